@@ -1,0 +1,107 @@
+#include "GameApplication.h"
+
+#include "AndroidJNI.h"
+#include "BannerSqueeze.h"
+#include "GameLanguage.h"
+#include "GoogleAnalytics.h"
+#include "LaunchPath.h"
+#include "SkeletonCache.h"
+#include "SplashScreen.h"
+#include "engine/Audio.h"
+#include "engine/Director.h"
+#include "engine/Settings.h"
+
+#ifndef WARDLARK_TRACKING_ID
+#error "WARDLARK_TRACKING_ID is a build setting (AA-12345678-1); the root CMakeLists.txt sets it"
+#endif
+
+engine::Size My_ScreenSize;
+unsigned char isIphone5 = 0;
+int LanguageID = 13;
+int musicBG = 1;
+int musicVocal = 1;
+unsigned char isMainScreen = 0;
+
+namespace {
+constexpr float kDesignWidth = 768;
+constexpr float kDesignHeight = 1024;
+
+void storeStartupSettings() {
+    auto& settings = engine::Settings::instance();
+    settings.setFloatForKey("Scale_Ratio", 1.0f);
+    settings.flush();
+    settings.setBoolForKey("Ad_Gravity_Bottom", true);
+    settings.flush();
+}
+}  // namespace
+
+float designScaleX() {
+    float w = My_ScreenSize.width, h = My_ScreenSize.height;
+    return w / (w < h ? kDesignWidth : kDesignHeight);
+}
+
+float designScaleY() {
+    float w = My_ScreenSize.width, h = My_ScreenSize.height;
+    return h / (w > h ? kDesignWidth : kDesignHeight);
+}
+
+GameApplication::GameApplication() = default;
+
+GameApplication::~GameApplication() = default;
+
+const std::string& GameApplication::trackingId() {
+    static const std::string id = WARDLARK_TRACKING_ID;
+    return id;
+}
+
+int GameApplication::getCurrentLanguageID() const {
+    return GameLanguage::indexOf(getCurrentLanguageCode());
+}
+
+bool GameApplication::applicationDidFinishLaunching() {
+    auto* director = engine::Director::getInstance();
+    GoogleAnalytics::setTrackerWithTrackingId(trackingId());
+    director->setOpenGLView();
+    isIphone5 = 1;
+    My_ScreenSize = engine::Size(kDesignWidth, kDesignHeight);
+    director->getOpenGLView()->setDesignResolutionSize(kDesignWidth, kDesignHeight,
+                                                       engine::ResolutionPolicy::ExactFit);
+    GameLanguage::resolveAtLaunch();
+    storeStartupSettings();
+    SkeletonCache::resetAtLaunch();
+    GoogleAnalytics::setTrackerWithTrackingId(trackingId());
+    director->setDisplayStats(false);
+    setAnimationInterval(1.0 / 60);
+    BannerSqueeze::runWithScene(SplashScreen::scene());
+    return true;
+}
+
+void GameApplication::applicationDidEnterBackground() {
+    engine::Director::getInstance()->stopAnimation();
+    auto& audio = engine::AudioEngine::instance();
+    audio.pauseBackgroundMusic();
+    audio.pauseAllEffects();
+    audio.setBackgroundMusicVolume(0);
+    audio.setEffectsVolume(0);
+}
+
+void GameApplication::applicationWillEnterForeground() {
+    engine::Director::getInstance()->startAnimation();
+    auto& audio = engine::AudioEngine::instance();
+    audio.resumeBackgroundMusic();
+    audio.resumeAllEffects();
+    if (musicBG != 0) audio.setBackgroundMusicVolume(1.0f);
+    if (musicVocal != 0) audio.setEffectsVolume(1.0f);
+}
+
+// The launch path's game: the host's call-backs are wired when the application is made.
+std::unique_ptr<engine::Application> launch::createApplication() {
+    auto& callbacks = launch::hostCallbacks();
+    callbacks["ScaleMyView"] = [](const std::string& n) { AndroidJNI::ScaleMyView(n); };
+    callbacks["isAdColonyAdAvailable"] = [](const std::string&) {
+        AndroidJNI::isAdColonyAdAvailable();
+    };
+    callbacks["AdColonyVideoShown"] = [](const std::string&) { AndroidJNI::AdColonyVideoShown(); };
+    callbacks["saveShareCallback"] = [](const std::string&) { AndroidJNI::saveShareCallback(); };
+    return std::make_unique<GameApplication>();
+}

@@ -1,0 +1,49 @@
+// The game's application object: the launch sequence that fixes the design frame, the
+// language and the start-up settings and runs the splash, and the background and foreground
+// handlers. Exactly one is made, by the launch path, and it lives for the whole process.
+//
+// Rules kept here:
+// - Every launch rewrites "Scale_Ratio" (1) and "Ad_Gravity_Bottom" (true) and resets the
+//   skeleton cache's index; the stored language choice is only read.
+// - The tracking identifier is handed to the analytics host twice, first and eighth.
+// - Going to the background pauses music and effects and mutes both; coming back resumes
+//   them and gives volume 1 back only to the audio switches that are on.
+#pragma once
+
+#include <string>
+
+#include "engine/Application.h"
+#include "engine/Types.h"
+
+// The design frame every position is written for; (768, 1024) from launch on.
+extern engine::Size My_ScreenSize;
+// The phone layout flag; set at launch, so every screen uses its phone variant.
+extern unsigned char isIphone5;
+// The current language identifier (an index of GameLanguage's table); 13 before launch.
+extern int LanguageID;
+// The audio switches, 1 on and 0 off; not stored.
+extern int musicBG;
+extern int musicVocal;
+// Set while the main menu shows.
+extern unsigned char isMainScreen;
+
+// A design x times designScaleX() and a design y times designScaleY() give screen units
+// (both 1 once launch has set My_ScreenSize).
+float designScaleX();
+float designScaleY();
+
+class GameApplication : public engine::Application {
+  public:
+    GameApplication();
+    ~GameApplication() override;
+
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+
+    // The device language as an index of the 55-code table; 13 when the code is not in it.
+    int getCurrentLanguageID() const;
+
+    // The build's analytics tracking identifier.
+    static const std::string& trackingId();
+};

@@ -1,0 +1,81 @@
+#include "RoundFadeTransition.h"
+
+#include "BannerSqueeze.h"
+#include "engine/Actions.h"
+#include "engine/Director.h"
+#include "engine/Sprite.h"
+
+namespace {
+constexpr const char* kMaskPicture = "RoundFadeMask.png";
+constexpr float kOpenScale = 17;
+constexpr float kClosedScale = 1;
+constexpr int kMaskZ = 2;
+
+void restore(engine::Scene* scene, bool visible) {
+    if (!scene) return;
+    scene->setVisible(visible);
+    scene->setPosition(0, 0);
+    scene->setScale(1);
+    scene->setRotation(0);
+}
+}  // namespace
+
+RoundFadeTransition* RoundFadeTransition::create(float seconds, engine::Scene* scene) {
+    return create(seconds, scene, engine::Color3B{0, 0, 0});
+}
+
+RoundFadeTransition* RoundFadeTransition::create(float seconds, engine::Scene* scene,
+                                                 const engine::Color3B& colour) {
+    auto* transition = new RoundFadeTransition();
+    if (!transition->initWithDuration(seconds, scene, colour)) {
+        transition->release();
+        return nullptr;
+    }
+    transition->autorelease();
+    return transition;
+}
+
+bool RoundFadeTransition::initWithDuration(float seconds, engine::Scene* scene) {
+    return initWithDuration(seconds, scene, engine::Color3B{0, 0, 0});
+}
+
+bool RoundFadeTransition::initWithDuration(float seconds, engine::Scene* scene,
+                                           const engine::Color3B& c) {
+    if (!TransitionScene::initWithDuration(seconds, scene)) return false;
+    BannerSqueeze::anchorScene(this);
+    colour = {c.r, c.g, c.b, 0};
+    return true;
+}
+
+void RoundFadeTransition::onEnter() {
+    TransitionScene::onEnter();
+    auto* mask = engine::Sprite::create(kMaskPicture);
+    mask->setPosition(384, 512);
+    mask->setScale(kOpenScale);
+    in_->setVisible(false);
+    addChild(mask, kMaskZ, kMaskTag);
+
+    double half = duration_ * 0.5;
+    getChildByTag(kMaskTag)->runAction(engine::Sequence::create({
+        engine::ScaleTo::create(half, kClosedScale),
+        engine::CallFunc::create([this] { hideOutShowIn(); }),
+        engine::ScaleTo::create(half, kOpenScale),
+        engine::CallFunc::create([this] { finishAndHandOver(); }),
+    }));
+}
+
+void RoundFadeTransition::onExit() {
+    TransitionScene::onExit();
+    removeChildByTag(kMaskTag, false);
+}
+
+void RoundFadeTransition::finishAndHandOver() {
+    restore(in_, true);
+    restore(out_, false);
+    finish();
+    // The base hands over with its own one-shot; this one runs right after it, in the same
+    // frame, so the incoming scene takes the banner's scale as any replaced-in scene does.
+    engine::RefPtr<RoundFadeTransition> self(this);
+    engine::Director::getInstance()->getScheduler()->scheduleOnce(
+        [self] { BannerSqueeze::handOver(self.get(), self->getInScene()); }, 0);
+}

@@ -1,0 +1,48 @@
+// The cairo backend of `Renderer`: draws textured quads and solid boxes into a Texture.
+// Node space is y up; the target's pixels are y down, so `baseTransform` flips y (and scales
+// design units to pixels when the target is not of design size). Blend functions map onto
+// cairo operators: normal = OVER, additive = ADD, (ZERO, ONE_MINUS_SRC_ALPHA) = DEST_OUT
+// (erase), (ZERO, ONE) draws nothing. The target is marked changed when the renderer ends.
+#pragma once
+
+#include <cairo.h>
+
+#include "engine/Ref.h"
+#include "engine/Renderer.h"
+#include "engine/Texture.h"
+
+namespace engine {
+
+class CairoRenderer : public Renderer {
+  public:
+    // Design units are the target's pixels.
+    explicit CairoRenderer(Texture* target);
+    // `designSize` is stretched over the whole target.
+    CairoRenderer(Texture* target, Size designSize);
+    ~CairoRenderer() override;
+    CairoRenderer(const CairoRenderer&) = delete;
+    CairoRenderer& operator=(const CairoRenderer&) = delete;
+
+    void drawTexture(Texture* texture, const Rect& source, const AffineTransform& toTarget,
+                     Color4B color, BlendFunc blend) override;
+    void fillRect(const Rect& rect, const AffineTransform& toTarget, Color4B color) override;
+    void pushClip(const Rect& rect, const AffineTransform& toTarget) override;
+    void popClip() override;
+    AffineTransform baseTransform() const override { return base_; }
+
+    // Sets every pixel of the target (inside the current clip) to `color`, alpha included.
+    void clear(Color4F color);
+    Texture* target() const { return target_.get(); }
+    cairo_t* context() const { return cr_; }
+
+  private:
+    // Applies `m` as the context's matrix; false (and nothing is drawn) when it has no inverse.
+    bool useMatrix(const AffineTransform& m);
+
+    RefPtr<Texture> target_;
+    cairo_t* cr_ = nullptr;
+    AffineTransform base_;
+    int clipDepth_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,333 @@
+// wardlark: the game in a desktop window with sound, started through the same launch path as
+// the headless driver. The mouse is the finger (the right button pins a second one for
+// pinches), Escape or Backspace is the back key, and leaving the window sends the game to the
+// background. For automation, --frames N quits after N frames and --shot saves the last one.
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "LaunchPath.h"
+#include "engine/Audio.h"
+#include "engine/Director.h"
+#include "engine/HostBridge.h"
+#include "engine/MessageBox.h"
+#include "engine/Texture.h"
+#include "recording/AbsentHost.h"
+#include "sdl/SdlAudio.h"
+#include "sdl/SdlRenderer.h"
+
+namespace {
+
+constexpr int kFirstFinger = 1;
+constexpr int kSecondFinger = 2;
+// After a stall (a message box, a slow frame) the game catches up this many frames at most
+// and drops the rest, rather than racing through seconds of play at once.
+constexpr int kMaxCatchUpFrames = 4;
+
+struct DesktopOptions {
+    launch::Options launch;
+    long long frames = -1;  // quit after this many frames; negative: when the window closes
+    std::string shot;       // the last frame is saved here before quitting
+};
+
+int usage() {
+    std::cerr << "usage: wardlark [--data DIR] [--lang CODE] [--content DIR] [--frames N]"
+                 " [--shot FILE.png]\n";
+    return 2;
+}
+
+// The language part of a POSIX locale: "fr_FR.UTF-8" is "fr"; "C" and "POSIX" name none.
+std::string languageOfLocale(const std::string& locale) {
+    std::string code = locale.substr(0, locale.find_first_of("_.@"));
+    if (code.empty() || code == "C" || code == "POSIX") return "";
+    return code;
+}
+
+// The device language as the environment's locale gives it, in POSIX precedence order.
+std::string environmentLanguage() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (!value || !*value) continue;
+        std::string code = languageOfLocale(value);
+        return code.empty() ? "en" : code;
+    }
+    return "en";
+}
+
+bool parseCount(const char* s, long long& out) {
+    char* end = nullptr;
+    out = std::strtoll(s, &end, 10);
+    return end != s && *end == '\0' && out >= 0;
+}
+
+bool parseOptions(int argc, char** argv, DesktopOptions& options) {
+    options.launch.language = environmentLanguage();
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (i + 1 >= argc) return false;
+        const char* value = argv[++i];
+        if (arg == "--data") {
+            options.launch.dataDir = value;
+        } else if (arg == "--lang") {
+            options.launch.language = value;
+        } else if (arg == "--content") {
+            options.launch.contentDir = value;
+        } else if (arg == "--frames") {
+            if (!parseCount(value, options.frames)) return false;
+        } else if (arg == "--shot") {
+            options.shot = value;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// An explicit SDL video driver (offscreen, kmsdrm) needs no window system.
+bool hasDisplay() {
+    return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") || isSet("SDL_VIDEODRIVER");
+}
+
+// SDL falls back to an invisible window when the display cannot be reached; unless that was
+// asked for, the player would see nothing.
+bool onInvisibleDriver() {
+    if (isSet("SDL_VIDEODRIVER")) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string name = driver ? driver : "";
+    return name == "offscreen" || name == "dummy";
+}
+
+// Mouse, keys and window events turned into the game's touches, back key and background.
+class DesktopInput {
+  public:
+    DesktopInput(launch::Launcher& launcher, engine::SdlRenderer& window)
+        : launcher_(launcher), window_(window) {}
+
+    // False when the player closed the window.
+    bool handle(const SDL_Event& event) {
+        switch (event.type) {
+            case SDL_QUIT:
+                return false;
+            case SDL_MOUSEBUTTONDOWN:
+                pressed(event.button);
+                break;
+            case SDL_MOUSEBUTTONUP:
+                released(event.button);
+                break;
+            case SDL_MOUSEMOTION:
+                moved(event.motion);
+                break;
+            case SDL_KEYDOWN:
+                key(event.key);
+                break;
+            case SDL_WINDOWEVENT:
+                windowChanged(event.window);
+                break;
+        }
+        return true;
+    }
+    bool minimised() const { return minimised_; }
+
+  private:
+    engine::Director* director() { return engine::Director::getInstance(); }
+
+    // Real fingers never leave the screen; a captured mouse can.
+    engine::Vec2 viewPoint(int x, int y) const {
+        engine::Size size = window_.windowSize();
+        return {std::clamp(static_cast<float>(x), 0.0f, std::max(0.0f, size.width - 1)),
+                std::clamp(static_cast<float>(y), 0.0f, std::max(0.0f, size.height - 1))};
+    }
+
+    void pressed(const SDL_MouseButtonEvent& e) {
+        engine::Vec2 p = viewPoint(e.x, e.y);
+        if (e.button == SDL_BUTTON_LEFT && !firstDown_) {
+            firstDown_ = true;
+            firstAt_ = p;
+            director()->queueTouchBegan(kFirstFinger, p);
+        } else if (e.button == SDL_BUTTON_RIGHT && !secondDown_) {
+            // The second finger stays where it was put while the first one moves.
+            secondDown_ = true;
+            secondAt_ = p;
+            director()->queueTouchBegan(kSecondFinger, p);
+        }
+    }
+
+    void released(const SDL_MouseButtonEvent& e) {
+        if (e.button == SDL_BUTTON_LEFT && firstDown_) {
+            firstDown_ = false;
+            director()->queueTouchEnded(kFirstFinger, viewPoint(e.x, e.y));
+        } else if (e.button == SDL_BUTTON_RIGHT && secondDown_) {
+            secondDown_ = false;
+            director()->queueTouchEnded(kSecondFinger, secondAt_);
+        }
+    }
+
+    void moved(const SDL_MouseMotionEvent& e) {
+        if (!firstDown_) return;
+        firstAt_ = viewPoint(e.x, e.y);
+        director()->queueTouchMoved(kFirstFinger, firstAt_);
+    }
+
+    void key(const SDL_KeyboardEvent& e) {
+        if (e.repeat) return;
+        SDL_Keycode k = e.keysym.sym;
+        if (k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK)
+            director()->queueBackKey();
+    }
+
+    void windowChanged(const SDL_WindowEvent& e) {
+        switch (e.event) {
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                // The frame is stretched to the whole window, so the view is the window.
+                director()->getOpenGLView()->setFrameSize(static_cast<float>(e.data1),
+                                                          static_cast<float>(e.data2));
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                minimised_ = true;
+                toBackground();
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                toBackground();
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+                minimised_ = false;
+                toForeground();
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                toForeground();
+                break;
+        }
+    }
+
+    // As on a phone, fingers still down when the app leaves are cancelled.
+    void toBackground() {
+        if (background_) return;
+        background_ = true;
+        if (firstDown_) director()->queueTouchCancelled(kFirstFinger, firstAt_);
+        if (secondDown_) director()->queueTouchCancelled(kSecondFinger, secondAt_);
+        firstDown_ = secondDown_ = false;
+        launcher_.background();
+    }
+
+    void toForeground() {
+        if (!background_) return;
+        background_ = false;
+        launcher_.foreground();
+    }
+
+    launch::Launcher& launcher_;
+    engine::SdlRenderer& window_;
+    bool firstDown_ = false;
+    bool secondDown_ = false;
+    engine::Vec2 firstAt_;
+    engine::Vec2 secondAt_;
+    bool background_ = false;
+    bool minimised_ = false;
+};
+
+// One director step per frame interval of real time, drawing after each batch of steps.
+// Returns false when the last frame could not be saved.
+bool runFrames(const DesktopOptions& options, DesktopInput& input, engine::SdlRenderer& window) {
+    auto* director = engine::Director::getInstance();
+    const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+    double next = static_cast<double>(SDL_GetPerformanceCounter());
+    long long frames = 0;
+    bool running = options.frames != 0;
+    while (running) {
+        SDL_Event event;
+        while (running && SDL_PollEvent(&event)) running = input.handle(event);
+        if (!running) break;
+        double now = static_cast<double>(SDL_GetPerformanceCounter());
+        if (now < next) {
+            SDL_Delay(static_cast<Uint32>((next - now) * 1000 / ticksPerSecond));
+            continue;
+        }
+        double interval = director->getAnimationInterval() * ticksPerSecond;
+        for (int i = 0; i < kMaxCatchUpFrames && now >= next && running; ++i) {
+            director->step();
+            next += interval;
+            running = options.frames < 0 || ++frames < options.frames;
+        }
+        if (now >= next) next = now + interval;
+        if (!input.minimised()) window.present(*director->renderFrame());
+    }
+    if (options.shot.empty()) return true;
+    if (director->renderFrame()->saveToPNG(options.shot)) return true;
+    std::cerr << "wardlark: cannot write " << options.shot << "\n";
+    return false;
+}
+
+void showMessageBox(const std::string& text, const std::string& title, SDL_Window* window) {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), window);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    DesktopOptions options;
+    if (!parseOptions(argc, argv, options)) return usage();
+    if (!hasDisplay()) {
+        std::cerr << "wardlark: no display (DISPLAY and WAYLAND_DISPLAY are unset); "
+                     "wardlark-script runs the game without a window\n";
+        return 1;
+    }
+    SDL_SetMainReady();
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::cerr << "wardlark: no display: " << SDL_GetError() << "\n";
+        return 1;
+    }
+    if (onInvisibleDriver()) {
+        std::cerr
+            << "wardlark: no display: cannot open the display DISPLAY or WAYLAND_DISPLAY names\n";
+        SDL_Quit();
+        return 1;
+    }
+
+    int code = 0;
+    {
+        std::unique_ptr<engine::SdlRenderer> window = engine::SdlRenderer::create(
+            "Wardlark", {options.launch.frameWidth, options.launch.frameHeight});
+        if (!window) {
+            SDL_Quit();
+            return 1;
+        }
+        engine::Size size = window->windowSize();
+        options.launch.frameWidth = size.width;
+        options.launch.frameHeight = size.height;
+
+        SDL_Window* sdlWindow = window->window();
+        engine::setHost(std::make_unique<engine::AbsentHost>());
+        engine::setMessageBoxPresenter(
+            [sdlWindow](const std::string& text, const std::string& title) {
+                showMessageBox(text, title, sdlWindow);
+            });
+        engine::AudioEngine::instance().setBackend(std::make_unique<engine::SdlAudio>());
+
+        auto launcher = std::make_unique<launch::Launcher>(options.launch);
+        if (launcher->start()) {
+            DesktopInput input(*launcher, *window);
+            if (!runFrames(options, input, *window)) code = 1;
+        } else {
+            std::cerr << "wardlark: the game did not launch\n";
+            code = 1;
+        }
+
+        // Everything that plays or draws goes before SDL does.
+        launcher.reset();
+        engine::Director::reset();
+        engine::AudioEngine::instance().setBackend(nullptr);
+        engine::setMessageBoxPresenter(nullptr);
+    }
+    SDL_Quit();
+    return code;
+}

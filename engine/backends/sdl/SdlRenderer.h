@@ -1,0 +1,45 @@
+// The desktop window: shows each frame the engine drew with cairo, stretched to the whole
+// window (exact fit, like the design frame), so every window pixel maps onto the 768 x 1024 frame.
+// The window opens at 3:4, as large as 90% of the display allows, and can be resized freely.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/Types.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine {
+
+class Texture;
+
+class SdlRenderer {
+  public:
+    // Needs SDL's video subsystem; nullptr (the reason logged) when no window can be made.
+    static std::unique_ptr<SdlRenderer> create(const std::string& title, Size frame);
+    ~SdlRenderer();
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    // Uploads the frame's pixels and shows them; a frame of another size than the last one
+    // gets a streaming texture of its own size.
+    void present(const Texture& frame);
+    // In the window coordinates mouse events use.
+    Size windowSize() const;
+    SDL_Window* window() const { return window_; }
+
+  private:
+    SdlRenderer(SDL_Window* window, SDL_Renderer* renderer);
+    bool ensureTexture(int width, int height);
+
+    SDL_Window* window_;
+    SDL_Renderer* renderer_;
+    SDL_Texture* texture_ = nullptr;
+    int textureWidth_ = 0;
+    int textureHeight_ = 0;
+};
+
+}  // namespace engine

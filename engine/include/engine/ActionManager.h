@@ -1,0 +1,38 @@
+// Runs the actions of every node; see Action.h for the timing and stop rules.
+#pragma once
+
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Action.h"
+#include "engine/Node.h"
+
+namespace engine {
+
+class ActionManager {
+  public:
+    void addAction(Action* action, Node* target);
+    void removeAction(Action* action);
+    void removeAllActionsFromTarget(Node* target);
+    void removeActionByTag(int tag, Node* target);
+    Action* getActionByTag(int tag, const Node* target) const;
+    unsigned numberOfRunningActionsInTarget(const Node* target) const;
+    void update(double dt);
+    void removeAllActions();
+
+  private:
+    struct Entry {
+        Node* target = nullptr;        // retained while it has actions
+        std::vector<Action*> actions;  // retained; null marks a removed slot
+        bool stepping = false;
+    };
+    Entry* entryFor(const Node* target) const;
+    void detach(Entry& e, size_t index);
+    void compact(Entry& e);
+    void dropEmptyEntries();
+
+    std::vector<Entry*> order_;
+    std::unordered_map<const Node*, Entry*> byTarget_;
+};
+
+}  // namespace engine

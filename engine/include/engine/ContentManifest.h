@@ -1,0 +1,48 @@
+// The content manifest: one line per content file, `name<TAB>kind<TAB>size<TAB>look`.
+//
+// Rules:
+// - '#' comment lines and blank lines are skipped; the look may be empty or left out.
+// - Kinds: picture (size "WxH"), prompt, sound and music (size in seconds, "1.5s"), particle,
+//   skeleton, atlas, font, dict, other (size kept as text; read as WxH too when it is).
+// - A malformed line (too few fields, unknown kind, bad size) or a repeated name is logged
+//   with its line number and skipped; the rest of the manifest still counts.
+// - A manifest that cannot be read gives nullopt, quietly: the caller says what it meant it for.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+class ContentManifest {
+  public:
+    enum class Kind { Picture, Prompt, Sound, Music, Particle, Skeleton, Atlas, Font, Dict, Other };
+
+    struct Entry {
+        std::string name;
+        Kind kind = Kind::Other;
+        std::string size;  // as written
+        std::string look;
+        int width = 0;  // pictures, and any other kind whose size is WxH (skeletons, atlases)
+        int height = 0;
+        double seconds = -1;  // prompts, sounds and music
+        int line = 0;
+    };
+
+    static std::optional<ContentManifest> load(const std::string& path);
+    // The same from text; `nameForErrors` names it in the log.
+    static ContentManifest parse(const std::string& text, const std::string& nameForErrors);
+
+    const Entry* find(const std::string& name) const;
+    // Seconds of a prompt, sound or music file; -1 when unknown.
+    double soundLength(const std::string& name) const;
+    const std::vector<Entry>& entries() const { return entries_; }
+
+  private:
+    std::vector<Entry> entries_;
+    std::unordered_map<std::string, size_t> byName_;
+};
+
+}  // namespace engine

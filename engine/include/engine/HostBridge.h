@@ -1,0 +1,38 @@
+// The bridge to the Java host: static methods looked up by class, name and signature.
+//
+// Rules:
+// - A method is looked up again at every call; nothing is cached.
+// - When the lookup fails the call is skipped and the bridge answers false; the caller goes
+//   on as if the call had been made.
+// - Results of calls are dropped: the game never waits for the host.
+// The default host is the recording one (tests and headless runs); the desktop sets an absent
+// host, a JVM build the JNI one. Called on the frame thread.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct HostCall {
+    std::string classPath;  // "com/brivano/wardlark/wardlark"
+    std::string method;
+    std::string signature;  // JNI form, "(Ljava/lang/String;)V"
+    std::vector<std::string> args;
+};
+
+class HostBridge {
+  public:
+    virtual ~HostBridge() = default;
+    // A static void method; its string arguments go as Java strings.
+    virtual bool callStaticVoidMethod(const HostCall& call) = 0;
+    // A static method returning an object (an instance getter); the object is dropped.
+    virtual bool callStaticObjectMethod(const HostCall& call) = 0;
+};
+
+HostBridge& host();
+// Null goes back to a fresh recording host.
+void setHost(std::unique_ptr<HostBridge> bridge);
+
+}  // namespace engine

@@ -1,0 +1,47 @@
+// A picture in memory: premultiplied ARGB32 pixels, loaded from PNG, drawn into, saved as PNG.
+// Sizes are in pixels; `getPixel` counts from the bottom-left corner and returns straight
+// (un-premultiplied) colour. A texture that could not be made is never returned half-made:
+// `createFromPNG` gives nullptr, the other factories an empty picture of at least 0 x 0.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/Ref.h"
+#include "engine/Types.h"
+
+namespace engine {
+
+class Texture : public Ref {
+  public:
+    // A transparent picture.
+    static Texture* create(int pixelsWide, int pixelsHigh);
+    // nullptr when the file is missing or not a PNG.
+    static Texture* createFromPNG(const std::string& path);
+    // A loud magenta box with `label` written on it, shown where a picture is missing.
+    static Texture* createPlaceholder(int pixelsWide, int pixelsHigh, const std::string& label);
+    ~Texture() override;
+
+    int getPixelsWide() const;
+    int getPixelsHigh() const;
+    Size getContentSize() const;
+    // False (nothing half-written is kept) when the file cannot be written.
+    bool saveToPNG(const std::string& path) const;
+    // Transparent black outside the picture.
+    Color4B getPixel(int x, int y) const;
+    // The file name it was loaded as, or the placeholder's label.
+    const std::string& getName() const { return name_; }
+    void setName(const std::string& name) { name_ = name; }
+
+    // The pixels themselves; only engine internals see inside (engine/src/CairoTexture.h).
+    struct Pixels;
+    Pixels& pixels() const { return *pixels_; }
+
+  private:
+    explicit Texture(std::unique_ptr<Pixels> pixels);
+    friend Texture* adoptPixels(std::unique_ptr<Pixels> pixels, const std::string& name);
+    std::unique_ptr<Pixels> pixels_;
+    std::string name_;
+};
+
+}  // namespace engine

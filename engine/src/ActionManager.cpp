@@ -1,0 +1,133 @@
+#include "engine/ActionManager.h"
+
+#include <algorithm>
+
+namespace engine {
+
+ActionManager::Entry* ActionManager::entryFor(const Node* target) const {
+    auto it = byTarget_.find(target);
+    return it == byTarget_.end() ? nullptr : it->second;
+}
+
+void ActionManager::addAction(Action* action, Node* target) {
+    if (!action || !target) return;
+    Entry* e = entryFor(target);
+    if (!e) {
+        e = new Entry;
+        e->target = target;
+        target->retain();
+        byTarget_[target] = e;
+        order_.push_back(e);
+    }
+    action->retain();
+    e->actions.push_back(action);
+    action->startWithTarget(target);
+}
+
+void ActionManager::detach(Entry& e, size_t index) {
+    Action* a = e.actions[index];
+    if (!a) return;
+    a->markRemoved();
+    e.actions[index] = nullptr;
+    a->release();
+}
+
+void ActionManager::compact(Entry& e) {
+    e.actions.erase(std::remove(e.actions.begin(), e.actions.end(), nullptr), e.actions.end());
+}
+
+void ActionManager::removeAction(Action* action) {
+    if (!action) return;
+    for (Entry* e : order_) {
+        auto it = std::find(e->actions.begin(), e->actions.end(), action);
+        if (it != e->actions.end()) {
+            detach(*e, static_cast<size_t>(it - e->actions.begin()));
+            if (!e->stepping) compact(*e);
+            return;
+        }
+    }
+}
+
+void ActionManager::removeAllActionsFromTarget(Node* target) {
+    Entry* e = entryFor(target);
+    if (!e) return;
+    for (size_t i = 0; i < e->actions.size(); ++i) detach(*e, i);
+    if (!e->stepping) compact(*e);
+}
+
+void ActionManager::removeActionByTag(int tag, Node* target) {
+    Entry* e = entryFor(target);
+    if (!e) return;
+    for (size_t i = 0; i < e->actions.size(); ++i) {
+        if (e->actions[i] && e->actions[i]->getTag() == tag) {
+            detach(*e, i);
+            break;
+        }
+    }
+    if (!e->stepping) compact(*e);
+}
+
+Action* ActionManager::getActionByTag(int tag, const Node* target) const {
+    Entry* e = entryFor(target);
+    if (!e) return nullptr;
+    for (Action* a : e->actions)
+        if (a && a->getTag() == tag) return a;
+    return nullptr;
+}
+
+unsigned ActionManager::numberOfRunningActionsInTarget(const Node* target) const {
+    Entry* e = entryFor(target);
+    if (!e) return 0;
+    return static_cast<unsigned>(std::count_if(e->actions.begin(), e->actions.end(),
+                                               [](Action* a) { return a != nullptr; }));
+}
+
+void ActionManager::update(double dt) {
+    // Entries added while stepping (actions run on new targets) begin next frame.
+    std::vector<Entry*> snapshot = order_;
+    for (Entry* e : snapshot) {
+        if (!e->target->isActive()) continue;
+        RefPtr<Node> keepTarget(e->target);
+        e->stepping = true;
+        size_t count = e->actions.size();  // actions run during this step wait a frame
+        for (size_t i = 0; i < count; ++i) {
+            Action* a = e->actions[i];
+            if (!a) continue;
+            RefPtr<Action> keep(a);
+            a->step(dt);
+            if (e->actions[i] != a) continue;  // removed from inside its own step
+            if (a->isDone()) {
+                a->stop();
+                if (e->actions[i] == a) detach(*e, i);
+            }
+        }
+        e->stepping = false;
+        compact(*e);
+    }
+    dropEmptyEntries();
+}
+
+void ActionManager::dropEmptyEntries() {
+    std::vector<Entry*> keep;
+    std::vector<Node*> toRelease;
+    for (Entry* e : order_) {
+        if (e->actions.empty() && !e->stepping) {
+            byTarget_.erase(e->target);
+            toRelease.push_back(e->target);
+            delete e;
+        } else {
+            keep.push_back(e);
+        }
+    }
+    order_.swap(keep);
+    for (Node* n : toRelease) n->release();
+}
+
+void ActionManager::removeAllActions() {
+    for (Entry* e : order_)
+        for (size_t i = 0; i < e->actions.size(); ++i) detach(*e, i);
+    for (Entry* e : order_) compact(*e);
+    dropEmptyEntries();
+}
+
+}  // namespace engine

@@ -1,0 +1,129 @@
+#include "engine/ContentManifest.h"
+
+#include <charconv>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "engine/Log.h"
+
+namespace engine {
+
+namespace {
+
+using Kind = ContentManifest::Kind;
+
+struct KindName {
+    const char* name;
+    Kind kind;
+};
+constexpr KindName kKinds[] = {
+    {"picture", Kind::Picture}, {"prompt", Kind::Prompt},     {"sound", Kind::Sound},
+    {"music", Kind::Music},     {"particle", Kind::Particle}, {"skeleton", Kind::Skeleton},
+    {"atlas", Kind::Atlas},     {"font", Kind::Font},         {"dict", Kind::Dict},
+    {"other", Kind::Other},
+};
+
+std::optional<Kind> kindNamed(const std::string& name) {
+    for (const auto& k : kKinds)
+        if (name == k.name) return k.kind;
+    return std::nullopt;
+}
+
+bool isSound(Kind kind) {
+    return kind == Kind::Prompt || kind == Kind::Sound || kind == Kind::Music;
+}
+
+std::vector<std::string> splitTabs(const std::string& line, size_t maxFields) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    while (fields.size() + 1 < maxFields) {
+        size_t tab = line.find('\t', start);
+        if (tab == std::string::npos) break;
+        fields.push_back(line.substr(start, tab - start));
+        start = tab + 1;
+    }
+    fields.push_back(line.substr(start));
+    return fields;
+}
+
+bool parsePositive(const std::string& text, int& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size() && out > 0;
+}
+
+// "768x1024"
+bool parsePictureSize(const std::string& size, int& width, int& height) {
+    size_t x = size.find('x');
+    return x != std::string::npos && parsePositive(size.substr(0, x), width) &&
+           parsePositive(size.substr(x + 1), height);
+}
+
+// "1.5s"
+bool parseSeconds(const std::string& size, double& seconds) {
+    if (size.size() < 2 || size.back() != 's') return false;
+    const char* end = size.data() + size.size() - 1;
+    auto [stop, ec] = std::from_chars(size.data(), end, seconds);
+    return ec == std::errc() && stop == end && seconds >= 0;
+}
+
+// Fills `entry` from one line's fields; an error message when the line is malformed.
+std::string readEntry(const std::vector<std::string>& fields, ContentManifest::Entry& entry) {
+    if (fields.size() < 3) return "expected name, kind and size separated by tabs";
+    entry.name = fields[0];
+    entry.size = fields[2];
+    entry.look = fields.size() > 3 ? fields[3] : "";
+    if (entry.name.empty()) return "empty name";
+    auto kind = kindNamed(fields[1]);
+    if (!kind) return "unknown kind '" + fields[1] + "'";
+    entry.kind = *kind;
+    bool hasArea = parsePictureSize(entry.size, entry.width, entry.height);
+    if (entry.kind == Kind::Picture && !hasArea)
+        return "picture size '" + entry.size + "' is not WxH";
+    if (isSound(entry.kind) && !parseSeconds(entry.size, entry.seconds))
+        return "length '" + entry.size + "' is not seconds like 1.5s";
+    return "";
+}
+
+}  // namespace
+
+std::optional<ContentManifest> ContentManifest::load(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return parse(text, path);
+}
+
+ContentManifest ContentManifest::parse(const std::string& text, const std::string& nameForErrors) {
+    ContentManifest manifest;
+    std::istringstream in(text);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find_first_not_of(" \t") == std::string::npos || line[0] == '#') continue;
+        Entry entry;
+        entry.line = number;
+        std::string error = readEntry(splitTabs(line, 4), entry);
+        if (error.empty() && manifest.byName_.count(entry.name))
+            error = "'" + entry.name + "' is listed twice";
+        if (!error.empty()) {
+            errorLog("%s:%d: %s; line skipped", nameForErrors.c_str(), number, error.c_str());
+            continue;
+        }
+        manifest.byName_[entry.name] = manifest.entries_.size();
+        manifest.entries_.push_back(std::move(entry));
+    }
+    return manifest;
+}
+
+const ContentManifest::Entry* ContentManifest::find(const std::string& name) const {
+    auto it = byName_.find(name);
+    return it == byName_.end() ? nullptr : &entries_[it->second];
+}
+
+double ContentManifest::soundLength(const std::string& name) const {
+    const Entry* entry = find(name);
+    return entry && isSound(entry->kind) ? entry->seconds : -1;
+}
+
+}  // namespace engine

@@ -1,0 +1,271 @@
+#include "engine/Director.h"
+
+#include "TouchDispatcher.h"
+#include "cairo/CairoRenderer.h"
+#include "engine/Audio.h"
+#include "engine/Log.h"
+#include "engine/Texture.h"
+#include "engine/Trace.h"
+
+namespace engine {
+
+namespace {
+Director* gDirector = nullptr;
+}
+
+// --- View
+
+void View::setDesignResolutionSize(float w, float h, ResolutionPolicy) {
+    design_ = {w, h};
+}
+
+Vec2 View::viewToDesign(Vec2 p) const {
+    // Exact fit: each axis is stretched on its own.
+    float x = frame_.width > 0 ? p.x * design_.width / frame_.width : p.x;
+    float y = frame_.height > 0 ? p.y * design_.height / frame_.height : p.y;
+    return {x, design_.height - y};
+}
+
+// --- Director
+
+Director* Director::getInstance() {
+    if (!gDirector) gDirector = new Director();
+    return gDirector;
+}
+
+Director* Director::peekInstance() {
+    return gDirector;
+}
+
+void Director::reset() {
+    if (!gDirector) return;
+    gDirector->teardown();
+    delete gDirector;
+    gDirector = nullptr;
+    ReleasePool::instance().drain();
+}
+
+Director::Director() : touch_(std::make_unique<TouchDispatcher>()) {
+    Trace::instance().setClock([] { return gDirector ? gDirector->time_ : 0.0; });
+}
+
+Director::~Director() = default;
+
+void Director::teardown() {
+    std::vector<RefPtr<Scene>> stack;
+    stack.swap(stack_);
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        Scene* s = it->get();
+        if (s->isRunning()) s->onExit();
+        s->cleanup();
+    }
+    stack.clear();
+    pending_ = RefPtr<Scene>();
+    deferred_ = RefPtr<Scene>();
+    actions_.removeAllActions();
+    scheduler_.unscheduleAll();
+    touch_->reset();
+    touches_.clear();
+    lastFrame_ = RefPtr<Texture>();
+    ReleasePool::instance().drain();
+    actions_.removeAllActions();
+    scheduler_.unscheduleAll();
+}
+
+Scene* Director::getRunningScene() const {
+    return stack_.empty() ? nullptr : stack_.back().get();
+}
+
+void Director::setRunning(Scene* scene) {
+    Trace::instance().emit("scene " + scene->getDescription());
+    if (!scene->isRunning()) {
+        scene->onEnter();
+        scene->onEnterTransitionDidFinish();
+    }
+}
+
+void Director::runWithScene(Scene* scene) {
+    if (!scene) return;
+    if (!stack_.empty()) {
+        replaceScene(scene);
+        return;
+    }
+    stack_.emplace_back(scene);
+    setRunning(scene);
+}
+
+void Director::pushScene(Scene* scene) {
+    if (!scene) return;
+    if (stack_.empty()) {
+        runWithScene(scene);
+        return;
+    }
+    pushPending_ = true;
+    pending_ = scene;
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (!scene) return;
+    if (stack_.empty()) {
+        runWithScene(scene);
+        return;
+    }
+    Scene* running = getRunningScene();
+    if ((running && running->isTransition()) || pendingFromTransition_) {
+        deferred_ = scene;  // carried out once the transition has handed over
+        return;
+    }
+    pushPending_ = false;
+    pending_ = scene;
+}
+
+void Director::replaceSceneFromTransition(Scene* incoming) {
+    pendingFromTransition_ = true;
+    pushPending_ = false;
+    pending_ = incoming;
+}
+
+void Director::popScene() {
+    if (stack_.size() < 2) return;
+    Scene* old = stack_.back().get();
+    RefPtr<Scene> keep(old);
+    old->onExitTransitionDidStart();
+    old->onExit();
+    old->cleanup();
+    stack_.pop_back();
+    Trace::instance().emit("scene " + getRunningScene()->getDescription());
+    getRunningScene()->onEnter();
+    getRunningScene()->onEnterTransitionDidFinish();
+}
+
+void Director::applyPendingReplace() {
+    if (!pending_) return;
+    RefPtr<Scene> next = pending_;
+    pending_ = RefPtr<Scene>();
+    bool fromTransition = pendingFromTransition_;
+    pendingFromTransition_ = false;
+    if (pushPending_) {
+        pushPending_ = false;
+        if (Scene* top = getRunningScene()) top->onExit();
+        stack_.push_back(next);
+        setRunning(next.get());
+        return;
+    }
+    RefPtr<Scene> old = stack_.back();
+    // A transition keeps the outgoing scene running; it ends it itself when it stops.
+    if (!next->isTransition() || fromTransition) {
+        old->onExitTransitionDidStart();
+        if (old->isRunning()) old->onExit();
+        old->cleanup();
+    }
+    stack_.back() = next;
+    setRunning(next.get());
+    if (fromTransition && deferred_) {
+        pending_ = deferred_;
+        deferred_ = RefPtr<Scene>();
+    }
+}
+
+void Director::runOnFrameThread(std::function<void()> fn) {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    hostQueue_.push_back(std::move(fn));
+}
+
+void Director::queueTouchBegan(int id, Vec2 p) {
+    input_.push_back({InputEvent::Began, id, p});
+}
+void Director::queueTouchMoved(int id, Vec2 p) {
+    input_.push_back({InputEvent::Moved, id, p});
+}
+void Director::queueTouchEnded(int id, Vec2 p) {
+    input_.push_back({InputEvent::Ended, id, p});
+}
+void Director::queueTouchCancelled(int id, Vec2 p) {
+    input_.push_back({InputEvent::Cancelled, id, p});
+}
+void Director::queueBackKey() {
+    input_.push_back({InputEvent::Back, 0, {}});
+}
+
+void Director::dispatchInput() {
+    std::deque<InputEvent> events;
+    events.swap(input_);
+    for (const InputEvent& ev : events) {
+        Scene* scene = getRunningScene();
+        bool blocked = !scene || scene->isTransition() || !touchDispatchOn_;
+        if (ev.kind == InputEvent::Back) {
+            if (!blocked) touch_->backKey();
+            continue;
+        }
+        Vec2 design = view_.viewToDesign(ev.point);
+        RefPtr<Touch> touch;
+        if (ev.kind == InputEvent::Began) {
+            touch = makeAutoreleased<Touch>(ev.id, design);
+            touches_[ev.id] = touch;
+        } else {
+            auto it = touches_.find(ev.id);
+            if (it == touches_.end()) continue;  // never began: nothing to end
+            touch = it->second;
+            touch->moveTo(design);
+            if (ev.kind != InputEvent::Moved) touches_.erase(it);
+        }
+        if (blocked) continue;
+        TouchSet set{touch.get()};
+        switch (ev.kind) {
+            case InputEvent::Began:
+                touch_->touchesBegan(scene, set);
+                break;
+            case InputEvent::Moved:
+                touch_->touchesMoved(set);
+                break;
+            case InputEvent::Ended:
+                touch_->touchesEnded(set);
+                break;
+            case InputEvent::Cancelled:
+                touch_->touchesCancelled(set);
+                break;
+            case InputEvent::Back:
+                break;
+        }
+    }
+}
+
+void Director::step() {
+    time_ += interval_;
+    ++frames_;
+    std::deque<std::function<void()>> host;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        host.swap(hostQueue_);
+    }
+    for (auto& fn : host) fn();
+    if (animating_) {
+        dispatchInput();
+        actions_.update(interval_);
+        scheduler_.update(interval_);
+        AudioEngine::instance().update(interval_);
+        applyPendingReplace();
+    } else {
+        input_.clear();  // a stopped loop takes no input
+    }
+    ReleasePool::instance().drain();
+    if (frameWanted_ && animating_) renderFrame();
+}
+
+Texture* Director::renderFrame() {
+    Size win = getWinSize();
+    RefPtr<Texture> frame(
+        Texture::create(static_cast<int>(win.width), static_cast<int>(win.height)));
+    if (Scene* scene = getRunningScene()) {
+        CairoRenderer renderer(frame.get());
+        scene->visit(renderer, renderer.baseTransform());
+    }
+    lastFrame_ = frame;
+    return frame.get();
+}
+
+void Director::postNotification(const std::string& name) {
+    (void)name;
+}
+
+}  // namespace engine

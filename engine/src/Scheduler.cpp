@@ -1,0 +1,156 @@
+#include "engine/Scheduler.h"
+
+#include <algorithm>
+
+#include "engine/Action.h"
+
+namespace engine {
+
+Scheduler::Timer* Scheduler::find(const Node* target, Selector s, bool isUpdate) const {
+    for (Timer* t : timers_)
+        if (!t->cancelled && !t->plain && t->target == target && t->isUpdate == isUpdate &&
+            (isUpdate || t->selector == s))
+            return t;
+    return nullptr;
+}
+
+void Scheduler::add(Timer t) {
+    t.seq = nextSeq_++;
+    timers_.push_back(new Timer(std::move(t)));
+}
+
+void Scheduler::schedule(Node* target, Selector s, double interval, uint32_t repeat, double delay) {
+    if (!target || !s) return;
+    if (Timer* existing = find(target, s, false)) {
+        // A pending timer keeps its first time; a repeated one takes the new interval.
+        existing->interval = interval;
+        return;
+    }
+    Timer t;
+    t.target = target;
+    t.selector = s;
+    t.interval = interval < 0 ? 0 : interval;
+    t.repeat = repeat;
+    t.delay = delay < 0 ? 0 : delay;
+    add(std::move(t));
+}
+
+void Scheduler::scheduleUpdate(Node* target) {
+    if (!target || find(target, nullptr, true)) return;
+    Timer t;
+    t.target = target;
+    t.isUpdate = true;
+    t.repeat = kRepeatForever;
+    add(std::move(t));
+}
+
+void Scheduler::scheduleOnce(std::function<void()> fn, double delay) {
+    Timer t;
+    t.plain = std::move(fn);
+    t.delay = delay < 0 ? 0 : delay;
+    add(std::move(t));
+}
+
+void Scheduler::unscheduleUpdate(Node* target) {
+    if (Timer* t = find(target, nullptr, true)) t->cancelled = true;
+    if (!inUpdate_) compact();
+}
+
+void Scheduler::unschedule(Node* target, Selector s) {
+    if (Timer* t = find(target, s, false)) t->cancelled = true;
+    if (!inUpdate_) compact();
+}
+
+void Scheduler::unscheduleAllForTarget(Node* target) {
+    for (Timer* t : timers_)
+        if (t->target == target) t->cancelled = true;
+    if (!inUpdate_) compact();
+}
+
+bool Scheduler::isScheduled(const Node* target, Selector s) const {
+    return find(target, s, false);
+}
+
+size_t Scheduler::timerCount() const {
+    return static_cast<size_t>(
+        std::count_if(timers_.begin(), timers_.end(), [](Timer* t) { return !t->cancelled; }));
+}
+
+void Scheduler::unscheduleAll() {
+    for (Timer* t : timers_) t->cancelled = true;
+    if (!inUpdate_) compact();
+}
+
+void Scheduler::compact() {
+    auto dead = std::stable_partition(timers_.begin(), timers_.end(),
+                                      [](Timer* t) { return !t->cancelled; });
+    for (auto it = dead; it != timers_.end(); ++it) delete *it;
+    timers_.erase(dead, timers_.end());
+}
+
+void Scheduler::fire(Timer& t, float dt) {
+    ++t.timesFired;
+    bool last = t.repeat != kRepeatForever && t.timesFired > t.repeat;
+    if (last) t.cancelled = true;
+    if (t.plain) {
+        auto fn = t.plain;  // the call may schedule more timers
+        fn();
+        return;
+    }
+    RefPtr<Node> keep(t.target);
+    if (t.isUpdate)
+        t.target->update(dt);
+    else
+        (t.target->*t.selector)(dt);
+}
+
+void Scheduler::update(double dt) {
+    inUpdate_ = true;
+    uint64_t phaseStart = nextSeq_;
+    struct Due {
+        Timer* timer;
+        double overdue;
+    };
+    std::vector<Due> due;
+    std::vector<Timer*> perFrame;
+    for (Timer* t : timers_) {
+        if (t->cancelled || t->seq >= phaseStart) continue;
+        if (t->target && !t->target->isActive()) continue;
+        t->elapsed += dt;
+        bool everyFrame =
+            t->isUpdate || (t->interval == 0 && t->repeat == kRepeatForever && t->delay == 0);
+        if (everyFrame) {
+            perFrame.push_back(t);
+            continue;
+        }
+        double wait = t->fired ? t->interval : t->delay;
+        if (t->elapsed >= wait - kTimeEpsilon) due.push_back({t, t->elapsed - wait});
+    }
+    // Earlier due time first (the larger overdue), then the order of scheduling.
+    std::stable_sort(due.begin(), due.end(), [](const Due& a, const Due& b) {
+        if (a.overdue - b.overdue > kTimeEpsilon) return true;
+        if (b.overdue - a.overdue > kTimeEpsilon) return false;
+        return a.timer->seq < b.timer->seq;
+    });
+    for (Due& d : due) {
+        Timer* t = d.timer;
+        if (t->cancelled) continue;
+        double wait = t->fired ? t->interval : t->delay;
+        float sinceLast = static_cast<float>(t->elapsed);
+        t->elapsed -= wait;
+        if (t->elapsed < 0 || t->elapsed >= t->interval) t->elapsed = 0;  // never catch up
+        t->fired = true;
+        fire(*t, sinceLast);
+    }
+    for (Timer* t : perFrame) {
+        if (t->cancelled) continue;
+        float sinceLast = static_cast<float>(t->elapsed);
+        t->elapsed = 0;
+        t->fired = true;
+        fire(*t, sinceLast);
+    }
+    inUpdate_ = false;
+    compact();
+}
+
+}  // namespace engine

@@ -1,0 +1,226 @@
+#include "engine/Settings.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/Trace.h"
+
+namespace engine {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* kFileName = "settings.json";
+
+std::string formatFloat(float value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return text;
+}
+
+// A hand-edited file may hold any number; it must not overflow an int.
+int clampToInt(double value, int def) {
+    if (std::isnan(value)) return def;
+    if (value >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (value <= static_cast<double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(value);
+}
+
+bool writeAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Writes `text` to a temporary file beside `path` and renames it over `path`, so a reader
+// (or a crash) sees the old file or the new one, never half of one. Returns 0 or an errno.
+int writeAtomically(const std::string& path, const std::string& text) {
+    std::string temp = path + ".tmp";
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return errno;
+    int error = 0;
+    if (!writeAll(fd, text) || ::fsync(fd) != 0) error = errno ? errno : EIO;
+    if (::close(fd) != 0 && !error) error = errno;
+    if (!error && std::rename(temp.c_str(), path.c_str()) != 0) error = errno;
+    if (error) {
+        ::unlink(temp.c_str());
+        return error;
+    }
+    // Makes the rename itself durable; failing here loses nothing already written.
+    std::string dir = path.substr(0, path.find_last_of('/') + 1);
+    int dirFd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return 0;
+}
+
+}  // namespace
+
+struct Settings::Store {
+    json values = json::object();
+    std::string path;
+    bool dirty = false;
+    bool flushFailureLogged = false;
+
+    void load();
+    const json* find(const std::string& key) const;
+    void flush();
+};
+
+void Settings::Store::load() {
+    values = json::object();
+    dirty = false;
+    path = FileUtils::instance().getWritablePath() + kFileName;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return;  // nothing stored yet
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    json parsed = json::parse(text, nullptr, false);
+    if (!parsed.is_discarded() && parsed.is_object()) {
+        values = std::move(parsed);
+        return;
+    }
+    std::string aside = path + ".corrupt";
+    if (std::rename(path.c_str(), aside.c_str()) == 0) {
+        errorLog("corrupt settings file %s: starting empty, the old file is kept as %s",
+                 path.c_str(), aside.c_str());
+    } else {
+        errorLog("corrupt settings file %s: starting empty", path.c_str());
+    }
+}
+
+const json* Settings::Store::find(const std::string& key) const {
+    auto it = values.find(key);
+    return it == values.end() ? nullptr : &*it;
+}
+
+void Settings::Store::flush() {
+    if (!dirty) return;
+    // A stored string that is not UTF-8 is written with U+FFFD rather than failing the flush.
+    std::string text = values.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    int error = writeAtomically(path, text);
+    if (!error) {
+        dirty = false;
+        flushFailureLogged = false;
+    } else if (!flushFailureLogged) {
+        flushFailureLogged = true;
+        errorLog("cannot write settings file %s: %s (values kept in memory)", path.c_str(),
+                 std::strerror(error));
+    }
+}
+
+Settings& Settings::instance() {
+    static Settings settings;
+    return settings;
+}
+
+Settings::Settings() = default;
+Settings::~Settings() = default;
+
+Settings::Store& Settings::loaded() {
+    if (!store_) {
+        store_ = std::make_unique<Store>();
+        store_->load();
+    }
+    return *store_;
+}
+
+bool Settings::getBoolForKey(const std::string& key, bool def) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const json* v = loaded().find(key);
+    if (v && v->is_boolean()) return v->get<bool>();
+    if (v && v->is_number()) return v->get<double>() != 0;
+    return def;
+}
+
+int Settings::getIntegerForKey(const std::string& key, int def) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const json* v = loaded().find(key);
+    if (v && v->is_boolean()) return v->get<bool>() ? 1 : 0;
+    if (v && v->is_number()) return clampToInt(v->get<double>(), def);
+    return def;
+}
+
+float Settings::getFloatForKey(const std::string& key, float def) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const json* v = loaded().find(key);
+    if (v && v->is_boolean()) return v->get<bool>() ? 1.0f : 0.0f;
+    if (v && v->is_number()) return static_cast<float>(v->get<double>());
+    return def;
+}
+
+std::string Settings::getStringForKey(const std::string& key, const std::string& def) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const json* v = loaded().find(key);
+    return v && v->is_string() ? v->get<std::string>() : def;
+}
+
+template <class T>
+void Settings::put(const std::string& key, const T& value, const std::string& traced) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Store& store = loaded();
+    store.values[key] = value;
+    store.dirty = true;
+    Trace::instance().emit("setting " + key + " " + traced);
+}
+
+void Settings::setBoolForKey(const std::string& key, bool value) {
+    put(key, value, value ? "true" : "false");
+}
+
+void Settings::setIntegerForKey(const std::string& key, int value) {
+    put(key, value, std::to_string(value));
+}
+
+void Settings::setFloatForKey(const std::string& key, float value) {
+    // Kept as the float's exact double, so it reads back as the same float.
+    put(key, static_cast<double>(value), formatFloat(value));
+}
+
+void Settings::setStringForKey(const std::string& key, const std::string& value) {
+    put(key, value, value);
+}
+
+void Settings::flush() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    loaded().flush();
+}
+
+void Settings::reloadFromDisk() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    store_.reset();
+    loaded();
+}
+
+std::string Settings::filePath() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return loaded().path;
+}
+
+void Settings::reset() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    store_.reset();
+}
+
+}  // namespace engine

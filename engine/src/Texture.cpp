@@ -1,0 +1,235 @@
+#include "engine/Texture.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+
+#include "CairoTexture.h"
+
+namespace engine {
+
+namespace {
+
+// Large enough for any picture of the game, small enough that cairo never refuses it.
+constexpr int kMaxSide = 8192;
+
+int clampSide(int side) {
+    return std::clamp(side, 0, kMaxSide);
+}
+
+cairo_surface_t* newSurface(int w, int h) {
+    cairo_surface_t* s =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, clampSide(w), clampSide(h));
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) return s;
+    cairo_surface_destroy(s);
+    return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0);
+}
+
+// PNGs without alpha come back as RGB24; everything else in the engine expects ARGB32.
+cairo_surface_t* toArgb32(cairo_surface_t* loaded) {
+    if (cairo_image_surface_get_format(loaded) == CAIRO_FORMAT_ARGB32) return loaded;
+    cairo_surface_t* argb =
+        newSurface(cairo_image_surface_get_width(loaded), cairo_image_surface_get_height(loaded));
+    cairo_t* cr = cairo_create(argb);
+    cairo_set_source_surface(cr, loaded, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(loaded);
+    return argb;
+}
+
+void drawPlaceholder(cairo_surface_t* s, const std::string& label) {
+    releaseFontCachesAtExit();
+    double w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgba(cr, 1.0, 0.0, 0.8, 0.85);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 0.35, 0.0, 0.3);
+    cairo_set_line_width(cr, 2);
+    cairo_rectangle(cr, 1, 1, w - 2, h - 2);
+    cairo_move_to(cr, 0, 0);
+    cairo_line_to(cr, w, h);
+    cairo_move_to(cr, w, 0);
+    cairo_line_to(cr, 0, h);
+    cairo_stroke(cr);
+
+    // The name wraps inside the box and shrinks until it fits, so even a small box names its file.
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    PangoFontDescription* font = pango_font_description_from_string("Sans Bold");
+    pango_layout_set_width(layout, static_cast<int>(std::max(1.0, w - 4) * PANGO_SCALE));
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
+    pango_layout_set_text(layout, label.c_str(), -1);
+    PangoRectangle logical{};
+    for (double size = std::clamp(h / 5, 7.0, 28.0); size >= 4; size *= 0.8) {
+        pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
+        pango_layout_set_font_description(layout, font);
+        pango_layout_get_pixel_extents(layout, nullptr, &logical);
+        if (logical.height <= h - 4) break;
+    }
+    cairo_move_to(cr, 2, (h - logical.height) / 2.0);
+    pango_cairo_layout_path(cr, layout);
+    cairo_set_source_rgb(cr, 0.2, 0.0, 0.2);
+    cairo_set_line_width(cr, 2.5);
+    cairo_stroke_preserve(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_fill(cr);
+    pango_font_description_free(font);
+    g_object_unref(layout);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+}
+
+uint8_t unpremultiply(uint8_t channel, uint8_t alpha) {
+    return alpha == 0 ? 0
+                      : static_cast<uint8_t>(std::min(255, (channel * 255 + alpha / 2) / alpha));
+}
+
+}  // namespace
+
+Texture::Pixels::~Pixels() {
+    for (Tinted& t : tinted) cairo_surface_destroy(t.surface);
+    cairo_surface_destroy(surface);
+}
+
+Texture* adoptPixels(std::unique_ptr<Texture::Pixels> pixels, const std::string& name) {
+    auto* texture = new Texture(std::move(pixels));
+    texture->setName(name);
+    texture->autorelease();
+    return texture;
+}
+
+Texture::Texture(std::unique_ptr<Pixels> pixels) : pixels_(std::move(pixels)) {}
+Texture::~Texture() = default;
+
+Texture* Texture::create(int pixelsWide, int pixelsHigh) {
+    return adoptSurface(newSurface(pixelsWide, pixelsHigh), "");
+}
+
+Texture* Texture::createFromPNG(const std::string& path) {
+    cairo_surface_t* loaded = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(loaded) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(loaded);
+        return nullptr;
+    }
+    return adoptSurface(toArgb32(loaded), path);
+}
+
+Texture* Texture::createPlaceholder(int pixelsWide, int pixelsHigh, const std::string& label) {
+    cairo_surface_t* s = newSurface(pixelsWide, pixelsHigh);
+    drawPlaceholder(s, label);
+    return adoptSurface(s, label);
+}
+
+int Texture::getPixelsWide() const {
+    return cairo_image_surface_get_width(pixels_->surface);
+}
+int Texture::getPixelsHigh() const {
+    return cairo_image_surface_get_height(pixels_->surface);
+}
+
+Size Texture::getContentSize() const {
+    return {static_cast<float>(getPixelsWide()), static_cast<float>(getPixelsHigh())};
+}
+
+bool Texture::saveToPNG(const std::string& path) const {
+    cairo_surface_flush(pixels_->surface);
+    return cairo_surface_write_to_png(pixels_->surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+}
+
+Color4B Texture::getPixel(int x, int y) const {
+    int w = getPixelsWide(), h = getPixelsHigh();
+    if (x < 0 || y < 0 || x >= w || y >= h) return {0, 0, 0, 0};
+    cairo_surface_flush(pixels_->surface);
+    const unsigned char* row =
+        cairo_image_surface_get_data(pixels_->surface) +
+        static_cast<size_t>(h - 1 - y) * cairo_image_surface_get_stride(pixels_->surface);
+    uint32_t argb = reinterpret_cast<const uint32_t*>(row)[x];
+    auto a = static_cast<uint8_t>(argb >> 24);
+    return {unpremultiply(static_cast<uint8_t>(argb >> 16), a),
+            unpremultiply(static_cast<uint8_t>(argb >> 8), a),
+            unpremultiply(static_cast<uint8_t>(argb), a), a};
+}
+
+// --- internals
+
+void markTextureChanged(Texture& texture) {
+    cairo_surface_mark_dirty(texture.pixels().surface);
+    ++texture.pixels().version;
+}
+
+namespace {
+
+constexpr size_t kTintedCopiesPerTexture = 4;
+
+cairo_surface_t* makeTinted(cairo_surface_t* source, Color3B tint) {
+    cairo_surface_flush(source);
+    int w = cairo_image_surface_get_width(source), h = cairo_image_surface_get_height(source);
+    cairo_surface_t* copy = newSurface(w, h);
+    const int srcStride = cairo_image_surface_get_stride(source);
+    const int dstStride = cairo_image_surface_get_stride(copy);
+    const unsigned char* src = cairo_image_surface_get_data(source);
+    unsigned char* dst = cairo_image_surface_get_data(copy);
+    if (!src || !dst) return copy;
+    // Premultiplied channels scaled by the tint stay below alpha, so the copy is valid as is.
+    const uint32_t r = tint.r, g = tint.g, b = tint.b;
+    for (int y = 0; y < h; ++y) {
+        auto* in = reinterpret_cast<const uint32_t*>(src + static_cast<size_t>(y) * srcStride);
+        auto* out = reinterpret_cast<uint32_t*>(dst + static_cast<size_t>(y) * dstStride);
+        for (int x = 0; x < w; ++x) {
+            uint32_t p = in[x];
+            uint32_t pr = (((p >> 16) & 0xFF) * r + 127) / 255;
+            uint32_t pg = (((p >> 8) & 0xFF) * g + 127) / 255;
+            uint32_t pb = ((p & 0xFF) * b + 127) / 255;
+            out[x] = (p & 0xFF000000u) | (pr << 16) | (pg << 8) | pb;
+        }
+    }
+    cairo_surface_mark_dirty(copy);
+    return copy;
+}
+
+}  // namespace
+
+cairo_surface_t* tintedSurface(const Texture& texture, Color3B tint) {
+    Texture::Pixels& px = texture.pixels();
+    auto hit = std::find_if(px.tinted.begin(), px.tinted.end(),
+                            [&](const Texture::Pixels::Tinted& t) { return t.color == tint; });
+    if (hit != px.tinted.end() && hit->version == px.version) {
+        std::rotate(px.tinted.begin(), hit, hit + 1);
+        return px.tinted.front().surface;
+    }
+    if (hit != px.tinted.end()) {
+        cairo_surface_destroy(hit->surface);
+        px.tinted.erase(hit);
+    }
+    if (px.tinted.size() >= kTintedCopiesPerTexture) {
+        cairo_surface_destroy(px.tinted.back().surface);
+        px.tinted.pop_back();
+    }
+    px.tinted.insert(px.tinted.begin(), {tint, px.version, makeTinted(px.surface, tint)});
+    return px.tinted.front().surface;
+}
+
+bool isWhiteOnly(const Texture& texture) {
+    Texture::Pixels& px = texture.pixels();
+    if (px.whiteCheckedAt == px.version) return px.whiteOnly;
+    cairo_surface_flush(px.surface);
+    const int w = cairo_image_surface_get_width(px.surface);
+    const int h = cairo_image_surface_get_height(px.surface);
+    const int stride = cairo_image_surface_get_stride(px.surface);
+    const unsigned char* data = cairo_image_surface_get_data(px.surface);
+    bool white = data != nullptr;
+    for (int y = 0; white && y < h; ++y) {
+        auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < w && white; ++x) {
+            // Premultiplied white: every colour channel equals alpha.
+            uint32_t a = row[x] >> 24;
+            white = row[x] == (a << 24 | a << 16 | a << 8 | a);
+        }
+    }
+    px.whiteCheckedAt = px.version;
+    px.whiteOnly = white;
+    return white;
+}
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+#include "engine/TextureCache.h"
+
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+
+namespace engine {
+
+TextureCache& TextureCache::instance() {
+    static TextureCache cache;
+    return cache;
+}
+
+Texture* TextureCache::addImage(const std::string& file) {
+    if (Texture* cached = textureForKey(file)) return cached;
+    Texture* texture = load(file);
+    textures_[file] = texture;
+    return texture;
+}
+
+Texture* TextureCache::load(const std::string& file) {
+    std::string path = FileUtils::instance().fullPathForFilename(file);
+    if (path.empty()) {
+        reportOnce(file, "not found");
+    } else if (Texture* texture = Texture::createFromPNG(path)) {
+        texture->setName(file);
+        return texture;
+    } else {
+        reportOnce(file, "is not a readable PNG");
+    }
+    return Texture::createPlaceholder(kPlaceholderSide, kPlaceholderSide, file);
+}
+
+// The game asks for the same picture many times (every sprite, every swap): one line is enough.
+void TextureCache::reportOnce(const std::string& file, const char* problem) {
+    if (!reported_.insert(file).second) return;
+    debugLog("TextureCache: picture \"%s\" %s; showing a placeholder", file.c_str(), problem);
+}
+
+Texture* TextureCache::textureForKey(const std::string& file) const {
+    auto it = textures_.find(file);
+    return it == textures_.end() ? nullptr : it->second.get();
+}
+
+void TextureCache::removeTextureForKey(const std::string& file) {
+    textures_.erase(file);
+}
+
+void TextureCache::removeAllTextures() {
+    textures_.clear();
+}
+
+}  // namespace engine

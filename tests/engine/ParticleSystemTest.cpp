@@ -1,0 +1,340 @@
+// Particle systems: bursts and endless emitters, stop and reset, limits, colours from code,
+// position types, bad files.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "TestSupport.h"
+#include "engine/Layer.h"
+#include "engine/ParticleSystem.h"
+#include "engine/PropertyList.h"
+#include "engine/Random.h"
+#include "engine/Texture.h"
+
+using namespace engine;
+using testing_support::stepFrames;
+using testing_support::stepSeconds;
+using testing_support::traceLinesWith;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// 100 particles a second for 0.25 s, each living 0.5 s: a short burst.
+PlistValue::Dict burstKeys() {
+    return {
+        {"duration", PlistValue::real(0.25)},
+        {"maxParticles", PlistValue::integer(50)},
+        {"emissionRate", PlistValue::real(100)},
+        {"particleLifespan", PlistValue::real(0.5)},
+        {"angle", PlistValue::real(90)},
+        {"angleVariance", PlistValue::real(30)},
+        {"speed", PlistValue::real(100)},
+        {"startParticleSize", PlistValue::real(12)},
+        {"finishParticleSize", PlistValue::real(4)},
+        {"startColorRed", PlistValue::real(1)},
+        {"startColorGreen", PlistValue::real(1)},
+        {"startColorBlue", PlistValue::real(1)},
+        {"startColorAlpha", PlistValue::real(1)},
+        {"finishColorAlpha", PlistValue::real(0)},
+        {"blendFuncSource", PlistValue::integer(770)},
+        {"blendFuncDestination", PlistValue::integer(1)},
+    };
+}
+
+class ParticleSystemTest : public testing_support::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        char pattern[] = "/tmp/wardlark-particles-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        fs::remove_all(dir);
+    }
+
+    std::string writeFile(const std::string& name, const std::string& text) {
+        std::string path = (dir / name).string();
+        std::ofstream(path) << text;
+        return path;
+    }
+    std::string writePlist(const std::string& name, const PlistValue::Dict& keys) {
+        return writeFile(name, writePropertyList(PlistValue::dict(keys)));
+    }
+    ParticleSystem* addSystem(PlistValue::Dict keys, Node* parent = nullptr) {
+        ParticleSystem* p = ParticleSystem::create(writePlist("fx.plist", keys));
+        (parent ? parent : scene)->addChild(p);
+        return p;
+    }
+    size_t timers() { return Director::getInstance()->getScheduler()->timerCount(); }
+
+    fs::path dir;
+};
+
+TEST_F(ParticleSystemTest, ReadsTheFileKeys) {
+    PlistValue::Dict keys = burstKeys();
+    keys.erase("emissionRate");
+    keys.erase("finishParticleSize");
+    keys["sourcePositionx"] = PlistValue::real(30);
+    keys["sourcePositiony"] = PlistValue::real(40);
+    ParticleSystem* p = ParticleSystem::create(writePlist("keys.plist", keys));
+
+    EXPECT_TRUE(p->isLoaded());
+    EXPECT_DOUBLE_EQ(p->getDuration(), 0.25);
+    EXPECT_EQ(p->getTotalParticles(), 50u);
+    EXPECT_FLOAT_EQ(p->getEmissionRate(), 100);  // maxParticles / particleLifespan
+    EXPECT_FLOAT_EQ(p->getEndSize(), ParticleSystem::kStartSizeEqualToEndSize);
+    EXPECT_EQ(p->getBlendFunc(), kBlendAdditive);
+    EXPECT_EQ(p->getPosition(), Vec2(30, 40));
+    EXPECT_EQ(p->getPositionType(), ParticleSystem::PositionType::Free);
+}
+
+TEST_F(ParticleSystemTest, BurstEmitsThenFinishesAndStaysAChildAtNoCost) {
+    const size_t before = timers();
+    ParticleSystem* p = addSystem(burstKeys());
+    p->resetSystem();
+    stepSeconds(0.1);
+    EXPECT_TRUE(p->isActive());
+    EXPECT_GT(p->getParticleCount(), 0u);
+
+    stepSeconds(0.2);
+    EXPECT_FALSE(p->isActive());
+    EXPECT_GT(p->getParticleCount(), 0u);  // the last ones are still flying
+
+    stepSeconds(0.6);
+    EXPECT_EQ(p->getParticleCount(), 0u);
+    EXPECT_TRUE(p->isFinished());
+    EXPECT_EQ(p->getParent(), scene);
+    EXPECT_EQ(timers(), before);  // no update left for a finished system
+}
+
+TEST_F(ParticleSystemTest, AutoRemovedBurstsLeaveInTheFrameTheyFinish) {
+    const long live = Ref::liveObjects();
+    Layer* layer = Layer::create();
+    scene->addChild(layer);
+    for (int i = 0; i < 4; ++i) addSystem(burstKeys(), layer)->setAutoRemoveOnFinish(true);
+    ParticleSystem* kept = addSystem(burstKeys(), layer);
+    for (int frame = 0; frame < 60; ++frame) {
+        stepFrames(1);
+        Director::getInstance()->renderFrame();  // the parent visits its children every frame
+    }
+    ASSERT_EQ(layer->getChildrenCount(), 1u);
+    EXPECT_EQ(layer->getChildren()[0], kept);
+
+    layer->removeFromParent();
+    stepFrames(1);
+    Director::getInstance()->renderFrame();
+    EXPECT_EQ(Ref::liveObjects(), live + 1);  // the frame picture the director keeps
+}
+
+TEST_F(ParticleSystemTest, EndlessSystemKeepsEmitting) {
+    PlistValue::Dict keys = burstKeys();
+    keys["duration"] = PlistValue::real(-1);
+    ParticleSystem* p = addSystem(keys);
+    stepSeconds(5);
+    EXPECT_TRUE(p->isActive());
+    EXPECT_GE(p->getParticleCount(), 45u);  // 100 a second for 0.5 s each
+}
+
+TEST_F(ParticleSystemTest, ResetRestartsAFinishedBurst) {
+    ParticleSystem* p = addSystem(burstKeys());
+    stepSeconds(1);
+    ASSERT_TRUE(p->isFinished());
+
+    p->resetSystem();
+    EXPECT_TRUE(p->isActive());
+    stepSeconds(0.1);
+    EXPECT_GT(p->getParticleCount(), 0u);
+    stepSeconds(1);
+    EXPECT_TRUE(p->isFinished());
+}
+
+TEST_F(ParticleSystemTest, ResetClearsLiveParticles) {
+    PlistValue::Dict keys = burstKeys();
+    keys["duration"] = PlistValue::real(-1);
+    ParticleSystem* p = addSystem(keys);
+    stepSeconds(0.3);
+    p->resetSystem();
+    EXPECT_EQ(p->getParticleCount(), 0u);
+}
+
+TEST_F(ParticleSystemTest, StopLetsLiveParticlesDieOut) {
+    PlistValue::Dict keys = burstKeys();
+    keys["duration"] = PlistValue::real(-1);
+    ParticleSystem* p = addSystem(keys);
+    stepSeconds(0.3);
+    p->stopSystem();
+    const unsigned atStop = p->getParticleCount();
+    ASSERT_GT(atStop, 0u);
+    stepFrames(1);
+    EXPECT_FALSE(p->isActive());
+    EXPECT_LE(p->getParticleCount(), atStop);
+    stepSeconds(0.6);
+    EXPECT_EQ(p->getParticleCount(), 0u);
+}
+
+TEST_F(ParticleSystemTest, NeverMoreThanMaxParticles) {
+    PlistValue::Dict keys = burstKeys();
+    keys["duration"] = PlistValue::real(-1);
+    keys["maxParticles"] = PlistValue::integer(10);
+    keys["emissionRate"] = PlistValue::real(1000);
+    keys["particleLifespan"] = PlistValue::real(5);
+    ParticleSystem* p = addSystem(keys);
+    stepSeconds(1);
+    EXPECT_EQ(p->getParticleCount(), 10u);
+
+    p->setTotalParticles(4);
+    EXPECT_EQ(p->getParticleCount(), 4u);
+    stepSeconds(0.5);
+    EXPECT_EQ(p->getParticleCount(), 4u);
+}
+
+TEST_F(ParticleSystemTest, RunsOnlyInTheRunningScene) {
+    ParticleSystem* p = ParticleSystem::create(writePlist("idle.plist", burstKeys()));
+    p->retain();
+    stepSeconds(0.2);
+    EXPECT_EQ(p->getParticleCount(), 0u);
+    scene->addChild(p);
+    p->release();
+    stepSeconds(0.2);
+    EXPECT_GT(p->getParticleCount(), 0u);
+}
+
+TEST_F(ParticleSystemTest, StartAndEndColoursFromCode) {
+    PlistValue::Dict keys = burstKeys();
+    keys["duration"] = PlistValue::real(-1);
+    ParticleSystem* p = addSystem(keys);
+    const Color4F red{1, 0, 0, 1}, clearBlue{0, 0, 1, 0};
+    p->setStartColor(red);
+    p->setEndColor(clearBlue);
+    p->resetSystem();
+    stepSeconds(0.3);
+    ASSERT_GT(p->getParticleCount(), 0u);
+    for (const auto& particle : p->particles()) {
+        // Each particle is on its way from the start colour to the end one over its life.
+        const Color4F& c = particle.color;
+        const Color4F& d = particle.deltaColor;
+        const float left = particle.timeToLive;
+        EXPECT_NEAR(c.r + d.r * left, clearBlue.r, 1e-3);
+        EXPECT_NEAR(c.b + d.b * left, clearBlue.b, 1e-3);
+        EXPECT_NEAR(c.a + d.a * left, clearBlue.a, 1e-3);
+        EXPECT_NEAR(c.r + c.b, 1.0f, 1e-3);
+        EXPECT_EQ(c.g, 0.0f);
+    }
+}
+
+TEST_F(ParticleSystemTest, AGivenSeedReplaysTheParticlesAndLeavesTheGameDrawsAlone) {
+    auto run = [&] {
+        seedPlatformRandom(7);
+        ParticleSystem* p = addSystem(burstKeys());
+        stepSeconds(0.2);
+        std::vector<Vec2> where;
+        for (const auto& particle : p->particles()) where.push_back(particle.pos);
+        p->removeFromParent();
+        return where;
+    };
+    const std::vector<Vec2> first = run();
+    const uint32_t gameDraw = platformRandom();
+    EXPECT_EQ(run(), first);
+    seedPlatformRandom(7);
+    EXPECT_EQ(platformRandom(), gameDraw);
+}
+
+// A still, long-lived spark at the emitter, and where it is drawn after something moved.
+TEST_F(ParticleSystemTest, PositionTypeDecidesWhoCarriesLiveParticles) {
+    struct Case {
+        ParticleSystem::PositionType type;
+        bool moveParent;  // else the emitter moves
+        float expectedX;
+    };
+    using Type = ParticleSystem::PositionType;
+    const Case kCases[] = {
+        {Type::Free, false, 100}, {Type::Relative, false, 100}, {Type::Grouped, false, 300},
+        {Type::Free, true, 100},  {Type::Relative, true, 300},  {Type::Grouped, true, 300},
+    };
+    PlistValue::Dict keys = burstKeys();
+    keys["duration"] = PlistValue::real(0.05);
+    keys["speed"] = PlistValue::real(0);
+    keys["particleLifespan"] = PlistValue::real(10);
+    keys["startParticleSize"] = PlistValue::real(24);
+    keys["finishParticleSize"] = PlistValue::real(-1);
+    keys["finishColorAlpha"] = PlistValue::real(1);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(static_cast<int>(c.type) * 2 + c.moveParent);
+        Node* holder = Node::create();
+        scene->addChild(holder);
+        ParticleSystem* p = addSystem(keys, holder);
+        p->setPositionType(c.type);
+        p->setPosition(100, 100);
+        stepSeconds(0.1);
+        ASSERT_GT(p->getParticleCount(), 0u);
+        if (c.moveParent)
+            holder->setPosition(200, 0);
+        else
+            p->setPosition(300, 100);
+
+        Texture* frame = Director::getInstance()->renderFrame();
+        const float otherX = c.expectedX == 100 ? 300 : 100;
+        EXPECT_GT(frame->getPixel(static_cast<int>(c.expectedX), 100).a, 100);
+        EXPECT_EQ(frame->getPixel(static_cast<int>(otherX), 100).a, 0);
+        holder->removeFromParent();
+    }
+}
+
+TEST_F(ParticleSystemTest, MissingTextureDrawsSoftDots) {
+    PlistValue::Dict keys = burstKeys();
+    keys["textureFileName"] = PlistValue::string("no-such-spark-picture.png");
+    keys["duration"] = PlistValue::real(-1);
+    keys["blendFuncDestination"] = PlistValue::integer(771);
+    keys["finishColorAlpha"] = PlistValue::real(1);
+    keys["startParticleSize"] = PlistValue::real(40);
+    keys["speed"] = PlistValue::real(0);
+    ParticleSystem* p = addSystem(keys);
+    p->setPosition(200, 200);
+    EXPECT_EQ(traceLinesWith("no-such-spark-picture.png").size(), 1u);
+    stepSeconds(0.2);
+
+    Texture* frame = Director::getInstance()->renderFrame();
+    const Color4B centre = frame->getPixel(200, 200);
+    EXPECT_GT(centre.a, 240);
+    EXPECT_GT(centre.r, 240);
+    EXPECT_GT(centre.b, 240);
+    EXPECT_LT(frame->getPixel(218, 200).a, centre.a);  // soft towards the rim
+}
+
+TEST_F(ParticleSystemTest, BadFileGivesAnEmptyPlaceholderSystem) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> contents;  // nullopt: no such file
+    };
+    const Case kCases[] = {
+        {"missing.plist", std::nullopt},
+        {"broken.plist", std::string("<plist><dict><key>duration</key>")},
+        {"array.plist", writePropertyList(PlistValue::array({PlistValue::integer(1)}))},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Trace::instance().clear();
+        std::string path = (dir / c.name).string();
+        if (c.contents) writeFile(c.name, *c.contents);
+        ParticleSystem* p = ParticleSystem::create(path);
+        p->setPosition(50, 50);
+        scene->addChild(p);
+        EXPECT_EQ(traceLinesWith(c.name).size(), 1u);
+        EXPECT_FALSE(p->isLoaded());
+        p->resetSystem();
+        stepSeconds(0.5);
+        EXPECT_FALSE(p->isActive());
+        EXPECT_EQ(p->getParticleCount(), 0u);
+        Texture* frame = Director::getInstance()->renderFrame();
+        EXPECT_GT(frame->getPixel(50, 50).a, 0);  // the placeholder box shows where it is
+        p->removeFromParent();
+    }
+}
+
+}  // namespace

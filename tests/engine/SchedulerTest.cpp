@@ -1,0 +1,134 @@
+// Timers: one-shots, repeats, per-frame call-backs, pausing and their order within a frame.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "engine/Node.h"
+
+using namespace engine;
+using testing_support::EngineTest;
+using testing_support::stepFrames;
+
+namespace {
+
+std::vector<std::string> gLog;
+
+class Clock : public Node {
+  public:
+    static Clock* create() { return makeAutoreleased<Clock>(); }
+    uint64_t frame() const { return Director::getInstance()->getFrameCount(); }
+    void a(float) { gLog.push_back("a@" + std::to_string(frame())); }
+    void b(float) { gLog.push_back("b@" + std::to_string(frame())); }
+    void every(float) {
+        gLog.push_back("every@" + std::to_string(frame()));
+        if (++ticks == 3) unschedule(&Clock::every);
+    }
+    void update(float) override { gLog.push_back("update@" + std::to_string(frame())); }
+    void rescheduleA(float) {
+        gLog.push_back("re@" + std::to_string(frame()));
+        scheduleOnce(&Clock::a, 0);
+    }
+    int ticks = 0;
+};
+
+class SchedulerTest : public EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        gLog.clear();
+        clock = Clock::create();
+        scene->addChild(clock);
+        start = Director::getInstance()->getFrameCount();
+    }
+    std::string at(const char* name, uint64_t offset) {
+        return std::string(name) + "@" + std::to_string(start + offset);
+    }
+    Clock* clock = nullptr;
+    uint64_t start = 0;
+};
+
+TEST_F(SchedulerTest, OneShotFiresAfterItsDelayAndDelayZeroWithTheNextFrame) {
+    clock->scheduleOnce(&Clock::a, 0.5);
+    clock->scheduleOnce(&Clock::b, 0);
+    stepFrames(31);
+    EXPECT_EQ(gLog, (std::vector<std::string>{at("b", 1), at("a", 30)}));
+}
+
+TEST_F(SchedulerTest, SchedulingAPendingOneShotAgainKeepsItsFirstTime) {
+    clock->scheduleOnce(&Clock::a, 1.0);
+    stepFrames(30);
+    clock->scheduleOnce(&Clock::a, 1.0);
+    stepFrames(60);
+    EXPECT_EQ(gLog, (std::vector<std::string>{at("a", 60)}));
+    // Cancel first to restart it.
+    gLog.clear();
+    clock->scheduleOnce(&Clock::a, 1.0);
+    stepFrames(30);
+    clock->unschedule(&Clock::a);
+    clock->scheduleOnce(&Clock::a, 1.0);
+    stepFrames(60);
+    EXPECT_EQ(gLog, (std::vector<std::string>{at("a", 180)}));
+}
+
+TEST_F(SchedulerTest, RepeatedTimersFireAtMostOnceAFrameWithoutCatchingUp) {
+    clock->schedule(&Clock::a, 0.01);
+    stepFrames(40);
+    EXPECT_EQ(gLog.size(), 40u);
+}
+
+TEST_F(SchedulerTest, PerFrameCallbackCanUnscheduleItselfAndRunsAfterDueTimers) {
+    clock->schedule(&Clock::every);
+    clock->scheduleOnce(&Clock::a, 0);
+    stepFrames(5);
+    EXPECT_EQ(gLog, (std::vector<std::string>{at("a", 1), at("every", 1), at("every", 2),
+                                              at("every", 3)}));
+}
+
+TEST_F(SchedulerTest, TimersDueInOneFrameFireByDueTimeThenBySchedulingOrder) {
+    clock->scheduleOnce(&Clock::b, 0.6);
+    clock->scheduleOnce(&Clock::a, 0.6);
+    stepFrames(36);
+    EXPECT_EQ(gLog, (std::vector<std::string>{at("b", 36), at("a", 36)}));
+}
+
+TEST_F(SchedulerTest, TimersWaitWhileTheTargetIsPausedOrNotRunning) {
+    RefPtr<Clock> offstage(Clock::create());
+    offstage->scheduleOnce(&Clock::b, 0.1);
+    clock->scheduleOnce(&Clock::a, 0.1);
+    clock->pauseSchedulerAndActions();
+    stepFrames(30);
+    EXPECT_TRUE(gLog.empty());
+    clock->resumeSchedulerAndActions();
+    scene->addChild(offstage.get());
+    stepFrames(6);
+    EXPECT_EQ(gLog, (std::vector<std::string>{at("b", 36), at("a", 36)}));
+}
+
+TEST_F(SchedulerTest, CancelAllOfOneNodeLeavesOthersAlone) {
+    Clock* other = Clock::create();
+    scene->addChild(other);
+    clock->scheduleOnce(&Clock::a, 0.1);
+    other->scheduleOnce(&Clock::b, 0.1);
+    clock->unscheduleAllSelectors();
+    stepFrames(10);
+    EXPECT_EQ(gLog, (std::vector<std::string>{at("b", 6)}));
+}
+
+TEST_F(SchedulerTest, ATimerScheduledInsideTheTimerPhaseCountsFromTheNextFrame) {
+    clock->scheduleOnce(&Clock::rescheduleA, 0);
+    stepFrames(3);
+    EXPECT_EQ(gLog, (std::vector<std::string>{at("re", 1), at("a", 2)}));
+}
+
+TEST_F(SchedulerTest, UpdateRunsEveryFrameAndRemovalWithCleanupEndsTimers) {
+    clock->scheduleUpdate();
+    clock->scheduleOnce(&Clock::a, 0.05);
+    stepFrames(2);
+    clock->removeFromParent();
+    stepFrames(5);
+    EXPECT_EQ(gLog, (std::vector<std::string>{at("update", 1), at("update", 2)}));
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// Plays every script of tests/scripts through the headless driver and checks its trace.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Expectation {
+    std::string time;  // empty: any time
+    std::string text;
+};
+
+std::vector<Expectation> expectationsOf(const std::filesystem::path& script) {
+    std::vector<Expectation> out;
+    std::ifstream in(script);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("#> ", 0) != 0) continue;
+        std::string body = line.substr(3);
+        Expectation e;
+        if (body.rfind("@", 0) == 0) {
+            size_t space = body.find(' ');
+            e.time = body.substr(1, space - 1);
+            body = space == std::string::npos ? "" : body.substr(space + 1);
+        }
+        e.text = body;
+        out.push_back(e);
+    }
+    return out;
+}
+
+struct ScriptRun {
+    int exitCode = -1;
+    std::vector<std::string> trace;
+};
+
+ScriptRun play(const std::filesystem::path& script, const std::filesystem::path& workDir) {
+    std::string command =
+        "cd '" + workDir.string() + "' && '" WARDLARK_SCRIPT_BIN "' '" + script.string() + "' 2>&1";
+    ScriptRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 4096> buffer{};
+    std::string pending;
+    while (fgets(buffer.data(), buffer.size(), pipe)) {
+        pending += buffer.data();
+        if (!pending.empty() && pending.back() == '\n') {
+            pending.pop_back();
+            run.trace.push_back(pending);
+            pending.clear();
+        }
+    }
+    int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// Finds each expectation in order; returns the first one that is missing.
+std::string firstMissing(const std::vector<Expectation>& wanted,
+                         const std::vector<std::string>& trace) {
+    size_t at = 0;
+    for (const Expectation& e : wanted) {
+        bool found = false;
+        for (; at < trace.size() && !found; ++at) {
+            const std::string& line = trace[at];
+            size_t space = line.find(' ');
+            if (space == std::string::npos) continue;
+            std::string stamp = line.substr(0, space), body = line.substr(space + 1);
+            found = body.rfind(e.text, 0) == 0 && (e.time.empty() || e.time == stamp);
+        }
+        if (!found) return (e.time.empty() ? "" : "@" + e.time + " ") + e.text;
+    }
+    return "";
+}
+
+std::vector<std::filesystem::path> allScripts() {
+    std::vector<std::filesystem::path> out;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(WARDLARK_SOURCE_DIR "/tests/scripts"))
+        if (entry.path().extension() == ".script") out.push_back(entry.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+class ScriptsTest : public ::testing::TestWithParam<std::filesystem::path> {};
+
+TEST_P(ScriptsTest, PlaysThroughWithTheExpectedTrace) {
+    const auto& script = GetParam();
+    auto work = std::filesystem::temp_directory_path() / ("wardlark-" + script.stem().string());
+    std::filesystem::create_directories(work);
+    ScriptRun run = play(script, work);
+    std::string all;
+    for (const auto& l : run.trace) all += l + "\n";
+    EXPECT_EQ(run.exitCode, 0) << all;
+    std::string missing = firstMissing(expectationsOf(script), run.trace);
+    EXPECT_EQ(missing, "") << "missing from the trace: " << missing << "\n" << all;
+    std::filesystem::remove_all(work);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ScriptsTest, ::testing::ValuesIn(allScripts()),
+                         [](const auto& info) {
+                             std::string name = info.param.stem().string();
+                             for (char& c : name)
+                                 if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
+
+TEST(ScriptsDriver, AMalformedScriptExitsWithTwoAndNamesTheLine) {
+    auto dir = std::filesystem::temp_directory_path() / "wardlark-bad-script";
+    std::filesystem::create_directories(dir);
+    struct Case {
+        const char* text;
+        int code;
+        const char* message;
+    };
+    const Case kCases[] = {
+        {"wait 0.1\nfly 1 2\n", 2, "line 2: unknown command fly"},
+        {"tap 1\n", 2, "line 1: usage: tap X Y"},
+        {"wait 0.1\nseed 4\n", 2, "line 2: seed must come before"},
+        {"expect scene Nowhere\n", 1, "expected scene Nowhere"},
+        {"host NoSuchCallback 1\n", 2, "no host call-back NoSuchCallback"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text);
+        auto path = dir / "bad.script";
+        std::ofstream(path) << c.text;
+        ScriptRun run = play(path, dir);
+        EXPECT_EQ(run.exitCode, c.code);
+        bool mentioned = false;
+        for (const auto& l : run.trace) mentioned |= l.find(c.message) != std::string::npos;
+        EXPECT_TRUE(mentioned) << c.message;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace

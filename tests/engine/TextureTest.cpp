@@ -1,0 +1,153 @@
+// Pictures: PNG load and save, pixels, and the texture cache's placeholders for bad files.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "TestSupport.h"
+#include "cairo/CairoRenderer.h"
+#include "engine/FileUtils.h"
+#include "engine/Sprite.h"
+#include "engine/Texture.h"
+#include "engine/TextureCache.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Content and writable folders of its own, so files made here never meet the game's.
+class TextureTest : public testing_support::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        char pattern[] = "/tmp/wardlark-texture-XXXXXX";
+        dir = mkdtemp(pattern);
+        FileUtils::instance().setContentRoots({dir});
+        TextureCache::instance().removeAllTextures();
+    }
+    void TearDown() override {
+        TextureCache::instance().removeAllTextures();
+        FileUtils::instance().reset();
+        fs::remove_all(dir);
+        EngineTest::TearDown();
+    }
+    void writeFile(const std::string& name, const std::string& bytes) {
+        std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
+    }
+    size_t logLinesNaming(const std::string& file) {
+        return testing_support::traceLinesWith("\"" + file + "\"").size();
+    }
+    std::string dir;
+};
+
+Texture* paintedTexture() {
+    Texture* t = Texture::create(6, 4);
+    CairoRenderer r(t);
+    r.fillRect(Rect(0, 0, 3, 4), r.baseTransform(), {255, 0, 0, 255});
+    r.fillRect(Rect(3, 0, 3, 2), r.baseTransform(), {0, 255, 0, 128});
+    return t;
+}
+
+TEST_F(TextureTest, PngRoundTripKeepsSizeAndPixels) {
+    Texture* original = paintedTexture();
+    ASSERT_TRUE(original->saveToPNG(dir + "/round.png"));
+    Texture* loaded = Texture::createFromPNG(dir + "/round.png");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->getPixelsWide(), 6);
+    EXPECT_EQ(loaded->getPixelsHigh(), 4);
+    EXPECT_EQ(loaded->getContentSize(), Size(6, 4));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) {
+            Color4B a = original->getPixel(x, y), b = loaded->getPixel(x, y);
+            EXPECT_EQ(a.a, b.a) << x << "," << y;
+            EXPECT_NEAR(a.g, b.g, 2) << x << "," << y;
+        }
+    // Bottom-left origin: the green half-strip is the lower right.
+    EXPECT_EQ(loaded->getPixel(4, 0).a, 128);
+    EXPECT_EQ(loaded->getPixel(4, 3).a, 0);
+}
+
+TEST_F(TextureTest, PixelsOutsideThePictureAreTransparent) {
+    Texture* t = paintedTexture();
+    for (auto [x, y] : {std::pair{-1, 0}, {0, -1}, {6, 0}, {0, 4}})
+        EXPECT_EQ(t->getPixel(x, y), (Color4B{0, 0, 0, 0}));
+}
+
+TEST_F(TextureTest, UnreadableFilesGiveNoTexture) {
+    writeFile("garbage.png", "not a png at all");
+    writeFile("truncated.png", std::string("\x89PNG\r\n\x1a\n\0\0", 10));
+    EXPECT_EQ(Texture::createFromPNG(dir + "/absent.png"), nullptr);
+    EXPECT_EQ(Texture::createFromPNG(dir + "/garbage.png"), nullptr);
+    EXPECT_EQ(Texture::createFromPNG(dir + "/truncated.png"), nullptr);
+    EXPECT_FALSE(paintedTexture()->saveToPNG(dir + "/no/such/folder/x.png"));
+}
+
+TEST_F(TextureTest, CacheLoadsByNameOnceAndSharesIt) {
+    ASSERT_TRUE(paintedTexture()->saveToPNG(dir + "/shared.png"));
+    Texture* first = TextureCache::instance().addImage("shared.png");
+    EXPECT_EQ(TextureCache::instance().addImage("shared.png"), first);
+    EXPECT_EQ(TextureCache::instance().textureForKey("shared.png"), first);
+    EXPECT_EQ(first->getName(), "shared.png");
+    EXPECT_EQ(first->getContentSize(), Size(6, 4));
+    EXPECT_EQ(logLinesNaming("shared.png"), 0u);
+}
+
+TEST_F(TextureTest, BadPicturesShowAPlaceholderAndAreLoggedOnce) {
+    // Names of this run only: a file is reported once per process.
+    const std::string tag = fs::path(dir).filename().string();
+    const std::string missing = "missing-" + tag + ".png", corrupt = "corrupt-" + tag + ".png";
+    writeFile(corrupt, "garbage");
+    for (const std::string& file : {missing, corrupt}) {
+        SCOPED_TRACE(file);
+        Texture* t = TextureCache::instance().addImage(file);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->getContentSize(), Size(64, 64));
+        EXPECT_GT(t->getPixel(32, 32).a, 0) << "the placeholder must be visible";
+        EXPECT_EQ(TextureCache::instance().addImage(file), t);
+        Sprite::create(file);
+        // Dropped from the cache and asked for again: still one line for the file.
+        TextureCache::instance().removeAllTextures();
+        EXPECT_NE(TextureCache::instance().addImage(file), nullptr);
+        EXPECT_EQ(logLinesNaming(file), 1u);
+    }
+}
+
+TEST_F(TextureTest, DroppingTheCacheLeavesSpritesTheirPictures) {
+    ASSERT_TRUE(paintedTexture()->saveToPNG(dir + "/kept.png"));
+    RefPtr<Sprite> sprite(Sprite::create("kept.png"));
+    Texture* before = sprite->getTexture();
+    TextureCache::instance().removeAllTextures();
+    EXPECT_EQ(TextureCache::instance().textureForKey("kept.png"), nullptr);
+    ReleasePool::instance().drain();
+    ASSERT_EQ(sprite->getTexture(), before);
+    EXPECT_EQ(before->getPixel(0, 0), (Color4B{255, 0, 0, 255}));
+    // A fresh load is a new texture of the same picture.
+    EXPECT_NE(TextureCache::instance().addImage("kept.png"), nullptr);
+}
+
+TEST_F(TextureTest, RemovingOneKeyLeavesTheOthers) {
+    ASSERT_TRUE(paintedTexture()->saveToPNG(dir + "/a.png"));
+    ASSERT_TRUE(paintedTexture()->saveToPNG(dir + "/b.png"));
+    TextureCache::instance().addImage("a.png");
+    Texture* b = TextureCache::instance().addImage("b.png");
+    TextureCache::instance().removeTextureForKey("a.png");
+    EXPECT_EQ(TextureCache::instance().textureForKey("a.png"), nullptr);
+    EXPECT_EQ(TextureCache::instance().textureForKey("b.png"), b);
+}
+
+TEST_F(TextureTest, NonsenseSizesMakeEmptyPicturesNotCrashes) {
+    for (auto [w, h] : {std::pair{0, 0}, {-5, 10}, {1 << 30, 1 << 30}}) {
+        Texture* t = Texture::create(w, h);
+        ASSERT_NE(t, nullptr);
+        EXPECT_GE(t->getPixelsWide(), 0);
+        EXPECT_EQ(t->getPixel(0, 0).a, 0);
+        Sprite* s = Sprite::createWithTexture(t);
+        Texture* target = Texture::create(4, 4);
+        CairoRenderer r(target);
+        s->visit(r, r.baseTransform());
+    }
+}
+
+}  // namespace

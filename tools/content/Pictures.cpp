@@ -1,0 +1,397 @@
+#include "Pictures.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "Palette.h"
+
+namespace content {
+
+namespace {
+
+struct KindStyle {
+    const char* kind;
+    Colour colour;
+    bool rounded;  // tools and buttons read better with soft corners; body art fills its box
+};
+
+const KindStyle kKinds[] = {
+    {"background", {0.29, 0.42, 0.51, 1}, false},
+    {"body", {0.91, 0.69, 0.56, 1}, false},
+    {"organ", {0.75, 0.31, 0.30, 1}, false},
+    {"wound", {0.61, 0.18, 0.19, 1}, false},
+    {"blood", {0.69, 0.06, 0.12, 0.85}, false},
+    {"liquid", {0.86, 0.16, 0.16, 0.8}, false},
+    {"bone", {0.94, 0.90, 0.81, 1}, false},
+    {"tool", {0.56, 0.66, 0.75, 1}, true},
+    {"shadow", {0, 0, 0, 0.35}, false},
+    {"button", {0.96, 0.65, 0.14, 1}, true},
+    {"icon", {0.97, 0.83, 0.29, 1}, true},
+    {"prop", {0.50, 0.69, 0.44, 1}, true},
+    {"panel", {0.43, 0.35, 0.29, 1}, true},
+    {"bar", {0.30, 0.69, 0.31, 1}, true},
+    {"line", {0.35, 0.23, 0.10, 1}, false},
+    {"mark", {0.13, 0.25, 0.75, 1}, true},
+    {"hint", {1.00, 0.84, 0.31, 1}, true},
+    {"text", {0.19, 0.38, 0.75, 1}, true},
+    {"story", {1.00, 0.95, 0.84, 1}, true},
+    {"overlay", {0, 0, 0, 0.5}, false},
+    {"mask", {0, 0, 0, 1}, false},
+    {"hidden", {1, 0, 1, 0.6}, false},
+    {"dot", {1, 1, 1, 1}, false},
+};
+
+struct Box {
+    double x, y, w, h;
+};
+
+struct Picture {
+    const Entry& entry;
+    int width;
+    int height;
+    std::string kind;
+    Colour colour;
+    bool rounded;
+};
+
+const KindStyle* findKind(const std::string& kind) {
+    for (const auto& k : kKinds) {
+        if (kind == k.kind) return &k;
+    }
+    return nullptr;
+}
+
+// The kind's colour, or the look's colour name with the kind's alpha, nudged a little by the
+// file name so neighbouring pictures of one kind are told apart.
+Colour pictureColour(const Entry& e, const KindStyle& style) {
+    Colour c = style.colour;
+    if (auto named = lookColour(e.look)) c = {named->r, named->g, named->b, c.a};
+    if (style.colour.a < 1 || e.look.find("background") == 0) return c;
+    double nudge = static_cast<int>(nameHash(e.name) % 21) / 100.0 - 0.10;
+    return shade(c, nudge);
+}
+
+void setColour(cairo_t* cr, Colour c) {
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
+}
+
+void roundedRect(cairo_t* cr, Box b, double radius) {
+    radius = std::min(radius, std::min(b.w, b.h) / 2);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, b.x + b.w - radius, b.y + radius, radius, -M_PI / 2, 0);
+    cairo_arc(cr, b.x + b.w - radius, b.y + b.h - radius, radius, 0, M_PI / 2);
+    cairo_arc(cr, b.x + radius, b.y + b.h - radius, radius, M_PI / 2, M_PI);
+    cairo_arc(cr, b.x + radius, b.y + radius, radius, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+}
+
+void ellipse(cairo_t* cr, Box b) {
+    cairo_save(cr);
+    cairo_translate(cr, b.x + b.w / 2, b.y + b.h / 2);
+    cairo_scale(cr, std::max(b.w / 2, 0.5), std::max(b.h / 2, 0.5));
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_restore(cr);
+}
+
+Box inset(Box b, double fraction) {
+    double dx = b.w * fraction, dy = b.h * fraction;
+    return {b.x + dx, b.y + dy, b.w - 2 * dx, b.h - 2 * dy};
+}
+
+bool isRoundKind(const std::string& kind) {
+    return kind == "body" || kind == "organ" || kind == "wound" || kind == "blood" ||
+           kind == "liquid" || kind == "shadow" || kind == "prop";
+}
+
+// The outline of the picture's main shape, as a path on `cr`.
+void shapePath(cairo_t* cr, const Picture& p, Box b) {
+    bool disc = hasWord(p.entry.look, "disc");
+    bool transparent = hasWord(p.entry.look, "transparent");
+    if (disc || (transparent && isRoundKind(p.kind)) || p.kind == "shadow") {
+        ellipse(cr, transparent ? inset(b, 0.03) : b);
+    } else if (transparent) {
+        roundedRect(cr, inset(b, 0.06), std::min(b.w, b.h) * 0.15);
+    } else if (p.rounded) {
+        roundedRect(cr, b, std::min(b.w, b.h) * 0.12);
+    } else {
+        cairo_rectangle(cr, b.x, b.y, b.w, b.h);
+    }
+}
+
+void fillWithRim(cairo_t* cr, const Picture& p, Box b) {
+    bool outline = hasWord(p.entry.look, "outline");
+    double rim = std::clamp(std::min(b.w, b.h) / 10.0, 1.0, 6.0);
+    shapePath(cr, p, outline ? inset(b, rim / std::max(1.0, 2 * std::min(b.w, b.h))) : b);
+    if (outline) {
+        setColour(cr, p.colour);
+        cairo_set_line_width(cr, rim);
+        cairo_stroke(cr);
+        return;
+    }
+    setColour(cr, p.colour);
+    if (p.kind == "shadow" || p.colour.a < 1) {
+        cairo_fill(cr);
+        return;
+    }
+    cairo_fill_preserve(cr);
+    setColour(cr, shade(p.colour, -0.45));
+    cairo_set_line_width(cr, std::min(2.0, rim));
+    cairo_stroke(cr);
+}
+
+void drawBackground(cairo_t* cr, const Picture& p) {
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, p.height);
+    Colour top = shade(p.colour, 0.15), bottom = shade(p.colour, -0.2);
+    cairo_pattern_add_color_stop_rgb(g, 0, top.r, top.g, top.b);
+    cairo_pattern_add_color_stop_rgb(g, 1, bottom.r, bottom.g, bottom.b);
+    cairo_set_source(cr, g);
+    cairo_paint(cr);
+    cairo_pattern_destroy(g);
+    // A faint 64-unit grid makes positions readable in screenshots.
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.08);
+    cairo_set_line_width(cr, 1);
+    for (int x = 64; x < p.width; x += 64) {
+        cairo_move_to(cr, x + 0.5, 0);
+        cairo_line_to(cr, x + 0.5, p.height);
+    }
+    for (int y = 64; y < p.height; y += 64) {
+        cairo_move_to(cr, 0, p.height - y + 0.5);
+        cairo_line_to(cr, p.width, p.height - y + 0.5);
+    }
+    cairo_stroke(cr);
+}
+
+void drawEdges(cairo_t* cr, const Picture& p) {
+    double band = std::min(p.width, p.height) * 0.08;
+    Colour c = p.colour;
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_rectangle(cr, 0, 0, p.width, p.height);
+    roundedRect(cr, {band, band, p.width - 2 * band, p.height - 2 * band}, band);
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, 0.55);
+    cairo_fill(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+}
+
+void drawArrow(cairo_t* cr, const Picture& p, const std::string& direction) {
+    // Drawn pointing right in a unit box, then turned to face its direction.
+    cairo_save(cr);
+    cairo_translate(cr, p.width / 2.0, p.height / 2.0);
+    double w = p.width, h = p.height;
+    if (direction == "arrow-up") {
+        cairo_rotate(cr, -M_PI / 2);
+        std::swap(w, h);
+    } else if (direction == "arrow-down") {
+        cairo_rotate(cr, M_PI / 2);
+        std::swap(w, h);
+    }
+    double hw = w / 2, hh = h / 2;
+    cairo_move_to(cr, -hw, -hh * 0.35);
+    cairo_line_to(cr, hw * 0.2, -hh * 0.35);
+    cairo_line_to(cr, hw * 0.2, -hh * 0.95);
+    cairo_line_to(cr, hw, 0);
+    cairo_line_to(cr, hw * 0.2, hh * 0.95);
+    cairo_line_to(cr, hw * 0.2, hh * 0.35);
+    cairo_line_to(cr, -hw, hh * 0.35);
+    cairo_close_path(cr);
+    setColour(cr, p.colour);
+    cairo_fill_preserve(cr);
+    setColour(cr, shade(p.colour, -0.5));
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
+void drawDot(cairo_t* cr, const Picture& p) {
+    double r = std::min(p.width, p.height) / 2.0;
+    cairo_pattern_t* g = cairo_pattern_create_radial(p.width / 2.0, p.height / 2.0, 0,
+                                                     p.width / 2.0, p.height / 2.0, r);
+    cairo_pattern_add_color_stop_rgba(g, 0, p.colour.r, p.colour.g, p.colour.b, 1);
+    cairo_pattern_add_color_stop_rgba(g, 0.5, p.colour.r, p.colour.g, p.colour.b, 0.6);
+    cairo_pattern_add_color_stop_rgba(g, 1, p.colour.r, p.colour.g, p.colour.b, 0);
+    cairo_set_source(cr, g);
+    cairo_paint(cr);
+    cairo_pattern_destroy(g);
+}
+
+void drawLine(cairo_t* cr, const Picture& p) {
+    // A thick stroke across the long side: cut lines and wires revealed by bar timers.
+    double thick = std::clamp(std::min(p.width, p.height) * 0.3, 4.0, 24.0);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_width(cr, thick);
+    if (p.width >= p.height) {
+        cairo_move_to(cr, thick / 2, p.height / 2.0);
+        cairo_curve_to(cr, p.width * 0.35, p.height * 0.2, p.width * 0.65, p.height * 0.8,
+                       p.width - thick / 2, p.height / 2.0);
+    } else {
+        cairo_move_to(cr, p.width / 2.0, thick / 2);
+        cairo_curve_to(cr, p.width * 0.2, p.height * 0.35, p.width * 0.8, p.height * 0.65,
+                       p.width / 2.0, p.height - thick / 2);
+    }
+    setColour(cr, p.colour);
+    cairo_stroke(cr);
+}
+
+void clearHoles(cairo_t* cr, const Picture& p) {
+    for (const auto& hole : lookValues(p.entry.look, "hole")) {
+        double x = 0, y = 0, r = 0;
+        if (std::sscanf(hole.c_str(), "%lf,%lf,%lf", &x, &y, &r) != 3 || r <= 0) {
+            reportError(p.entry.name, "manifest line " + std::to_string(p.entry.line) +
+                                          ": bad hole=" + hole + " (want X,Y,R)");
+            continue;
+        }
+        cairo_save(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_arc(cr, x, p.height - y, r, 0, 2 * M_PI);
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
+}
+
+// Where the label goes: over the drawn part, and apart from the labels of the full-screen
+// pictures that are drawn over each other (backgrounds on top, edge overlays at the bottom).
+Box labelBox(const Picture& p) {
+    const std::string& look = p.entry.look;
+    double w = p.width, h = p.height;
+    if (p.kind == "background") return {0, 0, w, std::min(h, 48.0)};
+    if (hasWord(look, "edges"))
+        return {0, h - std::min(h * 0.08, 60.0), w, std::min(h * 0.08, 60.0)};
+    if (hasWord(look, "band")) return {0, h * 0.78, w, h * 0.22};
+    if (hasWord(look, "spot")) return {w * 0.3, h * 0.3, w * 0.4, h * 0.3};
+    if (p.kind == "text") return {0, h * 0.62, w, h * 0.3};
+    if (hasWord(look, "transparent") || hasWord(look, "disc")) return inset({0, 0, w, h}, 0.16);
+    return inset({0, 0, w, h}, 0.04);
+}
+
+void drawTitle(cairo_t* cr, const Picture& p) {
+    drawFittedLabel(cr, "WARDLARK", p.width / 2.0, p.height * 0.38, p.width * 0.85, p.height * 0.5,
+                    p.height * 0.4);
+}
+
+void drawMainShape(cairo_t* cr, const Picture& p) {
+    const std::string& look = p.entry.look;
+    Box all{0, 0, double(p.width), double(p.height)};
+    if (p.kind == "background") return drawBackground(cr, p);
+    if (p.kind == "mask" || hasWord(look, "dim") || hasWord(look, "haze")) {
+        Colour c = p.colour;
+        if (hasWord(look, "haze")) c.a = 0.2;
+        if (hasWord(look, "dim")) c.a = 0.5;
+        setColour(cr, c);
+        cairo_paint(cr);
+        return;
+    }
+    if (p.kind == "dot") return drawDot(cr, p);
+    if (hasWord(look, "edges")) return drawEdges(cr, p);
+    if (hasWord(look, "band")) {
+        Picture band = p;
+        band.rounded = false;
+        return fillWithRim(cr, band, {0, p.height * 0.78, double(p.width), p.height * 0.22});
+    }
+    if (hasWord(look, "spot")) {
+        Picture spot = p;
+        spot.rounded = true;
+        return fillWithRim(cr, spot,
+                           {p.width * 0.3, p.height * 0.3, p.width * 0.4, p.height * 0.3});
+    }
+    for (const char* dir : {"arrow-up", "arrow-down", "arrow-right"}) {
+        if (hasWord(look, dir)) return drawArrow(cr, p, dir);
+    }
+    if (p.kind == "line") return drawLine(cr, p);
+    if (p.kind == "hidden") {
+        cairo_rectangle(cr, 1, 1, p.width - 2, p.height - 2);
+        setColour(cr, p.colour);
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+        return;
+    }
+    fillWithRim(cr, p, all);
+}
+
+bool savePng(cairo_surface_t* surface, const std::string& path, const std::string& name) {
+    std::string temporary = path + ".part";
+    cairo_status_t status = cairo_surface_write_to_png(surface, temporary.c_str());
+    if (status != CAIRO_STATUS_SUCCESS || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        reportError(name, std::string("cannot write the PNG: ") + cairo_status_to_string(status));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void drawFittedLabel(cairo_t* cr, const std::string& text, double cx, double cy, double maxWidth,
+                     double maxHeight, double largestPixels) {
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    pango_layout_set_text(layout, text.c_str(), -1);
+    PangoFontDescription* font = pango_font_description_from_string("Sans Bold");
+    int width = 0, height = 0;
+    for (double px = largestPixels; px >= 6; px *= 0.9) {
+        pango_font_description_set_absolute_size(font, px * PANGO_SCALE);
+        pango_layout_set_font_description(layout, font);
+        pango_layout_get_pixel_size(layout, &width, &height);
+        if (width <= maxWidth && height <= maxHeight) {
+            cairo_save(cr);
+            cairo_move_to(cr, cx - width / 2.0, cy - height / 2.0);
+            pango_cairo_layout_path(cr, layout);
+            cairo_set_source_rgba(cr, 0.1, 0.1, 0.1, 0.85);
+            cairo_set_line_width(cr, std::max(1.5, px / 7));
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+            cairo_stroke_preserve(cr);
+            cairo_set_source_rgb(cr, 1, 1, 1);
+            cairo_fill(cr);
+            cairo_restore(cr);
+            break;
+        }
+    }
+    pango_font_description_free(font);
+    g_object_unref(layout);
+}
+
+bool writePicture(const Entry& entry, const std::string& outDir) {
+    auto size = parsePixelSize(entry.size);
+    auto words = lookWords(entry.look);
+    const KindStyle* style = words.empty() ? nullptr : findKind(words.front());
+    if (!size) {
+        reportError(entry.name, "manifest line " + std::to_string(entry.line) +
+                                    ": picture size must be WxH, got '" + entry.size + "'");
+        return false;
+    }
+    if (!style) {
+        reportError(entry.name, "manifest line " + std::to_string(entry.line) +
+                                    ": unknown picture kind in look '" + entry.look +
+                                    "'; drawn as a tool");
+        style = findKind("tool");
+    }
+    Picture p{entry,         size->width, size->height, style->kind, pictureColour(entry, *style),
+              style->rounded};
+
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, p.width, p.height);
+    cairo_t* cr = cairo_create(surface);
+    bool clear = hasWord(entry.look, "clear");
+    bool solid = hasWord(entry.look, "solid");
+    if (solid) {
+        setColour(cr, {p.colour.r, p.colour.g, p.colour.b, 1});
+        cairo_paint(cr);
+    } else if (!clear) {
+        drawMainShape(cr, p);
+        clearHoles(cr, p);
+        if (p.kind == "text") drawTitle(cr, p);
+        if (p.kind != "dot" && p.kind != "mask") {
+            Box b = labelBox(p);
+            double largest = p.width >= 700 ? 22 : std::clamp(std::min(b.w, b.h) * 0.3, 7.0, 18.0);
+            drawFittedLabel(cr, entry.name, b.x + b.w / 2, b.y + b.h / 2, b.w, b.h, largest);
+        }
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    bool ok = savePng(surface, outDir + "/" + entry.name, entry.name);
+    cairo_surface_destroy(surface);
+    return ok;
+}
+
+}  // namespace content

@@ -1,0 +1,55 @@
+#include "LaunchPath.h"
+
+#include "engine/Audio.h"
+#include "engine/ContentManifest.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Settings.h"
+
+namespace launch {
+
+std::map<std::string, HostCallback>& hostCallbacks() {
+    static std::map<std::string, HostCallback> callbacks;
+    return callbacks;
+}
+
+Launcher::Launcher(const Options& options) : options_(options) {}
+
+Launcher::~Launcher() = default;
+
+bool Launcher::start() {
+    auto& files = engine::FileUtils::instance();
+    std::string content = options_.contentDir.empty() ? WARDLARK_CONTENT_DIR : options_.contentDir;
+    files.setContentRoots({content});
+    if (!options_.dataDir.empty()) files.setWritablePath(options_.dataDir);
+    engine::Settings::instance().reloadFromDisk();
+    engine::seedPlatformRandom(options_.seed);
+    engine::Application::setDeviceLanguage(options_.language);
+
+    auto manifest = engine::ContentManifest::load(content + "/manifest");
+    if (manifest) {
+        auto shared = std::make_shared<engine::ContentManifest>(std::move(*manifest));
+        engine::AudioEngine::instance().setSoundLengthLookup(
+            [shared](const std::string& name) { return shared->soundLength(name); });
+    } else {
+        engine::errorLog("content manifest not found in %s; sounds last 1 s", content.c_str());
+    }
+
+    auto* director = engine::Director::getInstance();
+    director->getOpenGLView()->setFrameSize(options_.frameWidth, options_.frameHeight);
+    director->setOpenGLView();
+    app_ = createApplication();
+    return app_ && app_->run() == 0;
+}
+
+void Launcher::background() {
+    if (app_) app_->applicationDidEnterBackground();
+}
+
+void Launcher::foreground() {
+    if (app_) app_->applicationWillEnterForeground();
+}
+
+}  // namespace launch

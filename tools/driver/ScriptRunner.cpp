@@ -1,0 +1,235 @@
+#include "ScriptRunner.h"
+
+#include <cmath>
+#include <sstream>
+#include <vector>
+
+#include "engine/Director.h"
+#include "engine/HostBridge.h"
+#include "engine/Texture.h"
+#include "recording/RecordingHost.h"
+
+namespace driver {
+
+namespace {
+constexpr int kFirstFinger = 1;
+constexpr int kSecondFinger = 2;
+
+std::vector<std::string> words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> out;
+    std::string w;
+    while (in >> w) out.push_back(w);
+    return out;
+}
+
+bool toFloat(const std::string& s, float& out) {
+    try {
+        size_t used = 0;
+        out = std::stof(s, &used);
+        return used == s.size() && std::isfinite(out);
+    } catch (...) {
+        return false;
+    }
+}
+
+engine::Vec2 designToView(float x, float y) {
+    auto* view = engine::Director::getInstance()->getOpenGLView();
+    engine::Size frame = view->getFrameSize();
+    engine::Size design = view->getDesignResolutionSize();
+    return {x * frame.width / design.width, (design.height - y) * frame.height / design.height};
+}
+}  // namespace
+
+ScriptRunner::ScriptRunner(launch::Options options, std::ostream& err)
+    : options_(std::move(options)), err_(err) {}
+
+ScriptRunner::~ScriptRunner() = default;
+
+int ScriptRunner::fail(int lineNumber, const std::string& message, int code) {
+    err_ << "wardlark-script: line " << lineNumber << ": " << message << "\n";
+    return code;
+}
+
+bool ScriptRunner::ensureLaunched() {
+    if (launcher_) return true;
+    launcher_ = std::make_unique<launch::Launcher>(options_);
+    if (!launcher_->start()) {
+        err_ << "wardlark-script: the game did not launch\n";
+        return false;
+    }
+    return true;
+}
+
+void ScriptRunner::frames(int count) {
+    for (int i = 0; i < count; ++i) engine::Director::getInstance()->step();
+}
+
+void ScriptRunner::waitSeconds(double seconds) {
+    double interval = engine::Director::getInstance()->getAnimationInterval();
+    frames(static_cast<int>(std::llround(seconds / interval)));
+}
+
+void ScriptRunner::touch(char kind, int finger, float x, float y) {
+    auto* d = engine::Director::getInstance();
+    engine::Vec2 p = designToView(x, y);
+    switch (kind) {
+        case 'd':
+            d->queueTouchBegan(finger, p);
+            break;
+        case 'm':
+            d->queueTouchMoved(finger, p);
+            break;
+        case 'u':
+            d->queueTouchEnded(finger, p);
+            break;
+    }
+    frames(1);
+}
+
+void ScriptRunner::drag(int finger, float x1, float y1, float x2, float y2, double seconds) {
+    double interval = engine::Director::getInstance()->getAnimationInterval();
+    int steps = std::max(1, static_cast<int>(std::llround(seconds / interval)));
+    touch('d', finger, x1, y1);
+    for (int i = 1; i <= steps; ++i) {
+        float t = static_cast<float>(i) / steps;
+        touch('m', finger, x1 + (x2 - x1) * t, y1 + (y2 - y1) * t);
+    }
+    touch('u', finger, x2, y2);
+}
+
+int ScriptRunner::run(std::istream& script) {
+    std::string line;
+    int number = 0;
+    while (std::getline(script, line)) {
+        ++number;
+        int code = runLine(line, number);
+        if (code != 0) return code;
+    }
+    if (!ensureLaunched()) return 2;
+    return 0;
+}
+
+int ScriptRunner::runLine(const std::string& raw, int n) {
+    std::string line = raw.substr(0, raw.find('#'));
+    std::vector<std::string> w = words(line);
+    if (w.empty()) return 0;
+    const std::string& cmd = w[0];
+    auto floats = [&](size_t count, std::vector<float>& out) {
+        if (w.size() != count + 1) return false;
+        out.resize(count);
+        for (size_t i = 0; i < count; ++i)
+            if (!toFloat(w[i + 1], out[i])) return false;
+        return true;
+    };
+    std::vector<float> v;
+
+    if (cmd == "language" || cmd == "seed") {
+        if (launched()) return fail(n, cmd + " must come before the first other command", 2);
+        if (w.size() != 2) return fail(n, "usage: " + cmd + " VALUE", 2);
+        if (cmd == "language") {
+            options_.language = w[1] == "-" ? "" : w[1];
+            return 0;
+        }
+        try {
+            size_t used = 0;
+            unsigned long seed = std::stoul(w[1], &used);
+            if (used != w[1].size()) throw std::invalid_argument("seed");
+            options_.seed = static_cast<uint32_t>(seed);
+        } catch (...) {
+            return fail(n, "seed takes a whole number", 2);
+        }
+        return 0;
+    }
+    if (!ensureLaunched()) return 2;
+
+    if (cmd == "wait") {
+        if (!floats(1, v) || v[0] < 0) return fail(n, "usage: wait SECONDS", 2);
+        waitSeconds(v[0]);
+    } else if (cmd == "tap") {
+        if (!floats(2, v)) return fail(n, "usage: tap X Y", 2);
+        touch('d', kFirstFinger, v[0], v[1]);
+        touch('u', kFirstFinger, v[0], v[1]);
+    } else if (cmd == "down" || cmd == "move" || cmd == "up" || cmd == "down2" || cmd == "move2" ||
+               cmd == "up2") {
+        if (!floats(2, v)) return fail(n, "usage: " + cmd + " X Y", 2);
+        int finger = cmd.back() == '2' ? kSecondFinger : kFirstFinger;
+        touch(cmd[0], finger, v[0], v[1]);
+    } else if (cmd == "drag") {
+        if (!floats(5, v) || v[4] < 0) return fail(n, "usage: drag X1 Y1 X2 Y2 SECONDS", 2);
+        drag(kFirstFinger, v[0], v[1], v[2], v[3], v[4]);
+    } else if (cmd == "back") {
+        engine::Director::getInstance()->queueBackKey();
+        frames(1);
+    } else if (cmd == "background") {
+        if (!backgrounded_) launcher_->background();
+        backgrounded_ = true;
+        frames(1);
+    } else if (cmd == "foreground") {
+        if (backgrounded_) launcher_->foreground();
+        backgrounded_ = false;
+        frames(1);
+    } else if (cmd == "host") {
+        if (w.size() < 2 || w.size() > 3) return fail(n, "usage: host NAME [ARG]", 2);
+        auto& callbacks = launch::hostCallbacks();
+        auto it = callbacks.find(w[1]);
+        if (it == callbacks.end()) return fail(n, "the game has no host call-back " + w[1], 2);
+        it->second(w.size() == 3 ? w[2] : "");
+        frames(1);
+    } else if (cmd == "missing") {
+        if (w.size() != 2) return fail(n, "usage: missing METHOD", 2);
+        if (auto* rec = dynamic_cast<engine::RecordingHost*>(&engine::host()))
+            rec->setMissing(w[1]);
+    } else if (cmd == "shot") {
+        if (w.size() != 2) return fail(n, "usage: shot FILE.png", 2);
+        engine::Texture* frame = engine::Director::getInstance()->renderFrame();
+        if (!frame->saveToPNG(w[1])) return fail(n, "cannot write " + w[1], 2);
+    } else if (cmd == "expect") {
+        if (w.size() != 3 || w[1] != "scene") return fail(n, "usage: expect scene NAME", 2);
+        engine::Scene* s = engine::Director::getInstance()->getRunningScene();
+        std::string actual = s ? s->getDescription() : "none";
+        if (actual != w[2]) return fail(n, "expected scene " + w[2] + ", running " + actual, 1);
+    } else {
+        return fail(n, "unknown command " + cmd, 2);
+    }
+    return 0;
+}
+
+int ScriptRunner::monkey(uint64_t events, uint32_t seed) {
+    if (!ensureLaunched()) return 2;
+    std::mt19937 rng(seed);
+    auto coord = [&](float max) { return std::uniform_real_distribution<float>(0, max)(rng); };
+    for (uint64_t i = 0; i < events; ++i) {
+        int kind = std::uniform_int_distribution<int>(0, 99)(rng);
+        float x = coord(768), y = coord(1024);
+        if (kind < 45) {
+            touch('d', kFirstFinger, x, y);
+            touch('u', kFirstFinger, x, y);
+        } else if (kind < 65) {
+            drag(kFirstFinger, x, y, coord(768), coord(1024), coord(1.0f));
+        } else if (kind < 72) {
+            // Two fingers: a pinch while the first is held.
+            touch('d', kFirstFinger, x, y);
+            touch('d', kSecondFinger, coord(768), coord(1024));
+            for (int k = 0; k < 10; ++k) {
+                touch('m', kFirstFinger, coord(768), coord(1024));
+                touch('m', kSecondFinger, coord(768), coord(1024));
+            }
+            touch('u', kSecondFinger, coord(768), coord(1024));
+            touch('u', kFirstFinger, coord(768), coord(1024));
+        } else if (kind < 76) {
+            engine::Director::getInstance()->queueBackKey();
+            frames(1);
+        } else if (kind < 78) {
+            launcher_->background();
+            frames(3);
+            launcher_->foreground();
+            frames(1);
+        } else {
+            waitSeconds(coord(2.0f));
+        }
+    }
+    return 0;
+}
+
+}  // namespace driver

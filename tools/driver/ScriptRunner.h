@@ -1,0 +1,60 @@
+// The headless driver: plays a script of touches, keys and host calls against the game and
+// prints the trace. The script language (one command a line, '#' comments):
+//
+//   language CODE | language -      device language before launch (default en; '-' = empty)
+//   seed N                          the platform random source's seed (default 1)
+//   wait SECONDS                    advance simulated time, 60 frames a second
+//   tap X Y                         down now, up one frame later (design point, y up)
+//   down X Y | move X Y | up X Y    the first finger
+//   drag X1 Y1 X2 Y2 SECONDS        down, a move every frame along the line, up
+//   down2 X Y | move2 X Y | up2 X Y a second finger
+//   back                            the device back key
+//   background | foreground
+//   host NAME [ARG]                 the host calling into the game
+//   missing METHOD                  the host lacks this Java method from now on
+//   shot FILE.png                   save the current frame
+//   expect scene NAME               exit 1 unless the running layer's class is NAME
+//
+// `language` and `seed` take effect at launch, which happens before the first other command.
+// Every input command is followed by one frame so that it is dispatched. Exit codes: 0 done,
+// 1 an expectation failed, 2 the script is malformed or unreadable.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <random>
+#include <string>
+
+#include "LaunchPath.h"
+
+namespace driver {
+
+class ScriptRunner {
+  public:
+    explicit ScriptRunner(launch::Options options, std::ostream& err);
+    ~ScriptRunner();
+    // Runs a whole script; returns the exit code.
+    int run(std::istream& script);
+    // Runs one command line (after launch where needed); returns 0, 1 or 2.
+    int runLine(const std::string& line, int lineNumber);
+    // Sends `events` random inputs, seeded, to whatever screen runs.
+    int monkey(uint64_t events, uint32_t seed);
+    bool launched() const { return launcher_ != nullptr; }
+
+  private:
+    bool ensureLaunched();
+    void frames(int count);
+    void waitSeconds(double seconds);
+    void touch(char kind, int finger, float x, float y);
+    void drag(int finger, float x1, float y1, float x2, float y2, double seconds);
+    int fail(int lineNumber, const std::string& message, int code);
+
+    launch::Options options_;
+    std::ostream& err_;
+    std::unique_ptr<launch::Launcher> launcher_;
+    bool backgrounded_ = false;
+};
+
+}  // namespace driver

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: a Release build (warnings as errors), then the same
+# tests and the seeded monkey under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/install-deps.sh
+jobs=$(nproc)
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DWARDLARK_WERROR=ON >/dev/null
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs"
+
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DWARDLARK_WERROR=ON -DWARDLARK_SANITIZE=ON \
+  -DWARDLARK_BENCH=OFF -DWARDLARK_DESKTOP=OFF >/dev/null
+cmake --build build-asan -j"$jobs"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir build-asan --output-on-failure -j"$jobs"
