@@ -1,5 +1,7 @@
 #include "GameApplication.h"
 
+#include <charconv>
+
 #include "AndroidJNI.h"
 #include "BannerSqueeze.h"
 #include "GameLanguage.h"
@@ -43,6 +45,14 @@ float designScaleX() {
 float designScaleY() {
     float w = My_ScreenSize.width, h = My_ScreenSize.height;
     return h / (w > h ? kDesignWidth : kDesignHeight);
+}
+
+double secondsOf(float seconds) {
+    char text[32];
+    auto written = std::to_chars(text, text + sizeof text, seconds);
+    double exact = seconds;
+    if (written.ec == std::errc()) std::from_chars(text, written.ptr, exact);
+    return exact;
 }
 
 GameApplication::GameApplication() = default;

@@ -32,6 +32,10 @@ extern unsigned char isMainScreen;
 float designScaleX();
 float designScaleY();
 
+// The time a float of the game's stands for, as written: 0.1f means 0.1 s, not 0.1000000015 s,
+// so that a 0.1 s timer fires after six frames, as it does on the device's float clock.
+double secondsOf(float seconds);
+
 class GameApplication : public engine::Application {
   public:
     GameApplication();

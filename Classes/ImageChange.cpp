@@ -1,5 +1,6 @@
 #include "ImageChange.h"
 
+#include "GameApplication.h"
 #include "engine/Actions.h"
 #include "engine/Animation.h"
 #include "engine/Node.h"
@@ -24,7 +25,7 @@ ImageChange* ImageChange::create(const std::string& fileName) {
 
 bool ImageChange::initWithFile(const std::string& file, float seconds) {
     fileName = file;
-    setDuration(seconds);
+    setDuration(secondsOf(seconds));
     return true;
 }
 

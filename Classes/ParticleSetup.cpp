@@ -33,7 +33,7 @@ void ParticleSetup::ResetParticle(bool done, engine::Vec2 position, float delay,
     burstDone = done ? 1 : 0;
     burstPoint = position;
     burstSound = sound;
-    scheduleOnce(&ParticleSetup::ResetTimer, delay);
+    scheduleOnce(&ParticleSetup::ResetTimer, secondsOf(delay));
 }
 
 void ParticleSetup::ResetTimer(float) {

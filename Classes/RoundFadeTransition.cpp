@@ -1,6 +1,7 @@
 #include "RoundFadeTransition.h"
 
 #include "BannerSqueeze.h"
+#include "GameApplication.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/Sprite.h"
@@ -41,7 +42,7 @@ bool RoundFadeTransition::initWithDuration(float seconds, engine::Scene* scene) 
 
 bool RoundFadeTransition::initWithDuration(float seconds, engine::Scene* scene,
                                            const engine::Color3B& c) {
-    if (!TransitionScene::initWithDuration(seconds, scene)) return false;
+    if (!TransitionScene::initWithDuration(secondsOf(seconds), scene)) return false;
     BannerSqueeze::anchorScene(this);
     colour = {c.r, c.g, c.b, 0};
     return true;

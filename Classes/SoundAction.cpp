@@ -1,5 +1,6 @@
 #include "SoundAction.h"
 
+#include "GameApplication.h"
 #include "engine/Audio.h"
 
 SoundAction* SoundAction::create(const std::string& fileName, float seconds) {
@@ -14,7 +15,7 @@ SoundAction* SoundAction::create(const std::string& fileName, float seconds) {
 
 bool SoundAction::initWithFile(const std::string& file, float seconds) {
     fileName = file;
-    setDuration(seconds);
+    setDuration(secondsOf(seconds));
     return true;
 }
 

@@ -14,4 +14,5 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DWARDLARK_WERROR=ON -DWARDLAR
   -DWARDLARK_BENCH=OFF -DWARDLARK_DESKTOP=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 ctest --test-dir build-asan --output-on-failure -j"$jobs"

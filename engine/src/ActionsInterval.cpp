@@ -193,11 +193,12 @@ BezierBy* BezierBy::create(double duration, const BezierConfig& config) {
 void BezierBy::startWithTarget(Node* target) {
     PositionAction::startWithTarget(target);
     relative_ = config_;
+    end_ = start_ + config_.endPosition;
 }
 
 void BezierBy::update(double t) {
     const BezierConfig& c = relative_;
-    if (t >= 1) return placeAt(start_ + c.endPosition);
+    if (t >= 1) return placeAt(end_);
     double x = bezierAt(0, c.controlPoint_1.x, c.controlPoint_2.x, c.endPosition.x, t);
     double y = bezierAt(0, c.controlPoint_1.y, c.controlPoint_2.y, c.endPosition.y, t);
     placeAt(start_ + Vec2{static_cast<float>(x), static_cast<float>(y)});
@@ -224,6 +225,7 @@ void BezierTo::startWithTarget(Node* target) {
     PositionAction::startWithTarget(target);
     relative_ = {config_.endPosition - start_, config_.controlPoint_1 - start_,
                  config_.controlPoint_2 - start_};
+    end_ = config_.endPosition;
 }
 
 BezierTo* BezierTo::clone() const {

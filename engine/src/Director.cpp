@@ -5,6 +5,7 @@
 #include "engine/Audio.h"
 #include "engine/Log.h"
 #include "engine/Texture.h"
+#include "engine/TextureCache.h"
 #include "engine/Trace.h"
 
 namespace engine {
@@ -67,6 +68,7 @@ void Director::teardown() {
     touch_->reset();
     touches_.clear();
     lastFrame_ = RefPtr<Texture>();
+    TextureCache::instance().removeAllTextures();
     ReleasePool::instance().drain();
     actions_.removeAllActions();
     scheduler_.unscheduleAll();

@@ -1,6 +1,5 @@
 #include "engine/Label.h"
 
-#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
 #include <cmath>
@@ -71,12 +70,10 @@ void configure(PangoLayout* layout, const LayoutRequest& r) {
     pango_layout_set_text(layout, r.text.c_str(), -1);
 }
 
-// Pango, cairo and fontconfig keep their font caches for the life of the process; handing
-// them back at exit keeps leak checkers quiet about memory that is not ours.
-void releaseFontCaches() {
-    pango_cairo_font_map_set_default(nullptr);
-    FcFini();
-}
+// Pango keeps its font map for the life of the process; handing it back at exit keeps leak
+// checkers quieter. Fontconfig's own caches stay (FcFini asserts when any font is still
+// referenced); tests/lsan.supp names them.
+void releaseFontCaches() { pango_cairo_font_map_set_default(nullptr); }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 
 #include "TestSupport.h"
 #include "engine/Director.h"
+#include "engine/Actions.h"
 #include "engine/Layer.h"
 #include "engine/TransitionScene.h"
 
@@ -140,6 +141,51 @@ TEST_F(DirectorTest, ViewPointsAreStretchedOntoTheDesignFrame) {
     EXPECT_FLOAT_EQ(p.x, 384);
     EXPECT_FLOAT_EQ(p.y, 1024);
     EXPECT_FLOAT_EQ(view->viewToDesign({0, 2048}).y, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Logs each phase of a frame it takes part in.
+class PhaseLayer : public Layer {
+public:
+    static PhaseLayer* create() {
+        auto* l = new PhaseLayer();
+        l->init();
+        l->autorelease();
+        return l;
+    }
+    void ccTouchesBegan(const TouchSet&) override { gLog.push_back("input"); }
+    void timer(float) { gLog.push_back("timer"); }
+    void update(float) override {
+        gLog.push_back("per-frame");
+        unscheduleUpdate();
+    }
+    void onEnter() override {
+        Layer::onEnter();
+        gLog.push_back("replace");
+    }
+};
+
+TEST_F(DirectorTest, OneFrameRunsHostInputActionsTimersPerFrameThenReplace) {
+    auto* d = Director::getInstance();
+    PhaseLayer* layer = PhaseLayer::create();
+    d->getRunningScene()->addChild(layer);
+    layer->setTouchEnabled(true);
+    stepFrames(1);
+    gLog.clear();
+    layer->scheduleOnce(&PhaseLayer::timer, 0);
+    layer->scheduleUpdate();
+    layer->runAction(CallFunc::create([] { gLog.push_back("action"); }));
+    d->runOnFrameThread([] { gLog.push_back("host"); });
+    d->queueTouchBegan(1, {10, 10});
+    Scene* next = Scene::create();
+    next->addChild(PhaseLayer::create());
+    d->replaceScene(next);
+    stepFrames(1);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"host", "input", "action", "timer", "per-frame",
+                                              "A exit", "replace"}));
 }
 
 }  // namespace

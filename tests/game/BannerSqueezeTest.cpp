@@ -15,8 +15,6 @@ class BannerSqueezeTest : public GameTest {
   protected:
     void SetUp() override {
         GameTest::SetUp();
-        settings().setFloatForKey("Scale_Ratio", 1.0f);
-        settings().setBoolForKey("Ad_Gravity_Bottom", true);
         engine::Trace::instance().clear();
     }
     // The host reports, the frame thread runs it.

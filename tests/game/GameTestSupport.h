@@ -69,6 +69,9 @@ class GameTest : public ::testing::Test {
         engine::Settings::instance().reset();
         engine::AudioEngine::instance().reset();
         engine::setHost(nullptr);
+        // What every launch writes before the first scene.
+        settings().setFloatForKey("Scale_Ratio", 1.0f);
+        settings().setBoolForKey("Ad_Gravity_Bottom", true);
         engine::Trace::instance().clear();
         My_ScreenSize = engine::Size(768, 1024);
         isIphone5 = 1;

@@ -36,8 +36,6 @@ class RoundFadeTransitionTest : public GameTest {
   protected:
     void SetUp() override {
         GameTest::SetUp();
-        settings().setFloatForKey("Scale_Ratio", 1.0f);
-        settings().setBoolForKey("Ad_Gravity_Bottom", true);
         outgoing = sceneWith(&outLayer);
         runScene(outgoing);
     }
@@ -94,14 +92,20 @@ TEST_F(RoundFadeTransitionTest, SwapsAtHalfItsTime) {
 
 TEST_F(RoundFadeTransitionTest, TheMaskClosesOnTheCentreAndOpensAgain) {
     startFade(1.5f);
-    ASSERT_NE(mask(), nullptr);
-    EXPECT_EQ(mask()->getZOrder(), 2);
-    EXPECT_EQ(mask()->getPosition(), engine::Vec2(384, 512));
-    EXPECT_FLOAT_EQ(mask()->getScale(), 17);
+    engine::RefPtr<RoundFadeTransition> keep(fade);
+    engine::RefPtr<engine::Node> m(mask());
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->getZOrder(), 2);
+    EXPECT_EQ(m->getPosition(), engine::Vec2(384, 512));
+    EXPECT_FLOAT_EQ(m->getScale(), 17);
     stepSeconds(0.75);
-    EXPECT_FLOAT_EQ(mask()->getScale(), 1);
-    stepSeconds(0.75);
-    EXPECT_FLOAT_EQ(mask()->getScale(), 17);
+    EXPECT_FLOAT_EQ(m->getScale(), 1);
+    stepFrames(44);
+    EXPECT_GT(m->getScale(), 16);
+    EXPECT_EQ(mask(), m.get());
+    stepFrames(1);
+    EXPECT_FLOAT_EQ(m->getScale(), 17);
+    EXPECT_EQ(mask(), nullptr);
 }
 
 TEST_F(RoundFadeTransitionTest, LeavesNoMaskBehind) {

@@ -62,7 +62,7 @@ TEST_F(SceneActionsTest, WhenTheSoundIsCut) {
                  {SoundAction::create("long.mp3", 0.5f), engine::DelayTime::create(1)});
          },
          2,
-         {"0 play", "30 stop"}},
+         {"1 play", "30 stop"}},
         {"in a spawn with a longer move",
          [] {
              return engine::Spawn::create(
@@ -100,7 +100,7 @@ TEST_F(SceneActionsTest, ASequenceWaitsForTheSoundAction) {
                                   engine::CallFunc::create([&] { calledAt = now(); })}));
     stepSeconds(1);
     EXPECT_NEAR(calledAt - start, 0.5, 1e-9);
-    EXPECT_EQ(soundEvents(start), (std::vector<std::string>{"0 play", "30 stop"}));
+    EXPECT_EQ(soundEvents(start), (std::vector<std::string>{"1 play", "30 stop"}));
 }
 
 TEST_F(SceneActionsTest, RemovingActionsDoesNotCutTheSound) {
@@ -123,7 +123,7 @@ TEST_F(SceneActionsTest, RemovingActionsDoesNotCutTheSound) {
         stepSeconds(0.5);
         c.remove(running);
         stepSeconds(3);
-        EXPECT_EQ(soundEvents(start), std::vector<std::string>{"0 play"});
+        EXPECT_EQ(soundEvents(start), std::vector<std::string>{"1 play"});
         EXPECT_FALSE(engine::AudioEngine::instance().isEffectPlaying(sound->getID()));
     }
 }
@@ -135,17 +135,20 @@ TEST_F(SceneActionsTest, SoundActionCopiesKeepFileAndDuration) {
     EXPECT_NE(sound->getID(), 0u);
     for (SoundAction* copy : {sound->clone(), sound->reverse()}) {
         EXPECT_EQ(copy->getFileName(), "long.mp3");
-        EXPECT_DOUBLE_EQ(copy->getDuration(), 2.7f);
+        EXPECT_DOUBLE_EQ(copy->getDuration(), 2.7);
         EXPECT_EQ(copy->getID(), 0u);
     }
 }
 
 TEST_F(SceneActionsTest, ImageChangeShowsThePictureAfterItsDuration) {
+    // A sequence starts its first member one frame in; the picture shows d after that start,
+    // while the sequence moves on at d.
     struct Case {
         float seconds;
-        int frame;  // frames after the sequence started
+        int movesOnAt;  // frames after the sequence was run
+        int shownAt;
     };
-    for (Case c : {Case{0, 1}, Case{0.2f, 12}, Case{1, 60}}) {
+    for (Case c : {Case{0, 1, 2}, Case{0.2f, 12, 13}, Case{1, 60, 61}}) {
         SCOPED_TRACE(c.seconds);
         TearDown();
         SetUp();
@@ -154,13 +157,13 @@ TEST_F(SceneActionsTest, ImageChangeShowsThePictureAfterItsDuration) {
         sprite->runAction(
             engine::Sequence::create({ImageChange::create("MS_radio.png", c.seconds),
                                       engine::CallFunc::create([&] { calledAtFrame = frame; })}));
-        for (frame = 1; frame < c.frame; ++frame) {
+        for (frame = 1; frame < c.shownAt; ++frame) {
             stepFrames(1);
             ASSERT_EQ(sprite->getTexture()->getName(), "MS_play.png") << frame;
         }
         stepFrames(1);
         EXPECT_EQ(sprite->getTexture()->getName(), "MS_radio.png");
-        EXPECT_EQ(calledAtFrame, c.frame);  // the sequence waits d, then moves on
+        EXPECT_EQ(calledAtFrame, c.movesOnAt);
         stepSeconds(1);
         EXPECT_EQ(sprite->getTexture()->getName(), "MS_radio.png");  // kept, not restored
     }
@@ -193,7 +196,7 @@ TEST_F(SceneActionsTest, ImageChangeCopies) {
     auto* change = ImageChange::create("MS_radio.png", 0.2f);
     ImageChange* copy = change->clone();
     EXPECT_EQ(copy->getFileName(), "MS_radio.png");
-    EXPECT_DOUBLE_EQ(copy->getDuration(), 0.2f);
+    EXPECT_DOUBLE_EQ(copy->getDuration(), 0.2);
     EXPECT_DOUBLE_EQ(ImageChange::create("MS_radio.png")->getDuration(), 0);
 }
 

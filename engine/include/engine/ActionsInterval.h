@@ -139,6 +139,7 @@ class BezierBy : public PositionAction {
     BezierBy() = default;
     BezierConfig config_;
     BezierConfig relative_;
+    Vec2 end_;
 };
 
 // Control points and end in the parent's space.
