@@ -34,6 +34,11 @@ std::vector<FiniteTimeAction*> reversesOf(const std::vector<RefPtr<Member>>& mem
     return out;
 }
 
+template <class Member>
+void unlink(const std::vector<RefPtr<Member>>& members) {
+    for (const auto& m : members) m->setParentAction(nullptr);
+}
+
 // A clone or reverse of an interval action keeps its kind; anything else is dropped.
 ActionInterval* asInterval(FiniteTimeAction* action) {
     return dynamic_cast<ActionInterval*>(action);
@@ -67,6 +72,10 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
     return seq;
 }
 
+Sequence::~Sequence() {
+    unlink(members_);
+}
+
 void Sequence::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     // A member left running by an earlier round (a repeat-for-ever's restart) is not stopped.
@@ -77,7 +86,9 @@ void Sequence::startWithTarget(Node* target) {
 bool Sequence::startNext() {
     if (next_ >= members_.size()) return false;
     running_ = static_cast<long>(next_++);
-    members_[static_cast<size_t>(running_)]->startWithTarget(target_);
+    FiniteTimeAction* member = members_[static_cast<size_t>(running_)].get();
+    member->setParentAction(this);
+    member->startWithTarget(target_);
     return !isAborted();
 }
 
@@ -138,10 +149,15 @@ Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
     return spawn;
 }
 
+Spawn::~Spawn() {
+    unlink(branches_);
+}
+
 void Spawn::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     running_.assign(branches_.size(), false);
     for (size_t i = 0; i < branches_.size(); ++i) {
+        branches_[i]->setParentAction(this);
         branches_[i]->startWithTarget(target);
         running_[i] = true;
         if (isAborted()) return;
@@ -197,11 +213,16 @@ Repeat* Repeat::create(FiniteTimeAction* action, uint32_t times) {
     return repeat;
 }
 
+Repeat::~Repeat() {
+    if (inner_) inner_->setParentAction(nullptr);
+}
+
 void Repeat::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     done_ = 0;
     innerRunning_ = false;
     if (!inner_ || times_ == 0) return;
+    inner_->setParentAction(this);
     inner_->startWithTarget(target);
     innerRunning_ = true;
 }
@@ -262,9 +283,15 @@ RepeatForever* RepeatForever::create(ActionInterval* action) {
     return forever;
 }
 
+RepeatForever::~RepeatForever() {
+    if (inner_) inner_->setParentAction(nullptr);
+}
+
 void RepeatForever::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    if (inner_) inner_->startWithTarget(target);
+    if (!inner_) return;
+    inner_->setParentAction(this);
+    inner_->startWithTarget(target);
 }
 
 void RepeatForever::step(double dt) {

@@ -94,9 +94,15 @@ void ActionEase::initWithAction(ActionInterval* inner) {
     autorelease();
 }
 
+ActionEase::~ActionEase() {
+    if (inner_) inner_->setParentAction(nullptr);
+}
+
 void ActionEase::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    if (inner_) inner_->startWithTarget(target);
+    if (!inner_) return;
+    inner_->setParentAction(this);
+    inner_->startWithTarget(target);
 }
 
 void ActionEase::update(double t) {

@@ -192,13 +192,24 @@ TEST_F(ActionStopRulesTest, AnAbortedSequenceLeavesTheNodeWithoutActions) {
 }
 
 TEST_F(ActionStopRulesTest, RemoveSelfEndsTheSequenceWithTheNode) {
-    Node* child = Node::create();
-    scene->addChild(child);
+    RefPtr<Node> child = Node::create();  // kept past its removal to look at it
+    scene->addChild(child.get());
     child->runAction(
         Sequence::create(Rec::create("a", 0.1), RemoveSelf::create(), logCall("after")));
     stepFrames(10);
     EXPECT_EQ(child->getParent(), nullptr);
     EXPECT_EQ(gLog, (Log{"a start@1", "a end@6", "a stop@6"}));
+}
+
+TEST_F(ActionStopRulesTest, ACompositeKeptPastItsParentRunsOnItsOwn) {
+    RefPtr<Sequence> kept = Sequence::create(Rec::create("a", 0.1), logCall("call"));
+    node->runAction(Spawn::create(kept.get(), Rec::create("b", 0)));
+    stepFrames(20);  // the spawn has finished and is gone
+    gLog.clear();
+    gFirstFrame = Director::getInstance()->getFrameCount();
+    node->runAction(kept.get());
+    stepFrames(10);
+    EXPECT_EQ(gLog, (Log{"a start@1", "a end@6", "a stop@6", "call@6"}));
 }
 
 TEST_F(ActionStopRulesTest, ACallBackRunsOncePerStartHoweverOftenItsSequenceEnds) {

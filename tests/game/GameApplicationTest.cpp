@@ -209,8 +209,8 @@ TEST(SecondsOf, AFloatStandsForTheTimeWritten) {
         float written;
         double seconds;
     };
-    for (Case c : {Case{0.1f, 0.1}, Case{2.7f, 2.7}, Case{4.99f, 4.99}, Case{0.5f, 0.5},
-                   Case{0, 0}, Case{8.34f, 8.34}})
+    for (Case c : {Case{0.1f, 0.1}, Case{2.7f, 2.7}, Case{4.99f, 4.99}, Case{0.5f, 0.5}, Case{0, 0},
+                   Case{8.34f, 8.34}})
         EXPECT_EQ(secondsOf(c.written), c.seconds) << c.written;
 }
 

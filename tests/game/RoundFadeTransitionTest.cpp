@@ -37,6 +37,7 @@ class RoundFadeTransitionTest : public GameTest {
     void SetUp() override {
         GameTest::SetUp();
         outgoing = sceneWith(&outLayer);
+        keepOutgoing = outgoing;  // tests look at it after it has gone
         runScene(outgoing);
     }
     engine::Scene* sceneWith(Counter** layer) {
@@ -62,6 +63,7 @@ class RoundFadeTransitionTest : public GameTest {
     engine::Node* mask() const { return fade->getChildByTag(RoundFadeTransition::kMaskTag); }
 
     engine::Scene* outgoing = nullptr;
+    engine::RefPtr<engine::Scene> keepOutgoing;
     engine::Scene* incoming = nullptr;
     Counter* outLayer = nullptr;
     Counter* inLayer = nullptr;

@@ -118,8 +118,8 @@ TEST_F(SceneActionsTest, RemovingActionsDoesNotCutTheSound) {
         TearDown();
         SetUp();
         double start = now();
-        auto* sound = SoundAction::create("long.mp3", 2);
-        engine::Action* running = sprite->runAction(engine::Sequence::create({sound}));
+        engine::RefPtr<SoundAction> sound(SoundAction::create("long.mp3", 2));
+        engine::Action* running = sprite->runAction(engine::Sequence::create({sound.get()}));
         stepSeconds(0.5);
         c.remove(running);
         stepSeconds(3);

@@ -18,6 +18,8 @@
 //   step, so a zero-duration inner action runs once a frame. Run it on a node, not inside
 //   another composite.
 // - A composite's stop() stops its started, not yet stopped members, then itself.
+// - A member links to the composite that starts it; the link goes when the composite does, so
+//   an action kept past its composite can still run on its own.
 // - After every member's start, update and stop the composite checks `isAborted()`: once the
 //   node's actions were removed (from a call-back) nothing more of it runs, and no stop is
 //   called.
@@ -50,6 +52,7 @@ class Sequence : public ActionInterval {
 
   private:
     Sequence() = default;
+    ~Sequence() override;
     // Starts the next member; false when there is none or the start aborted the sequence.
     bool startNext();
     double localTime(size_t index, double now) const;
@@ -78,6 +81,7 @@ class Spawn : public ActionInterval {
 
   private:
     Spawn() = default;
+    ~Spawn() override;
 
     std::vector<RefPtr<FiniteTimeAction>> branches_;
     std::vector<bool> running_;  // started and not yet stopped
@@ -99,6 +103,7 @@ class Repeat : public ActionInterval {
 
   private:
     Repeat() = default;
+    ~Repeat() override;
     double localTime(double now) const;
 
     RefPtr<FiniteTimeAction> inner_;
@@ -121,6 +126,7 @@ class RepeatForever : public ActionInterval {
 
   private:
     RepeatForever() = default;
+    ~RepeatForever() override;
     void restartInner();
 
     RefPtr<ActionInterval> inner_;

@@ -25,6 +25,7 @@ class ActionEase : public ActionInterval {
 
   protected:
     ActionEase() = default;
+    ~ActionEase() override;
     // Takes `inner` (null makes a zero-length ease that does nothing).
     void initWithAction(ActionInterval* inner);
     ActionInterval* cloneInner() const;
