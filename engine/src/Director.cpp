@@ -266,8 +266,9 @@ Texture* Director::renderFrame() {
     return frame.get();
 }
 
+// Nothing listens to engine notifications; they are logged so a run shows them.
 void Director::postNotification(const std::string& name) {
-    (void)name;
+    debugLog("notification %s", name.c_str());
 }
 
 }  // namespace engine

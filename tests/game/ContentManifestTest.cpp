@@ -123,7 +123,10 @@ std::vector<std::string> stringLiterals(const std::string& src) {
         } else if (c == '"' && i > 0 && src[i - 1] == 'R') {
             size_t open = src.find('(', i);
             if (open == std::string::npos) break;
-            std::string close = ")" + src.substr(i + 1, open - i - 1) + "\"";
+            // Built piecewise: GCC 12 warns falsely (-Wrestrict) on the chained operator+.
+            std::string close = ")";
+            close += src.substr(i + 1, open - i - 1);
+            close += '"';
             size_t end = std::min(src.find(close, open), src.size());
             add(src.substr(open + 1, end - open - 1));
             i = end + close.size() - 1;
