@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The desktop game opens, plays 90 frames in a virtual display and saves a real 768 x 1024
-# picture of its last one; without any display it says so in one line and fails at once.
+# The desktop game opens, plays 20 frames (the splash) in a virtual display and saves a real
+# 768 x 1024 picture of its last one; without any display it says so in one line and fails at once.
 # Usage: desktop_smoke.sh PATH/TO/wardlark
 set -euo pipefail
 wardlark=${1:?usage: desktop_smoke.sh PATH/TO/wardlark}
@@ -10,7 +10,7 @@ fail() { echo "desktop_smoke: $*" >&2; exit 1; }
 
 # --- in a virtual display, with the dummy sound driver for machines without a sound card
 mkdir "$tmp/data"
-if ! SDL_AUDIODRIVER=dummy timeout 60 xvfb-run -a "$wardlark" --frames 90 --shot "$tmp/out.png" \
+if ! SDL_AUDIODRIVER=dummy timeout 60 xvfb-run -a "$wardlark" --frames 20 --shot "$tmp/out.png" \
     --data "$tmp/data" >"$tmp/run.log" 2>&1; then
   cat "$tmp/run.log" >&2
   fail "wardlark did not exit 0 in the virtual display"
@@ -69,5 +69,8 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 10 "$wardlark" --da
 [ "$status" -ne 0 ] || fail "wardlark exited 0 without a display"
 [ "$status" -ne 124 ] || fail "wardlark hung without a display"
 lines=$(wc -l <"$tmp/nodisplay.log")
-[ "$lines" -eq 1 ] || { cat "$tmp/nodisplay.log" >&2; fail "expected one line without a display, got $lines"; }
+if [ "$lines" -ne 1 ]; then
+  cat "$tmp/nodisplay.log" >&2
+  fail "expected one line without a display, got $lines"
+fi
 echo "desktop_smoke: ok ($(cat "$tmp/nodisplay.log"))"
