@@ -20,6 +20,8 @@ void ActionManager::addAction(Action* action, Node* target) {
         order_.push_back(e);
     }
     action->retain();
+    action->setRemoved(false);  // an action object may be run again after it ended
+    action->setFrameMark(nextSeq_++);
     e->actions.push_back(action);
     action->startWithTarget(target);
 }
@@ -27,7 +29,7 @@ void ActionManager::addAction(Action* action, Node* target) {
 void ActionManager::detach(Entry& e, size_t index) {
     Action* a = e.actions[index];
     if (!a) return;
-    a->markRemoved();
+    a->setRemoved(true);
     e.actions[index] = nullptr;
     a->release();
 }
@@ -83,16 +85,14 @@ unsigned ActionManager::numberOfRunningActionsInTarget(const Node* target) const
 }
 
 void ActionManager::update(double dt) {
-    // Entries added while stepping (actions run on new targets) begin next frame.
     std::vector<Entry*> snapshot = order_;
     for (Entry* e : snapshot) {
         if (!e->target->isActive()) continue;
         RefPtr<Node> keepTarget(e->target);
         e->stepping = true;
-        size_t count = e->actions.size();  // actions run during this step wait a frame
-        for (size_t i = 0; i < count; ++i) {
+        for (size_t i = 0; i < e->actions.size(); ++i) {
             Action* a = e->actions[i];
-            if (!a) continue;
+            if (!a || a->getFrameMark() >= frameMark_) continue;  // run during this frame
             RefPtr<Action> keep(a);
             a->step(dt);
             if (e->actions[i] != a) continue;  // removed from inside its own step

@@ -413,7 +413,8 @@ FadeTo* FadeTo::create(double duration, uint8_t opacity) {
 
 void FadeTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    from_ = target ? target->getOpacity() : 255;
+    from_ =
+        fixedFrom_ >= 0 ? static_cast<uint8_t>(fixedFrom_) : (target ? target->getOpacity() : 255);
 }
 
 void FadeTo::update(double t) {
@@ -427,6 +428,7 @@ FadeTo* FadeTo::clone() const {
 FadeIn* FadeIn::create(double duration) {
     auto* fade = new FadeIn();
     fade->to_ = 255;
+    fade->fixedFrom_ = 0;
     return autoreleased(fade, duration);
 }
 
@@ -440,6 +442,7 @@ FadeTo* FadeIn::reverse() const {
 FadeOut* FadeOut::create(double duration) {
     auto* fade = new FadeOut();
     fade->to_ = 0;
+    fade->fixedFrom_ = 255;
     return autoreleased(fade, duration);
 }
 

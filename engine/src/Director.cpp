@@ -7,6 +7,7 @@
 #include "engine/Texture.h"
 #include "engine/TextureCache.h"
 #include "engine/Trace.h"
+#include "engine/TransitionScene.h"
 
 namespace engine {
 
@@ -160,6 +161,9 @@ void Director::applyPendingReplace() {
         if (old->isRunning()) old->onExit();
         old->cleanup();
     }
+    if (auto* transition = dynamic_cast<TransitionScene*>(next.get());
+        transition && !fromTransition)
+        transition->setOutScene(old.get());
     stack_.back() = next;
     setRunning(next.get());
     if (fromTransition && deferred_) {
@@ -211,7 +215,10 @@ void Director::dispatchInput() {
             touch->moveTo(design);
             if (ev.kind != InputEvent::Moved) touches_.erase(it);
         }
-        if (blocked) continue;
+        if (blocked) {
+            if (ev.kind != InputEvent::Moved) touch_->forgetTouch(touch.get());
+            continue;
+        }
         TouchSet set{touch.get()};
         switch (ev.kind) {
             case InputEvent::Began:
@@ -235,6 +242,10 @@ void Director::dispatchInput() {
 void Director::step() {
     time_ += interval_;
     ++frames_;
+    // Whatever this frame starts (from host call-backs, input, actions or timers) first counts
+    // time in the next frame.
+    scheduler_.beginFrame();
+    actions_.beginFrame();
     std::deque<std::function<void()>> host;
     {
         std::lock_guard<std::mutex> lock(queueMutex_);

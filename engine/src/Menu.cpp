@@ -42,11 +42,15 @@ MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Callback ca
     return item;
 }
 
-void MenuItemSprite::swapImage(Node*& slot, Node* image, int tag) {
-    if (slot == image) return;
-    if (slot) removeChild(slot, true);
+void MenuItemSprite::swapImage(RefPtr<Node>& slot, Node* image, int tag) {
+    if (slot.get() == image) return;
+    RefPtr<Node> old = slot;
     slot = image;
-    if (image) {
+    bool stillUsed = old && (old.get() == normal_.get() || old.get() == selectedImage_.get() ||
+                             old.get() == disabled_.get());
+    if (old && !stillUsed) removeChild(old.get(), true);
+    if (image && image->getParent() != this) {
+        image->removeFromParentAndCleanup(false);  // a picture lives in one place only
         image->setAnchorPoint({0, 0});
         image->setPosition(0, 0);
         addChild(image, 0, tag);
@@ -66,12 +70,12 @@ void MenuItemSprite::setDisabledImage(Node* image) {
 }
 
 void MenuItemSprite::updateShown() {
-    Node* shown = normal_;
+    Node* shown = normal_.get();
     if (!enabled_ && disabled_)
-        shown = disabled_;
+        shown = disabled_.get();
     else if (selected_ && selectedImage_)
-        shown = selectedImage_;
-    for (Node* img : {normal_, selectedImage_, disabled_})
+        shown = selectedImage_.get();
+    for (Node* img : {normal_.get(), selectedImage_.get(), disabled_.get()})
         if (img) img->setVisible(img == shown);
 }
 
@@ -91,12 +95,12 @@ void MenuItemSprite::setEnabled(bool enabled) {
 // The item's opacity is its own state; its pictures follow it so a fade shows.
 void MenuItemSprite::setOpacity(uint8_t o) {
     MenuItem::setOpacity(o);
-    for (Node* img : {normal_, selectedImage_, disabled_})
+    for (Node* img : {normal_.get(), selectedImage_.get(), disabled_.get()})
         if (img) img->setOpacity(o);
 }
 void MenuItemSprite::setColor(const Color3B& c) {
     MenuItem::setColor(c);
-    for (Node* img : {normal_, selectedImage_, disabled_})
+    for (Node* img : {normal_.get(), selectedImage_.get(), disabled_.get()})
         if (img) img->setColor(c);
 }
 
@@ -176,6 +180,7 @@ MenuItem* Menu::itemForTouch(const Touch* touch) const {
 bool Menu::canClaim(const Touch* touch) const {
     if (!enabled_ || !touchEnabled_ || !isRunning() || !isVisibleInTree()) return false;
     if (scaleX_ == 0 || scaleY_ == 0) return false;
+    if (began_) return false;  // one finger at a time; a second goes elsewhere
     return itemForTouch(touch) != nullptr;
 }
 
@@ -197,8 +202,8 @@ void Menu::touchEnded(Touch* touch) {
     RefPtr<Menu> keep(this);
     MenuItem* now = itemForTouch(touch);
     if (tracked_) tracked_->unselected();
-    RefPtr<MenuItem> fire =
-        (now && now == began_.get() && isRunning()) ? began_ : RefPtr<MenuItem>();
+    bool live = isRunning() && enabled_ && touchEnabled_;  // switched off mid-press: no fire
+    RefPtr<MenuItem> fire = (now && now == began_.get() && live) ? began_ : RefPtr<MenuItem>();
     tracked_ = RefPtr<MenuItem>();
     began_ = RefPtr<MenuItem>();
     if (fire) fire->activate();

@@ -140,12 +140,19 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
 
 void ParticleSystem::readSettings(const PlistValue& d) {
     duration_ = readReal(d, "duration", kDurationInfinity);
-    totalParticles_ = static_cast<unsigned>(std::max(0, readInt(d, "maxParticles", 0)));
+    // A corrupt file must not ask for billions of particles.
+    constexpr int kMostParticles = 10000;
+    int wanted = readInt(d, "maxParticles", 0);
+    if (wanted > kMostParticles)
+        errorLog("particle file %s asks for %d particles; using %d", file_.c_str(), wanted,
+                 kMostParticles);
+    totalParticles_ = static_cast<unsigned>(std::clamp(wanted, 0, kMostParticles));
     life_ = readReal(d, "particleLifespan", 0);
     lifeVar_ = readReal(d, "particleLifespanVariance", 0);
     const float derivedRate =
         life_ > 0 ? totalParticles_ / life_ : static_cast<float>(totalParticles_);
     emissionRate_ = readReal(d, "emissionRate", derivedRate);
+    if (!std::isfinite(emissionRate_) || emissionRate_ < 0) emissionRate_ = derivedRate;
     angle_ = readReal(d, "angle", 0);
     angleVar_ = readReal(d, "angleVariance", 0);
     speed_ = readReal(d, "speed", 0);

@@ -17,8 +17,14 @@ ProgressTimer* ProgressTimer::create(Sprite* sprite) {
     return timer;
 }
 
+ProgressTimer::~ProgressTimer() {
+    if (sprite_) sprite_->setTextureChangedCallback(nullptr);
+}
+
 void ProgressTimer::setSprite(Sprite* sprite) {
+    if (sprite_) sprite_->setTextureChangedCallback(nullptr);
     sprite_ = sprite;
+    if (sprite_) sprite_->setTextureChangedCallback([this] { followSpriteSize(); });
     followSpriteSize();
 }
 

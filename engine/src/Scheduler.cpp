@@ -106,7 +106,7 @@ void Scheduler::fire(Timer& t, float dt) {
 
 void Scheduler::update(double dt) {
     inUpdate_ = true;
-    uint64_t phaseStart = nextSeq_;
+    uint64_t phaseStart = std::min(frameMark_, nextSeq_);
     struct Due {
         Timer* timer;
         double overdue;

@@ -1,16 +1,19 @@
 #include "engine/Settings.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -54,9 +57,14 @@ bool writeAll(int fd, const std::string& text) {
 // Writes `text` to a temporary file beside `path` and renames it over `path`, so a reader
 // (or a crash) sees the old file or the new one, never half of one. Returns 0 or an errno.
 int writeAtomically(const std::string& path, const std::string& text) {
-    std::string temp = path + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A unique temporary name: two processes sharing a data folder never write into one file.
+    std::string pattern = path + ".XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = ::mkstemp(name.data());
     if (fd < 0) return errno;
+    std::string temp(name.data());
+    ::fchmod(fd, 0644);
     int error = 0;
     if (!writeAll(fd, text) || ::fsync(fd) != 0) error = errno ? errno : EIO;
     if (::close(fd) != 0 && !error) error = errno;

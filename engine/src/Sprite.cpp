@@ -40,6 +40,7 @@ bool Sprite::initWithTexture(Texture* texture) {
 void Sprite::setTexture(Texture* texture) {
     texture_ = texture;
     setContentSize(texture ? texture->getContentSize() : Size{});
+    if (textureChanged_) textureChanged_();
 }
 
 void Sprite::setTexture(const std::string& file) {

@@ -41,9 +41,18 @@ void TouchDispatcher::toLayers(const TouchSet& touches, void (Layer::*handler)(c
     }
 }
 
+void TouchDispatcher::forgetTouch(Touch* touch) {
+    auto it = claimed_.find(touch->getID());
+    if (it == claimed_.end()) return;
+    RefPtr<Menu> menu = it->second;
+    claimed_.erase(it);
+    menu->touchCancelled(touch);
+}
+
 void TouchDispatcher::touchesBegan(Node* scene, const TouchSet& touches) {
     TouchSet free;
     for (Touch* t : touches) {
+        forgetTouch(t);  // a finger id that comes back starts afresh
         Menu* claimer = nullptr;
         for (Menu* m : menusTopmostFirst(scene)) {
             if (m->canClaim(t)) {

@@ -22,6 +22,9 @@ class TouchDispatcher {
     void touchesMoved(const TouchSet& touches);
     void touchesEnded(const TouchSet& touches);
     void touchesCancelled(const TouchSet& touches);
+    // A touch whose end will never be delivered (dropped during a transition or while the
+    // loop is stopped): its menu, if one claimed it, gets a cancel and forgets it.
+    void forgetTouch(Touch* touch);
     void backKey();
     void reset();
 

@@ -30,6 +30,13 @@ TransitionScene::~TransitionScene() {
     if (out_) out_->release();
 }
 
+void TransitionScene::setOutScene(Scene* outgoing) {
+    if (outgoing == in_ || outgoing == out_) return;
+    if (outgoing) outgoing->retain();
+    if (out_) out_->release();
+    out_ = outgoing;
+}
+
 void TransitionScene::onEnter() {
     Scene::onEnter();
     Director::getInstance()->setTouchDispatchEnabled(false);

@@ -138,3 +138,29 @@ TEST_F(ActionManagerTest, TagLookupAndStopByTag) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ActionManagerTest, AnActionRunOnAnotherNodeFromACallbackWaitsForTheNextFrame) {
+    Node* later = Node::create();  // its entry comes after `node`'s
+    scene->addChild(later);
+    later->runAction(Probe::create("keep", 10));
+    node->runAction(
+        Probe::create("first", 0, [later] { later->runAction(Probe::create("z", 0)); }));
+    stepFrames(1);
+    EXPECT_EQ(later->numberOfRunningActions(), 2u);
+    stepFrames(1);
+    EXPECT_EQ(later->numberOfRunningActions(), 1u);
+}
+
+TEST_F(ActionManagerTest, AnActionObjectCanRunAgainAfterItEnded) {
+    RefPtr<Action> probe(Probe::create("again", 0));
+    node->runAction(probe.get());
+    stepFrames(1);
+    gLog.clear();
+    node->runAction(probe.get());
+    stepFrames(1);
+    EXPECT_EQ(gLog.back(), "again stop");
+}
+
+}  // namespace

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "engine/Director.h"
 #include "engine/Actions.h"
+#include "engine/Director.h"
 #include "engine/Layer.h"
 #include "engine/TransitionScene.h"
 
@@ -149,7 +149,7 @@ namespace {
 
 // Logs each phase of a frame it takes part in.
 class PhaseLayer : public Layer {
-public:
+  public:
     static PhaseLayer* create() {
         auto* l = new PhaseLayer();
         l->init();
@@ -186,6 +186,21 @@ TEST_F(DirectorTest, OneFrameRunsHostInputActionsTimersPerFrameThenReplace) {
     stepFrames(1);
     EXPECT_EQ(gLog, (std::vector<std::string>{"host", "input", "action", "timer", "per-frame",
                                               "A exit", "replace"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DirectorTest, ATransitionAskedForDuringATransitionEndsTheSceneItReallyReplaces) {
+    auto* d = Director::getInstance();
+    d->replaceScene(TimedTransition::create(0.2, NamedLayer::scene("B")));
+    stepFrames(2);
+    d->replaceScene(TimedTransition::create(0.2, NamedLayer::scene("C")));
+    stepFrames(60);
+    EXPECT_EQ(running(), "C");
+    EXPECT_EQ(gLog,
+              (std::vector<std::string>{"A enter", "B enter", "A exit", "C enter", "B exit"}));
 }
 
 }  // namespace

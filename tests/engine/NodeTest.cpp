@@ -92,10 +92,11 @@ TEST_F(EngineTest, PointsConvertThroughScaledAndMovedParents) {
     Vec2 inLayer = layer->convertToNodeSpace(world);
     EXPECT_NEAR(inLayer.x, 300, 1e-3);
     EXPECT_NEAR(inLayer.y, 400, 1e-3);
-    // A node at scale 0 maps every point to its origin instead of trapping.
+    // A node at scale 0 maps every point far outside its own box instead of trapping.
     layer->setScale(0);
     Vec2 degenerate = layer->convertToNodeSpace({10, 10});
     EXPECT_TRUE(std::isfinite(degenerate.x) && std::isfinite(degenerate.y));
+    EXPECT_FALSE(Rect(0, 0, 768, 1024).containsPoint(degenerate));
 }
 
 TEST_F(EngineTest, ClosedIntervalsMakeTouchingBoxesMeet) {

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "engine/Actions.h"
+#include "engine/Layer.h"
 #include "engine/Node.h"
 
 using namespace engine;
@@ -129,6 +131,27 @@ TEST_F(SchedulerTest, UpdateRunsEveryFrameAndRemovalWithCleanupEndsTimers) {
     clock->removeFromParent();
     stepFrames(5);
     EXPECT_EQ(gLog, (std::vector<std::string>{at("update", 1), at("update", 2)}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SchedulerTest, TimersMadeFromInputOrActionsCountFromTheNextFrameToo) {
+    struct Toucher : Layer {
+        void ccTouchesBegan(const TouchSet&) override { clock->scheduleOnce(&Clock::b, 0.5); }
+        Clock* clock = nullptr;
+    };
+    auto* layer = new Toucher();
+    layer->init();
+    layer->autorelease();
+    layer->clock = clock;
+    scene->addChild(layer);
+    layer->setTouchEnabled(true);
+    Director::getInstance()->queueTouchBegan(1, {10, 10});
+    clock->runAction(CallFunc::create([this] { clock->scheduleOnce(&Clock::a, 0.5); }));
+    stepFrames(31);
+    EXPECT_EQ(gLog, (std::vector<std::string>{at("b", 31), at("a", 31)}));
 }
 
 }  // namespace

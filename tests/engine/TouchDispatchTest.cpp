@@ -172,3 +172,34 @@ TEST_F(TouchDispatchTest, BackKeyReachesKeypadLayersButNothingReachesAnySceneDur
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TouchDispatchTest, AFingerHeldOnAButtonThroughATransitionLeavesNoStaleClaim) {
+    scene->addChild(Menu::create({button("play", {200, 200})}), 3);
+    auto* d = Director::getInstance();
+    d->queueTouchBegan(1, {200, 824});
+    stepFrames(1);
+    // The scene changes under the finger; its end is dropped with the transition.
+    Scene* next = Scene::create();
+    Recorder* after = Recorder::create("after");
+    next->addChild(after);
+    after->setTouchEnabled(true);
+    d->replaceScene(TransitionScene::create(0.1, next));
+    stepFrames(2);
+    d->queueTouchEnded(1, {200, 824});
+    stepFrames(1);
+    auto* t = static_cast<TransitionScene*>(d->getRunningScene());
+    t->finish();
+    stepFrames(2);
+    ASSERT_EQ(d->getRunningScene(), next);
+    gLog.clear();
+    // The same finger id comes back elsewhere: the new scene's layer gets all of it.
+    d->queueTouchBegan(1, {600, 424});
+    stepFrames(1);
+    d->queueTouchEnded(1, {600, 424});
+    stepFrames(1);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"after began 1 600,600", "after ended 1 600,600"}));
+}
+
+}  // namespace

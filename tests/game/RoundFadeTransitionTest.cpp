@@ -107,6 +107,9 @@ TEST_F(RoundFadeTransitionTest, TheMaskClosesOnTheCentreAndOpensAgain) {
     EXPECT_EQ(mask(), m.get());
     stepFrames(1);
     EXPECT_FLOAT_EQ(m->getScale(), 17);
+    // The hand-over comes one frame after the mask has opened, and takes the mask away.
+    EXPECT_EQ(mask(), m.get());
+    stepFrames(1);
     EXPECT_EQ(mask(), nullptr);
 }
 

@@ -1,12 +1,13 @@
 // Base classes of actions: timed changes of a node, run by the action manager.
 //
-// Timing rules, kept here and tested in tests/engine/ActionTimingTest.cpp:
+// Timing rules, kept here and tested in tests/engine/ActionManagerTest.cpp:
 // - `Node::runAction` starts an action at once (start side effects happen then); its first
 //   step comes with the next frame, and every step counts that frame's dt (so a 0.5 s action
 //   run in frame N finishes in frame N + 30 at 60 frames a second).
 // - A zero-duration action finishes in its first step and counts as running until then.
 // - A node's actions step in the order they were run; a finished action gets `stop` and is
-//   removed in the step that finishes it. Actions run during a step begin stepping next frame.
+//   removed in the step that finishes it. Actions run during a frame (in any phase)
+//   begin stepping in the next frame.
 // - Stop is called when an action has run its duration (alone, or inside a sequence, spawn or
 //   counted repeat: a sequence stops each member as it moves on, a spawn stops each branch as
 //   it ends, a counted repeat stops its inner action at the end of every repetition) and when
@@ -16,6 +17,8 @@
 //   once: composites check `isAborted()` between members.
 // - Elapsed time is kept in double; an interval action lands exactly on its end value at t = 1.
 #pragma once
+
+#include <cstdint>
 
 #include "engine/Ref.h"
 
@@ -45,9 +48,13 @@ class Action : public Ref {
     // Composite actions link their members so a member can tell that the top-level action
     // was removed from its node while it ran.
     void setParentAction(Action* parent) { parent_ = parent; }
-    void markRemoved() { removed_ = true; }
+    void setRemoved(bool removed) { removed_ = removed; }
     bool isAborted() const;
     bool isStarted() const { return started_; }
+    // When the action manager took the action on; actions taken on during a frame first step in
+    // the next one.
+    void setFrameMark(uint64_t mark) { frameMark_ = mark; }
+    uint64_t getFrameMark() const { return frameMark_; }
 
   protected:
     Node* target_ = nullptr;
@@ -58,6 +65,7 @@ class Action : public Ref {
     Action* parent_ = nullptr;
     bool removed_ = false;
     int tag_ = -1;
+    uint64_t frameMark_ = 0;
 };
 
 class FiniteTimeAction : public Action {

@@ -1,6 +1,7 @@
 // Runs the actions of every node; see Action.h for the timing and stop rules.
 #pragma once
 
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -17,6 +18,8 @@ class ActionManager {
     void removeActionByTag(int tag, Node* target);
     Action* getActionByTag(int tag, const Node* target) const;
     unsigned numberOfRunningActionsInTarget(const Node* target) const;
+    // Marks the start of a frame: actions run from here on wait for the next frame's step.
+    void beginFrame() { frameMark_ = nextSeq_; }
     void update(double dt);
     void removeAllActions();
 
@@ -32,6 +35,8 @@ class ActionManager {
     void dropEmptyEntries();
 
     std::vector<Entry*> order_;
+    uint64_t nextSeq_ = 1;
+    uint64_t frameMark_ = UINT64_MAX;
     std::unordered_map<const Node*, Entry*> byTarget_;
 };
 

@@ -261,6 +261,7 @@ class FadeTo : public ActionInterval {
     FadeTo() = default;
     uint8_t from_ = 255;
     uint8_t to_ = 255;
+    int fixedFrom_ = -1;  // fade-in starts from 0 and fade-out from 255, whatever the node shows
 };
 
 class FadeIn : public FadeTo {

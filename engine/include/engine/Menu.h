@@ -48,8 +48,8 @@ class MenuItemSprite : public MenuItem {
     void setNormalImage(Node* image);
     void setSelectedImage(Node* image);
     void setDisabledImage(Node* image);
-    Node* getNormalImage() const { return normal_; }
-    Node* getSelectedImage() const { return selectedImage_; }
+    Node* getNormalImage() const { return normal_.get(); }
+    Node* getSelectedImage() const { return selectedImage_.get(); }
     void selected() override;
     void unselected() override;
     void setEnabled(bool enabled) override;
@@ -59,11 +59,12 @@ class MenuItemSprite : public MenuItem {
 
   protected:
     MenuItemSprite() = default;
-    void swapImage(Node*& slot, Node* image, int tag);
+    void swapImage(RefPtr<Node>& slot, Node* image, int tag);
     void updateShown();
-    Node* normal_ = nullptr;
-    Node* selectedImage_ = nullptr;
-    Node* disabled_ = nullptr;
+    // Held, not only parented: one picture may fill two slots (the same sprite for both states).
+    RefPtr<Node> normal_;
+    RefPtr<Node> selectedImage_;
+    RefPtr<Node> disabled_;
 };
 
 class MenuItemImage : public MenuItemSprite {

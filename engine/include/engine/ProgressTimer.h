@@ -45,6 +45,7 @@ class ProgressTimer : public Node {
 
   private:
     ProgressTimer();
+    ~ProgressTimer() override;
     void followSpriteSize();
 
     RefPtr<Sprite> sprite_;

@@ -8,7 +8,7 @@
 // - A repeated timer fires at most once a frame and never catches up.
 // - Each frame: due timers fire in order of due time, then of scheduling; then per-frame
 //   call-backs (interval 0 and `scheduleUpdate`) in the order they were scheduled. A timer
-//   made during the timer phase first counts time in the next frame.
+//   made during a frame (from input, actions or timers alike) first counts time in the next.
 // - Time counts only while the target is active (running and not paused).
 // - Unscheduling from inside a call-back, its own included, is safe.
 #pragma once
@@ -33,6 +33,8 @@ class Scheduler {
     // An engine-owned one-shot not tied to a node (the director's own hand-offs).
     void scheduleOnce(std::function<void()> fn, double delay);
 
+    // Marks the start of a frame: timers made from here on count time from the next frame.
+    void beginFrame() { frameMark_ = nextSeq_; }
     void update(double dt);
     void unscheduleAll();
     size_t timerCount() const;
@@ -59,6 +61,7 @@ class Scheduler {
 
     std::vector<Timer*> timers_;
     uint64_t nextSeq_ = 1;
+    uint64_t frameMark_ = UINT64_MAX;
     bool inUpdate_ = false;
 };
 

@@ -8,6 +8,7 @@
 // - A sprite retains its texture: dropping the texture cache never blanks it.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/Node.h"
@@ -29,6 +30,10 @@ class Sprite : public Node {
     virtual void setTexture(Texture* texture);
     void setTexture(const std::string& file);
     Texture* getTexture() const { return texture_.get(); }
+    // Called after every picture swap; a progress timer uses it to follow its sprite's size.
+    void setTextureChangedCallback(std::function<void()> callback) {
+        textureChanged_ = std::move(callback);
+    }
 
     void setBlendFunc(BlendFunc blend) { blend_ = blend; }
     BlendFunc getBlendFunc() const { return blend_; }
@@ -48,6 +53,7 @@ class Sprite : public Node {
     Color4B drawColor() const { return {color_.r, color_.g, color_.b, opacity_}; }
 
   protected:
+    std::function<void()> textureChanged_;
     Sprite();
 
     RefPtr<Texture> texture_;

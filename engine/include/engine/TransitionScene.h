@@ -25,6 +25,9 @@ class TransitionScene : public Scene {
     void cleanup() override;
     void visit(Renderer& renderer, const AffineTransform& parentToTarget) override;
 
+    // The director hands over the scene the transition replaces when it starts running (the
+    // running scene at that moment, which may differ from the one when it was made).
+    void setOutScene(Scene* outgoing);
     void hideOutShowIn();
     void finish();
     Scene* getInScene() const { return in_; }

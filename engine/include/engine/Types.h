@@ -99,11 +99,11 @@ struct AffineTransform {
         r.ty = b * inner.tx + d * inner.ty + ty;
         return r;
     }
-    // A degenerate transform (a zero scale) has no inverse; it maps every point to the
-    // origin instead of trapping, so a node at scale 0 never contains a touch.
+    // A degenerate transform (a zero scale) has no inverse; it maps every point far outside
+    // any box instead of trapping, so a node at scale 0 never contains a touch.
     AffineTransform inverse() const {
         double det = a * d - b * c;
-        if (det == 0) return AffineTransform{0, 0, 0, 0, 0, 0};
+        if (det == 0) return AffineTransform{0, 0, 0, 0, -1e30, -1e30};
         AffineTransform r;
         r.a = d / det;
         r.b = -b / det;
