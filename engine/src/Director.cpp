@@ -48,7 +48,7 @@ void Director::reset() {
 }
 
 Director::Director() : touch_(std::make_unique<TouchDispatcher>()) {
-    Trace::instance().setClock([] { return gDirector ? gDirector->time_ : 0.0; });
+    Trace::instance().setClock([] { return gDirector ? gDirector->time_.load() : 0.0; });
 }
 
 Director::~Director() = default;
@@ -240,7 +240,7 @@ void Director::dispatchInput() {
 }
 
 void Director::step() {
-    time_ += interval_;
+    time_.store(time_.load() + interval_);
     ++frames_;
     // Whatever this frame starts (from host call-backs, input, actions or timers) first counts
     // time in the next frame.

@@ -13,6 +13,7 @@
 // - A scene that is already running (a transition's incoming scene) is not entered again.
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
@@ -70,7 +71,7 @@ class Director {
     void step();
     void setAnimationInterval(double seconds) { interval_ = seconds; }
     double getAnimationInterval() const { return interval_; }
-    double getTime() const { return time_; }
+    double getTime() const { return time_.load(); }
     uint64_t getFrameCount() const { return frames_; }
     void stopAnimation() { animating_ = false; }
     void startAnimation() { animating_ = true; }
@@ -141,7 +142,7 @@ class Director {
     View view_;
     bool hasView_ = false;
     double interval_ = 1.0 / 60;
-    double time_ = 0;
+    std::atomic<double> time_{0};  // read by the trace from any thread
     uint64_t frames_ = 0;
     bool animating_ = true;
     bool displayStats_ = false;
