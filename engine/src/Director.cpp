@@ -40,11 +40,12 @@ Director* Director::peekInstance() {
 }
 
 void Director::reset() {
-    if (!gDirector) return;
-    gDirector->teardown();
-    delete gDirector;
-    gDirector = nullptr;
-    ReleasePool::instance().drain();
+    if (gDirector) {
+        gDirector->teardown();
+        delete gDirector;
+        gDirector = nullptr;
+    }
+    ReleasePool::instance().drain();  // objects made before any director existed too
 }
 
 Director::Director() : touch_(std::make_unique<TouchDispatcher>()) {
