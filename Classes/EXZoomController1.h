@@ -9,8 +9,8 @@
 //   `pinchDeadZone` does nothing, beyond it the scale is the start scale plus the change times
 //   `pinchRate` and `pinchEase`, held within [`scaleDownLimit`, `scaleUpLimit`].
 // - A new finger while one is held restarts the pinch on the first two (distance, scale and
-//   centre taken anew), so the scale never jumps. When the fingers come off down to one, the
-//   drag goes on from the finger still held.
+//   centre taken anew), so the scale never jumps. When fingers come off a pinch, the drag goes
+//   on from the finger still held, or the pinch restarts on the first two still held.
 // - Pinch points are in drawing coordinates (origin bottom left), like the drag's.
 // - The controlled node is not owned. A controller that never becomes part of the running scene
 //   receives no touches and leaves the node alone.

@@ -1,0 +1,65 @@
+// The language popup, opened over the main menu and the level map: eleven language buttons and
+// a close button over a background that takes every tap falling on it.
+//
+// Rules kept here:
+// - Each button is an image item in a menu of its own; all share Button_TouchMethod, which
+//   tells them apart by tag (0-10 languages, 1000 the background, 1001 close).
+// - A choice sets LanguageID, stores it ("IsLocalAppLanguage" true, then "MyMultiLanguageID",
+//   each flushed) before the host hears it, and 0.5 s later a new main menu replaces the
+//   running scene without a transition. Close removes the popup 0.5 s after the tap.
+// - After either tap every button is disabled, so a second tap in the 0.5 s does nothing.
+// - The popup has no back key: its owner removes it (with clean-up, so nothing pending runs).
+#pragma once
+
+#include <array>
+
+#include "engine/Layer.h"
+#include "engine/Menu.h"
+#include "engine/Sprite.h"
+
+// Set while the language popup is open; the main menu ignores its touches meanwhile.
+extern unsigned char isMultiLanguagePopupOpen;
+// The phone layout's lift of the popup's buttons: 44 with isIphone5, else 0.
+extern int I5_Height;
+
+class LanguageSelection : public engine::Layer {
+  public:
+    static constexpr int kLanguageCount = 11;
+    static constexpr int kBackgroundTag = 1000;
+    static constexpr int kCloseTag = 1001;
+
+    // Null when the build step fails.
+    static LanguageSelection* create();
+    bool init() override;
+
+    // The language identifier a button's tag stands for; -1 for any other tag.
+    static int languageOfTag(int tag);
+
+    void Button_TouchMethod(engine::Ref* sender);
+    void CloseLanguage(float dt);
+    void navigate(float dt);
+
+    void ccTouchesBegan(const engine::TouchSet& touches) override;
+    void ccTouchesMoved(const engine::TouchSet& touches) override;
+    void ccTouchesEnded(const engine::TouchSet& touches) override;
+    std::string getDescription() const override { return "LanguageSelection"; }
+
+    engine::Size windowSize;
+    engine::Vec2 touchPoint;  // the last touch, in world coordinates; nothing reads it
+    float xf = 1, yf = 1;
+
+    engine::MenuItemImage* backgroundButton = nullptr;
+    engine::Sprite* box = nullptr;
+    engine::MenuItemImage* closeButton = nullptr;
+    std::array<engine::MenuItemImage*, kLanguageCount> languageButtons{};
+
+  protected:
+    LanguageSelection() = default;
+
+  private:
+    engine::MenuItemImage* addButton(const std::string& picture, int tag, engine::Vec2 at);
+    void disableButtons();
+    void chooseLanguage(engine::MenuItemImage* button);
+    void close();
+    void storeTouch(const engine::TouchSet& touches);
+};
