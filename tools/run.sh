@@ -9,4 +9,4 @@ cmake --build build -j"$(nproc)"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x build/wardlark ]; then
   exec build/wardlark "$@"
 fi
-exec build/wardlark-script tests/scripts/boot.script
+exec build/wardlark-script tests/scripts/menus.script
