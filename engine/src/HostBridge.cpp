@@ -11,6 +11,14 @@ std::unique_ptr<HostBridge>& current() {
 }
 }  // namespace
 
+std::string traceLineOf(const HostCall& call) {
+    if (call.method == "sendScreen")
+        return "analytics " + (call.args.empty() ? std::string() : call.args.front());
+    std::string line = "host " + call.method;
+    for (const auto& arg : call.args) line += " " + arg;
+    return line;
+}
+
 HostBridge& host() {
     return *current();
 }

@@ -64,14 +64,6 @@ bool signatureFits(std::string_view signature, size_t arguments, bool returnsVoi
     return count == arguments && (returnsVoid ? result == "V" : object || array);
 }
 
-std::string traceLine(const HostCall& call) {
-    if (call.method == "sendScreen")
-        return "analytics " + (call.args.empty() ? std::string() : call.args.front());
-    std::string line = "host " + call.method;
-    for (const auto& arg : call.args) line += " " + arg;
-    return line;
-}
-
 std::string describe(const HostCall& call) {
     return call.classPath + "." + call.method + call.signature;
 }
@@ -264,7 +256,7 @@ bool JniHost::make(const HostCall& call, Returns returns) {
         LocalRef dropped(env, env->CallStaticObjectMethodA(cls, method, values.data()));
     }
     if (clearException(env)) errorLog("JVM host: %s threw; ignored", describe(call).c_str());
-    Trace::instance().emit(traceLine(call));
+    Trace::instance().emit(traceLineOf(call));
     return true;
 }
 

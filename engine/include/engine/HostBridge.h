@@ -31,6 +31,10 @@ class HostBridge {
     virtual bool callStaticObjectMethod(const HostCall& call) = 0;
 };
 
+// The trace line of a call the host heard: "host METHOD [ARGS]", or "analytics NAME" for the
+// analytics screen report. Every host backend traces the same way.
+std::string traceLineOf(const HostCall& call);
+
 HostBridge& host();
 // Null goes back to a fresh recording host.
 void setHost(std::unique_ptr<HostBridge> bridge);
