@@ -9,6 +9,7 @@
 #include "LanguageSelection.h"
 #include "MainScreen.h"
 #include "RoundFadeTransition.h"
+#include "StoryView.h"
 #include "demoClass.h"
 #include "engine/Actions.h"
 #include "engine/Audio.h"
@@ -80,6 +81,24 @@ const StandingSpec kStanding[Level_Screen::kLevelCount] = {
     {"avatarbackright.png", "avatarfrontleft.png"}, {"avatarbackleft.png", "avatarfrontright.png"},
     {"avatarbackright.png", "avatarfrontleft.png"}, {"avatarbackright.png", "avatarfrontleft.png"},
     {"avatarbackleft.png", "avatarfrontleft.png"},  {"avatarbackleft.png", "avatarfrontright.png"},
+};
+
+constexpr double kDriveStartDelay = 1.5;
+constexpr double kLegSeconds = 0.5;
+constexpr double kArrivalPause = 0.5;
+constexpr float kToStorySeconds = 2.5f;
+
+// Where a leg ends the road turns: the picture the ambulance shows from there, up and down.
+struct TurnSpec {
+    int waypoint;
+    const char* up;
+    const char* down;
+};
+const TurnSpec kTurns[] = {
+    {3, "avatarbackright.png", "avatarfrontright.png"},
+    {5, "avatarbackleft.png", "avatarfrontleft.png"},
+    {8, "avatarbackright.png", "avatarfrontright.png"},
+    {11, "avatarbackleft.png", "avatarfrontleft.png"},
 };
 
 float meanScale() {
@@ -354,8 +373,77 @@ void Level_Screen::CloudCreate(engine::Node* sender) {
     }));
 }
 
+std::string Level_Screen::turningPicture(int waypoint, bool goingUp) {
+    for (const TurnSpec& turn : kTurns)
+        if (turn.waypoint == waypoint) return goingUp ? turn.up : turn.down;
+    return "";
+}
+
 void Level_Screen::setLevel() {
-    // The ambulance's drive to `chosenLevel` starts here.
+    int target = waypointOfLevel(chosenLevel);
+    if (target >= 0) targetWaypoint = target;
+    if (currentWaypoint != targetWaypoint) {
+        isGoingUpSide = currentWaypoint < targetWaypoint ? 1 : 0;
+        int standing = waypointOfLevel(whichLevel);
+        if (standing >= 0) currentWaypoint = standing;
+        ambulance->setPosition(waypoints[currentWaypoint]->getPosition());
+        ambulance->setTexture(standingPicture(whichLevel, isGoingUpSide != 0));
+    }
+    bounceAmbulance(0);
+    runAction(engine::Sequence::create({
+        engine::DelayTime::create(kDriveStartDelay),
+        engine::CallFuncND::create(
+            [this](engine::Node* n, intptr_t w) { AmbulanceMove(n, static_cast<int>(w)); },
+            currentWaypoint),
+        engine::CallFunc::create([this] { AmbulanceSoundOn(); }),
+    }));
+}
+
+void Level_Screen::AmbulanceMove(engine::Node*, int waypoint) {
+    currentWaypoint = waypoint;
+    if (waypoint == targetWaypoint) {
+        whichLevel = chosenLevel;
+        setTouchEnabled(false);
+        bounceAmbulance(0);
+        runAction(engine::Sequence::create({
+            engine::DelayTime::create(kArrivalPause),
+            engine::CallFunc::create([this] { ReplaceScene(); }),
+        }));
+        return;
+    }
+    int next = waypoint < targetWaypoint ? waypoint + 1 : waypoint - 1;
+    // The move starts with the sequence's first step, after the last leg's move has ended.
+    ambulance->runAction(engine::Sequence::create({
+        engine::MoveTo::create(kLegSeconds, waypoints[next]->getPosition()),
+        engine::CallFunc::create([this, next] { ChangeAmbulanceRotation(next); }),
+    }));
+    runAction(engine::Sequence::create({
+        engine::DelayTime::create(kLegSeconds),
+        engine::CallFuncND::create(
+            [this](engine::Node* n, intptr_t w) { AmbulanceMove(n, static_cast<int>(w)); }, next),
+    }));
+}
+
+void Level_Screen::ChangeAmbulanceRotation(int reachedWaypoint) {
+    std::string picture = turningPicture(reachedWaypoint, isGoingUpSide != 0);
+    if (!picture.empty()) ambulance->setTexture(picture);
+}
+
+void Level_Screen::AmbulanceSoundOn() {
+    auto& audio = engine::AudioEngine::instance();
+    audio.stopEffect(sirenId);
+    sirenId = audio.playEffect("Ambulance Sound.mp3", true);
+}
+
+void Level_Screen::AmbulanceSoundOff() {
+    engine::AudioEngine::instance().stopEffect(sirenId);
+}
+
+void Level_Screen::ReplaceScene() {
+    AmbulanceSoundOff();
+    engine::AudioEngine::instance().stopAllEffects();
+    demoClass::VESKPromotion_HideMoreButton();
+    BannerSqueeze::replaceScene(RoundFadeTransition::create(kToStorySeconds, StoryView::scene()));
 }
 
 void Level_Screen::ccTouchesBegan(const engine::TouchSet& touches) {

@@ -12,6 +12,10 @@
 //   ambulance's drive starts; the controller still pans and zooms.
 // - The back key closes an open popup (with clean-up, so nothing it had pending runs);
 //   otherwise it leaves for the main menu under the 1.5 s round fade.
+// - The drive: 1.5 s after the tap the siren starts and the ambulance drives, 0.5 s a leg,
+//   waypoint by waypoint to the tapped level, its picture turning where the road turns; on
+//   arrival `whichLevel` becomes that level, and 0.5 s later the siren stops and the level's
+//   story comes in under the 2.5 s round fade: 2.0 + 0.5 s a leg after the tap.
 // - Exactly three clouds drift at any time from 0.9 s on; each one that ends is removed and
 //   makes the next.
 #pragma once
@@ -63,6 +67,17 @@ class Level_Screen : public engine::Layer {
     void CloudCreate(engine::Node* sender);
     // The level tap ends here, with `chosenLevel` set: the ambulance's drive starts.
     void setLevel();
+    // One step of the drive, the ambulance having reached `waypoint` (the node is not used).
+    void AmbulanceMove(engine::Node* node, int waypoint);
+    // The picture for the leg that has just ended at `reachedWaypoint`, handed over when the
+    // leg starts, so the order of two actions ending in one frame does not matter.
+    void ChangeAmbulanceRotation(int reachedWaypoint);
+    void AmbulanceSoundOn();
+    void AmbulanceSoundOff();
+    // The hand-over to the story of `whichLevel`, under the 2.5 s round fade.
+    void ReplaceScene();
+    // The picture a leg ending at `waypoint` turns the ambulance to; "" where it stays.
+    static std::string turningPicture(int waypoint, bool goingUp);
 
     void ccTouchesBegan(const engine::TouchSet& touches) override;
     void ccTouchesMoved(const engine::TouchSet& touches) override;

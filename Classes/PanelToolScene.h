@@ -1,0 +1,370 @@
+// The panel-tool surgery frame of levels 1, 3, 4, 6, 7 and 9: one tool at a time rises on the
+// plate, the player drags it onto the body, an invisible tip (`layerDummy`) follows its working
+// end, and a step acts when the tip meets the step's invisible `toolTarget` or a piece still to be
+// done. A level is its tables (FrameConfig, ToolSpec, DesignKind) plus the hooks where it differs.
+//
+// A level: a FrameConfig naming its tool table; a build (init) that calls the build steps below
+// in the level's own order (beginBuild, createRedAlarm, createProgressBar, fillHintTargets,
+// createBodyLayer, createGuideArrows, its body art with createTipAndTarget, createPanelLayer,
+// CreatePanel, setPanelTool(1), CreateSubPanel, setSubPanelTexture); and overrides of the hooks
+// (onPick, onMove, onRelease, onComplete, onOffer, redirectOffer, ...) for its steps. Members keep
+// one name each, level 1's: levels 6 and 7 call panelPlate `toolPlate`, panelHome `toolHome`,
+// bodyScale `normalBodyScale`, vocalId `promptSoundId`, sirenStarted `sirenPlayed`, designPage
+// `subPanelPage`, bodyTouch `bodyTouchPoint`, panelTouch `panelTouchPoint`; levels 4, 6 and 7
+// call stepCounter `TapCounter`.
+//
+// Rules kept here:
+// - A tool's opacity is its state: 253 parked, 255 pickable, 254 placed or used. A pick needs
+//   exactly 255; setPanelTool sends away only the tools below 254.
+// - Touch lock: a pick sets touchLock; the first release after it sets touchHold and re-arms
+//   0.6 s later; holdTouchOFF(s) sets both and re-arms after s, replacing a pending re-arm. A
+//   release while touchHold is set changes nothing and sends no tool home.
+// - One touch picks at most one tool: tools are tried in number order, the first pickable one
+//   under the finger wins.
+// - While bodyLayer runs an action (a zoom), drags move the tool and the tip but test nothing.
+//   The tip sits 25 further right and up while bodyLayer is zoomed.
+// - Each prompt number plays once in a scene; a new prompt cuts the one before. A paced effect
+//   starts at most once per 0.5 s and is cut 0.5 s after it starts.
+// - `toolInHand` holds the in-hand code of the held tool (0: none); `toolNo` is a tool number
+//   and 0 is a real tool in a level that has one (level 9's trimmer, held as 25).
+// - The back key (ignored while isSettingWorking) leaves for the level map at any moment: the
+//   scene's own timers are cancelled and its actions paused, so nothing pending of it fires.
+//   Children's sequences go on through the 1.5 s transition.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/Actions.h"
+#include "engine/Layer.h"
+#include "engine/Menu.h"
+#include "engine/ParticleSystem.h"
+#include "engine/ProgressTimer.h"
+#include "engine/Sprite.h"
+#include "engine/Types.h"
+
+class SettingPanel;
+class HintAnimation;
+class ParticleSetup;
+
+class PanelToolScene : public engine::Layer {
+  public:
+    // An offset that depends on the tool picture's size (w, h), already times the design scale.
+    using SizeOffset = engine::Vec2 (*)(float w, float h);
+
+    // How a cap leaves its tool on a pick and comes back.
+    enum class CapKind { None, Bottle, Marker };
+
+    // Where setPanelTool puts `toolTarget` for an offer.
+    enum class TargetAt { Point, Unchanged, Custom };
+
+    // One row per tool number; the end value's row (FrameConfig::end) has no picture.
+    struct ToolSpec {
+        const char* picture = nullptr;  // null: not a panel tool
+        engine::Vec2 anchor{0.5f, 0};
+        const char* shadow = nullptr;
+        engine::Vec2 shadowAnchor{0.5f, 1};
+        engine::Vec2 shadowNudge{};
+        engine::Vec2 shadowScale{1, 1};
+        CapKind capKind = CapKind::None;
+        const char* cap = nullptr;
+        engine::Vec2 capHome{};
+        const char* front = nullptr;      // a bottle's front picture, over the bottle
+        const char* emitter = nullptr;    // a bottle's pour emitter
+        const char* overlay = nullptr;    // a cotton's liquid, shown as it soaks
+        SizeOffset dragOffset = nullptr;  // the tool stands at finger + this; null: (0, 0)
+        SizeOffset tipOffset = nullptr;   // the working tip is at finger + this; null: (0, 0)
+        unsigned followStates = 1u;       // bit s set: the tool follows the finger in toolState s
+        std::optional<engine::Vec2> stand{};  // where the tool stands on the plate; none: panelHome
+        std::optional<engine::Vec2> hintTarget{};
+        float targetScale = 1;
+        float targetScaleY = 0;  // 0: as targetScale
+        TargetAt targetAt = TargetAt::Point;
+        engine::Vec2 targetPosition{};
+        std::optional<engine::Vec2> burst{};  // ToolComplete's burst; none: the screen centre
+    };
+
+    // The designs of one sub-panel kind: the button picture pattern and how many there are.
+    struct DesignKind {
+        const char* buttonPicture;  // "%d" takes the design number
+        int count;
+    };
+
+    // The guide arrows of a level.
+    struct ArrowStyle {
+        int count = 10;
+        const char* picture = "Arow.png";
+        bool onPanel = false;  // in panelLayer (levels 3, 9) instead of bodyLayer
+        int z = 1000000;
+        engine::Vec2 anchor{0, 0.5f};
+        float rotation = -90;
+    };
+
+    // Menu: the setting panel's buttons hide on a pick and show on a release (levels 1, 4, 6,
+    // 7); Layer: the whole panel layer hides on every drag move (levels 3, 9).
+    enum class SettingPolicy { Menu, Layer };
+
+    struct FrameConfig {
+        std::span<const ToolSpec> tools{};  // indexed by tool number, up to lastTool
+        ToolSpec end{};                     // the end value's target
+        std::span<const DesignKind> designKinds{};
+        int firstTool = 1;
+        int lastTool = 0;
+        int endTool = 0;
+        int panelLayerZ = 10;
+        int settingPanelZ = 100001;
+        ArrowStyle arrows{};
+        double plateSoundDelay = 0.7;
+        double completeDelay = 1;
+        float zoomStep = 0.08f;
+        int releaseHintRepeats = 100000;
+        bool subPanelCloseBeforeLock = true;
+        SettingPolicy settingPolicy = SettingPolicy::Menu;
+        bool settingPanelInBuild = false;  // set up and hidden by the build; startVocal shows it
+        bool showPanelOnOffer = true;      // setPanelTool shows the setting panel unless t is 1
+        bool logsStoryWait = false;        // "ABC : yes" every waiting frame, "ABC : yes yes"
+        bool countsReleases = true;        // "[%d] ccp(...)" rather than "ccp(...)"
+        bool parksDesignsBesideFirstSlot = true;  // first slot + 1000 in x, else (1000, 0)
+        bool hidesHintBeforeHints = false;        // HideHint before the offer's and release's hint
+        const char* openingPrompt = "";
+        const char* screenName = "";
+    };
+
+    // A tool offer after the level's redirects: which tool rises, and whether the plate dips.
+    struct Offer {
+        int tool;
+        bool plateDip = true;
+    };
+
+    static constexpr uint8_t kParked = 253;
+    static constexpr uint8_t kPlaced = 254;
+    static constexpr uint8_t kPickable = 255;
+    static constexpr int kDone = 100;
+
+    ~PanelToolScene() override;
+
+    // The touch handlers and the back key of the frame; a cancelled touch set does nothing.
+    void ccTouchesBegan(const engine::TouchSet& touches) override;
+    void ccTouchesMoved(const engine::TouchSet& touches) override;
+    void ccTouchesEnded(const engine::TouchSet& touches) override;
+    void keyBackClicked() override;
+
+    // --- the frame's operations
+    void startVocal(float dt);
+    void TouchEnable(float dt);
+    void KeyPadEnable(float dt);
+    void CreatePanel();
+    void CreateSubPanel();
+    void setSubPanelTexture(int kind);
+    void MenuSelector(engine::Ref* sender);
+    void setPanelTool(engine::Node* node, intptr_t data);
+    void touchBeganAction();
+    void touchMoveAction();
+    void touchEndAction();
+    void movePanelTools(engine::Vec2 inPanel);
+    void moveLayerDummy(engine::Vec2 inBody);
+    void ToolComplete(float dt = 0);
+    void holdTouchOFF(float seconds);
+    void setIsTouch(float dt = 0);
+    bool checkVocalOnce(int n);
+    void playVocal(const char* file);
+    void checkAndPlayVocalOnce(int n, const char* file);
+    void playSfx(const char* file);
+    void setIsRub(float dt = 0);
+    void setRedEffect();
+    void stopRedEffect();
+    void ViewZoomIn();
+    void ViewZoomOut(float dt = 0);
+    void toolPutSFX();
+    void startParticles();
+    void stopParticles();
+    // Opens the design sub-panel (the placing of a tool with designs).
+    void openSubPanel();
+    // The sub-panel's OK and the tap above the strip: the tool is ready, the strip slides out.
+    void closeSubPanel();
+    // The level-complete burst and the open setting panel; the closing prompt is the level's.
+    void levelComplete();
+
+    // --- geometry helpers
+    bool isTool(int t) const;
+    const ToolSpec& spec(int t) const;
+    // The tool picture's size times the design scale.
+    engine::Size toolSize(int t) const;
+    // Where tool t stands on the plate.
+    engine::Vec2 standOf(int t) const;
+    // A point of bodyLayer carried into panelLayer's space.
+    engine::Vec2 bodyToPanel(engine::Vec2 inBody) const;
+    // True when the tip's box meets the node's box (both in bodyLayer).
+    bool tipMeets(const engine::Node* node) const;
+    bool isZoomed() const;
+
+    std::string getDescription() const override { return "PanelToolScene"; }
+
+    // --- state (the frame's members; per-tool vectors are indexed by tool number)
+    const FrameConfig& config;
+    SettingPanel* settingPanel = nullptr;
+    HintAnimation* hint = nullptr;
+    ParticleSetup* particles = nullptr;
+    engine::Layer* bodyLayer = nullptr;
+    engine::Vec2 bodyScale{1, 1};
+    engine::Layer* panelLayer = nullptr;
+    engine::Sprite* panelPlate = nullptr;
+    std::vector<engine::Sprite*> panelTools;
+    std::vector<engine::Sprite*> toolShadows;
+    std::vector<engine::Sprite*> toolCaps;
+    std::vector<engine::Sprite*> toolOverlays;  // the cottons' liquid
+    std::vector<engine::Vec2> capHomes;
+    engine::Vec2 panelHome;
+    std::vector<engine::Vec2> hintTargets;
+    int toolInHand = 0;
+    int toolNo = 0;
+    std::vector<int> toolState;
+    engine::Sprite* layerDummy = nullptr;
+    engine::Sprite* toolTarget = nullptr;
+    bool touchLock = false;
+    bool touchHold = false;
+    std::vector<engine::Sprite*> guideArrows;
+    engine::Sprite* redAlarm = nullptr;
+    bool sirenStarted = false;
+    engine::Sprite* progressBarFrame = nullptr;
+    engine::ProgressTimer* progressBar = nullptr;
+    std::vector<engine::ParticleSystem*> pourEmitters;
+    engine::Layer* subPanelLayer = nullptr;
+    engine::Sprite* subPanelPlate = nullptr;
+    engine::MenuItemImage* previousButton = nullptr;
+    engine::MenuItemImage* nextButton = nullptr;
+    engine::MenuItemImage* okButton = nullptr;
+    std::vector<engine::MenuItemImage*> designButtons;  // 1 to 10
+    engine::Vec2 designSlots[3];
+    int designPage = 1;
+    int subPanelKind = 0;  // the kind plus 1; 0 before the first fill
+    int chosenDesign = 1;
+    std::vector<bool> promptPlayed;
+    unsigned vocalId = 0;
+    unsigned rubSoundId = 0;
+    bool isRubbing = false;
+    int stepCounter = 0;
+    engine::Vec2 touchPoint;
+    engine::Vec2 bodyTouch;
+    engine::Vec2 panelTouch;
+    int releaseCount = 0;
+
+  protected:
+    explicit PanelToolScene(const FrameConfig& frameConfig);
+
+    // --- build steps, called by the level's build in its own order
+    // Layer set-up, the bridge call, input off, the setting panel, startVocal, hint, particles.
+    bool beginBuild();
+    void createRedAlarm();
+    void createProgressBar();
+    // bodyLayer at scene z 0, opening zoomed at 1.2 and settling to 1 between 1 s and 2 s.
+    void createBodyLayer();
+    void createGuideArrows();
+    // layerDummy and toolTarget in bodyLayer, at z 1000, at the screen centre, hidden.
+    void createTipAndTarget(float targetScale);
+    void createPanelLayer();
+    void fillHintTargets();
+
+    // --- hooks: what a level really does differently
+    // The level's redirects of an offer; may run its own set-up in place of the plate's dip.
+    virtual Offer redirectOffer(int t) { return {t}; }
+    // What setPanelTool does for the offer beyond the shared part (and the end value).
+    virtual void onOffer(int t) { (void)t; }
+    // A target whose place comes from a level's sprite.
+    virtual engine::Vec2 customTargetPosition(int t) { return spec(t).targetPosition; }
+    // Taps on the body, before the tools are tried (level 1's wound and baby).
+    virtual void bodyTapBeforeTools() {}
+    // A pick's own part (prompt, click, arrows, zoom, tap steps).
+    virtual void onPick(int t) { (void)t; }
+    // A drag move before the tools (level 1's baby).
+    virtual void preDrag() {}
+    // The step tests of a drag move while bodyLayer is idle.
+    virtual void onMove(int t) { (void)t; }
+    // A release in the lock's first release, before the re-arm (level 1's baby).
+    virtual void onLockedRelease() {}
+    // A release's own tidy-up of tool t.
+    virtual void onRelease(int t) { (void)t; }
+    // A completion's own ending (zoom-outs, refills).
+    virtual void onComplete(int t) { (void)t; }
+    // The tool's way home at a completion; the default ends in setPanelTool(nextOffer(t)).
+    virtual void runCompletionSequence(int t);
+    virtual int nextOffer(int t) { return t + 1; }
+    virtual engine::Vec2 burstPoint(int t);
+    // How far ViewZoomIn zooms beyond bodyScale.
+    virtual float zoomStep() const { return config.zoomStep; }
+    // A design tapped on the sub-panel of kind (1-based) dresses the tool on the body.
+    virtual void onDesign(int kind, int design) {
+        (void)kind;
+        (void)design;
+    }
+    // The sub-panel closes: the tool is made ready for its step.
+    virtual void onSubPanelClose(int kind) { (void)kind; }
+    // In-hand code and tool number (level 9 holds its tool 0 as 25).
+    virtual int codeOfTool(int t) const { return t; }
+    virtual int toolOfCode(int code) const { return code; }
+
+    // --- shared pieces of the algorithms
+    void showSettings();
+    void hideSettings();
+    void dipPlate();
+    void sendAwayParkedTools();
+    // Tool t rises to its stand and becomes pickable 3 s later.
+    void raiseTool(int t);
+    void startPickHint(int t);
+    void placeToolTarget(int t);
+    void pickTool(int t);
+    void throwCap(int t);
+    void returnCap(int t, double delay);
+    void parkArrow(int i);
+    void bobArrow(engine::Sprite* arrow);
+    void showDesignPage(int page);
+    engine::Vec2 designPark() const;
+    // A particle system that runs out and removes itself (fountains).
+    engine::ParticleSystem* addRunOutParticles(const char* file, engine::Node* parent,
+                                               engine::Vec2 position, float scale, int z);
+    void replaceByLevelMap();
+
+    // --- action helpers, so that a step reads like its description
+    template <class... A>
+    static engine::Sequence* seq(A... actions) {
+        return engine::Sequence::create(actions...);
+    }
+    template <class... A>
+    static engine::Spawn* spawn(A... actions) {
+        return engine::Spawn::create(actions...);
+    }
+    static engine::DelayTime* delay(double s) { return engine::DelayTime::create(s); }
+    static engine::MoveTo* moveTo(double s, engine::Vec2 p) { return engine::MoveTo::create(s, p); }
+    static engine::MoveBy* moveBy(double s, engine::Vec2 d) { return engine::MoveBy::create(s, d); }
+    static engine::FadeTo* fadeTo(double s, uint8_t o) { return engine::FadeTo::create(s, o); }
+    static engine::ScaleTo* scaleTo(double s, float sx, float sy) {
+        return engine::ScaleTo::create(s, sx, sy);
+    }
+    static engine::RotateTo* rotateTo(double s, float degrees) {
+        return engine::RotateTo::create(s, degrees);
+    }
+    static engine::ActionInterval* easeBackOut(engine::ActionInterval* a) {
+        return engine::EaseBackOut::create(a);
+    }
+    static engine::ActionInterval* easeBackIn(engine::ActionInterval* a) {
+        return engine::EaseBackIn::create(a);
+    }
+    engine::CallFunc* call(void (PanelToolScene::*fn)());
+    engine::CallFuncND* callSetPanelTool(int t);
+    engine::CallFunc* callToolComplete();
+
+    float designX() const;
+    float designY() const;
+    float meanDesignScale() const;
+    float W() const;
+    float H() const;
+
+  private:
+    void convertTouch(const engine::TouchSet& touches);
+    void trySubPanelCloseByTap();
+    void pickFirstTool();
+    void turnPage(engine::MenuItemImage* pressed, int step);
+};

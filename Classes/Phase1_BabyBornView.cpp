@@ -1,0 +1,1000 @@
+#include "Phase1_BabyBornView.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "BannerSqueeze.h"
+#include "GameApplication.h"
+#include "GoogleAnalytics.h"
+#include "HintAnimation.h"
+#include "ParticleSetup.h"
+#include "SettingPanel.h"
+#include "SkeletonCache.h"
+#include "SoundAction.h"
+#include "ZorderChange.h"
+#include "engine/Animation.h"
+#include "engine/Audio.h"
+#include "engine/Menu.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+
+using engine::Vec2;
+
+SettingPanel* setting1 = nullptr;
+HintAnimation* Hint = nullptr;
+ParticleSetup* particle1 = nullptr;
+
+namespace {
+// Where a tool stands against the finger, and where its working tip is, from its size.
+Vec2 hangsBelowLeft(float w, float h) {
+    return {-w / 2, -h};
+}
+Vec2 hangsBelowRight(float w, float h) {
+    return {w / 2, -h};
+}
+Vec2 lowerLeftCorner(float w, float h) {
+    return {-w, -h};
+}
+Vec2 staplerMouth(float w, float h) {
+    return {w - 70, -h};
+}
+Vec2 cottonTop(float, float h) {
+    return {0, h - 20};
+}
+
+constexpr unsigned kStateZero = 1u << 0;
+constexpr unsigned kStateOne = 1u << 1;
+const Vec2 kSameHint{403.07f, 526.05f};
+
+using Tool = PanelToolScene::ToolSpec;
+using CapKind = PanelToolScene::CapKind;
+using TargetAt = PanelToolScene::TargetAt;
+
+// The ten instruments and the end: pictures, caps, how they hang from the finger, their hints,
+// targets and completion bursts.
+const Tool kTools[] = {
+    {},
+    {.picture = "Panel_Injuction.png",
+     .shadow = "Panrl_Injuction_Shadow.png",
+     .shadowNudge = {40, 0},
+     .dragOffset = hangsBelowLeft,
+     .tipOffset = lowerLeftCorner,
+     .hintTarget = Vec2{572.73f, 413.23f},
+     .targetScale = 5,
+     .targetPosition = {568.73f, 420.15f},
+     .burst = Vec2{615.63f, 508.11f}},
+    {.picture = "Panel_Red_Bottal.png",
+     .shadow = "Panel_Bottal_Shadow.png",
+     .shadowNudge = {50, 0},
+     .capKind = CapKind::Bottle,
+     .cap = "Panel_Bottal_Cap.png",
+     .capHome = {379.08f, 273.4f},
+     .front = "Panel_Red_Bottal_1.png",
+     .emitter = "RedLiquid.plist",
+     .hintTarget = kSameHint,
+     .targetScale = 20,
+     .targetPosition = {397.99f, 510.92f}},
+    {.picture = "Cotton_scissor.png",
+     .shadow = "Panel_Cotton_Scissor_Shadow.png",
+     .shadowNudge = {90, 15},
+     .overlay = "RedCottonLiquid.png",
+     .tipOffset = cottonTop,
+     .hintTarget = kSameHint,
+     .targetScale = 40,
+     .targetPosition = {397.99f, 510.92f}},
+    {.picture = "Panel_Marker.png",
+     .shadow = "Panel_Marker_Shadow.png",
+     .shadowNudge = {50, 0},
+     .capKind = CapKind::Marker,
+     .cap = "Panel_Marker_Cap.png",
+     .capHome = {344.07f, 98.77f},
+     .dragOffset = hangsBelowLeft,
+     .tipOffset = lowerLeftCorner,
+     .hintTarget = Vec2{250.27f, 356.17f},
+     .targetScale = 1,
+     .targetPosition = {0, 0},
+     .burst = Vec2{401.02f, 315.33f}},
+    {.picture = "Panel_Cutter.png",
+     .shadow = "Panel_Cutter_Shadow.png",
+     .shadowNudge = {50, 0},
+     .dragOffset = hangsBelowLeft,
+     .tipOffset = lowerLeftCorner,
+     .followStates = kStateZero | kStateOne,
+     .hintTarget = Vec2{236.33f, 350.34f},
+     .targetScale = 10,
+     .targetAt = TargetAt::Custom,
+     .burst = Vec2{401.02f, 315.33f}},
+    {.picture = "P1_connector_1.png",
+     .anchor = {0.5f, 0.3f},
+     .shadow = "P1_connector_Shadow.png",
+     .shadowAnchor = {0.5f, 0.09f},
+     .hintTarget = Vec2{400.05f, 261.39f},
+     .targetScale = 20,
+     .targetPosition = {639.62f, 225.42f},
+     .burst = Vec2{405.99f, 303.44f}},
+    {.picture = "P1_Scissor_close.png",
+     .shadow = "Panel_Scissor_Shadow.png",
+     .shadowNudge = {30, 22},
+     .shadowScale = {0.8f, 0.8f},
+     .hintTarget = Vec2{345.15f, 348.18f},
+     .targetScale = 20,
+     .targetPosition = {394, 105.69f},
+     .burst = Vec2{405.99f, 303.44f}},
+    {.picture = "Stepler_Close.png",
+     .shadow = "Panel_Stepler_Shadow.png",
+     .shadowNudge = {0, 20},
+     .shadowScale = {0.8f, 0.8f},
+     .dragOffset = hangsBelowRight,
+     .tipOffset = staplerMouth,
+     .hintTarget = Vec2{252.33f, 335.21f},
+     .targetScale = 1,
+     .targetPosition = {0, 0},
+     .burst = Vec2{405.99f, 303.44f}},
+    {.picture = "Panel_Green_Bottal.png",
+     .anchor = {0.5f, 0.2f},
+     .shadow = "Panel_Bottal_Shadow.png",
+     .shadowNudge = {50, 0},
+     .capKind = CapKind::Bottle,
+     .cap = "Panel_Bottal_Cap.png",
+     .capHome = {379.08f, 223.4f},
+     .front = "Panel_Green_Bottal_1.png",
+     .emitter = "GreenLiquid.plist",
+     .hintTarget = kSameHint,
+     .targetScale = 20,
+     .targetPosition = {405.02f, 523.89f}},
+    {.picture = "Cotton_scissor.png",
+     .shadow = "Panel_Cotton_Scissor_Shadow.png",
+     .shadowNudge = {90, 15},
+     .overlay = "GreenCottonLiquid.png",
+     .tipOffset = cottonTop,
+     .hintTarget = kSameHint,
+     .targetScale = 40,
+     .targetPosition = {405.02f, 523.89f}},
+};
+
+const PanelToolScene::DesignKind kDesigns[] = {
+    {"Panel_Injection_%d.png", 10},  // SubPanelInjection
+    {"Panel_Cutter_%d.png", 9},      // SubPanelCutter
+};
+
+const PanelToolScene::FrameConfig kFrame{
+    .tools = kTools,
+    // The end: the baby is laid on the mother's chest.
+    .end = {.targetScale = 20, .targetPosition = {394.1f, 865.36f}},
+    .designKinds = kDesigns,
+    .firstTool = 1,
+    .lastTool = 10,
+    .endTool = 11,
+    .logsStoryWait = true,
+    .openingPrompt = "LET'S PERFORM A SURGERY AND HELP THE BABY OUT.mp3",
+    .screenName = ScreenName::Level1,
+};
+
+// The marker's dashes (left ends, turned) and the staples along the cut.
+struct Dash {
+    Vec2 at;
+    float rotation;
+};
+const Dash kDashes[Phase1_BabyBornView::kLines] = {{{233.31f, 310.36f}, 15},
+                                                   {{303.22f, 291.34f}, 8},
+                                                   {{375.08f, 283.34f}, 0},
+                                                   {{442.95f, 285.28f}, -8},
+                                                   {{506.81f, 300.41f}, -15}};
+const Vec2 kPinPoints[Phase1_BabyBornView::kPins] = {{263.24f, 303.44f}, {310.14f, 289.39f},
+                                                     {361.04f, 286.37f}, {410.96f, 285.28f},
+                                                     {460.89f, 291.34f}, {507.79f, 301.28f}};
+
+// The wound's height for each tongs picture 1 to 6.
+constexpr float kWoundOpening[6] = {0.1f, 0.3f, 0.39f, 0.52f, 0.74f, 1};
+
+const Vec2 kBabyInBelly{409.99f, 790.05f};
+const Vec2 kBabyInWound{409.99f, 578.05f};
+const Vec2 kBabyHeadOut{409.99f, 518.05f};
+const Vec2 kBabyBeside{629.68f, 350.67f};
+const Vec2 kCordInBelly{345.15f, 628.17f};
+const Vec2 kCordInWound{345.15f, 416.17f};
+const Vec2 kCordHeadOut{345.15f, 356.17f};
+const Vec2 kBottlePours{630.71f, 650.13f};
+const Vec2 kWoundBurst{405.99f, 303.44f};
+const Vec2 kBabyArrow{388.05f, 860.39f};
+
+constexpr int kStepSpriteZ = 5;
+constexpr int kFinaleZ = 10000;
+constexpr int kBabyOnTopZ = 10000;
+constexpr int kCommonParticlesZ = 500;
+const char* const kTap = "tap button.mp3";
+const char* const kPlateSound = "panel Entry & Exit.mp3";
+const char* const kTongsTap = "Skin pull back Tap.mp3";
+const char* const kFountain = "Blood_Fountain.plist";
+
+std::string numbered(const char* pattern, int n) {
+    char text[128];
+    std::snprintf(text, sizeof text, pattern, n);
+    return text;
+}
+
+engine::AudioEngine& audio() {
+    return engine::AudioEngine::instance();
+}
+}  // namespace
+
+const Vec2 Phase1_BabyBornView::knifePath[kPathPoints] = {
+    {235.36f, 308.41f}, {253.3f, 302.36f},  {268.21f, 300.41f}, {282.26f, 293.28f},
+    {292.2f, 289.39f},  {309.17f, 287.45f}, {320.19f, 283.34f}, {336.07f, 281.39f},
+    {350.12f, 278.37f}, {367.09f, 282.48f}, {394, 278.37f},     {406.96f, 278.37f},
+    {425.98f, 278.37f}, {438.95f, 280.31f}, {449.97f, 282.48f}, {471.91f, 283.34f},
+    {489.85f, 285.28f}, {505.84f, 293.28f}, {513.84f, 296.31f}, {533.83f, 302.36f},
+    {543.77f, 302.36f}, {557.71f, 309.27f}, {561.71f, 315.33f}};
+
+Phase1_BabyBornView::Phase1_BabyBornView() : PanelToolScene(kFrame) {}
+
+engine::Scene* Phase1_BabyBornView::scene() {
+    engine::Scene* scene = BannerSqueeze::createScene();
+    if (Phase1_BabyBornView* layer = create()) scene->addChild(layer);
+    return scene;
+}
+
+Phase1_BabyBornView* Phase1_BabyBornView::create() {
+    auto* layer = new Phase1_BabyBornView();
+    if (!layer->init()) {
+        layer->release();
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+// ---------------------------------------------------------------- build
+
+bool Phase1_BabyBornView::init() {
+    if (!beginBuild()) return false;
+    setting1 = settingPanel;
+    Hint = hint;
+    particle1 = particles;
+    addBackdrop();
+    createRedAlarm();
+    createProgressBar();
+    fillHintTargets();
+    createBodyLayer();
+    createGuideArrows();
+    addBodySprites();
+    addPinsAndLines();
+    createPanelLayer();
+    CreatePanel();
+    setPanelTool(nullptr, kInjection);
+    CreateSubPanel();
+    setSubPanelTexture(SubPanelInjection);
+    releaseCount = 0;
+    GoogleAnalytics::sendScreen(config.screenName);
+    return true;
+}
+
+void Phase1_BabyBornView::addBackdrop() {
+    auto* backdrop = engine::Sprite::create("Common_Back_BG.png");
+    backdrop->setPosition(W() / 2, H() / 2);
+    backdrop->setScale(designX(), designY());
+    backdrop->setColor({80, 80, 80});
+    addChild(backdrop, 0);
+
+    // Runs as its file says, for the life of the scene.
+    auto* dust = engine::ParticleSystem::create("PhaseCoomonParticle.plist");
+    dust->setPosition(384 * designX(), 512 * designY());
+    dust->setScale(designX(), designY());
+    addChild(dust, kCommonParticlesZ);
+}
+
+void Phase1_BabyBornView::addBodySprites() {
+    auto sprite = [this](const char* file, Vec2 at, int z) {
+        auto* s = engine::Sprite::create(file);
+        s->setPosition(at.x * designX(), at.y * designY());
+        s->setScale(designX(), designY());
+        bodyLayer->addChild(s, z);
+        return s;
+    };
+    Vec2 centre{W() / 2 / designX(), H() / 2 / designY()};
+    sprite("P1_bg_ipad.png", centre, 0);
+    createTipAndTarget(5);
+    sprite("P1_body.png", centre, 0);
+    bellyMask = sprite("P1_mask_belly.png", {377.03f, 575.97f}, 2);
+
+    babySkeleton = SkeletonCache::createSkeleton("Baby.json", "Baby.atlas", 1);
+    babySkeleton->setPosition(kBabyInBelly.x * designX(), kBabyInBelly.y * designY());
+    babySkeleton->setScale(0.7f * designX(), -0.7f * designY());
+    bodyLayer->addChild(babySkeleton, 1);
+    babySkeleton->setAnimation(1, "Cry", true);
+
+    incisionBar = engine::ProgressTimer::create(engine::Sprite::create("P1_stip.png"));
+    incisionBar->setPosition(394 * designX(), 304.3f * designY());
+    incisionBar->setScale(designX(), designY());
+    incisionBar->setMidpoint({0, 1});
+    incisionBar->setBarChangeRate({1, 0});
+    incisionBar->setType(engine::ProgressTimer::Type::Bar);
+    incisionBar->setPercentage(0);
+    bodyLayer->addChild(incisionBar, 3);
+
+    woundOpening = sprite("P1_stomach_cut.png", {389.02f, 311.44f}, 0);
+    woundOpening->setScale(designX(), 0);
+    woundTongs = sprite("P1_connector_6.png", {563.76f, 289.39f}, 0);
+    woundTongs->setOpacity(0);
+    woundTongsTop = sprite("P1_connector_up_6.png", {563.76f, 289.39f}, 3);
+    woundTongsTop->setOpacity(0);
+    cordScissorsBack = sprite("P1_Scissor_open_0.png", {405.02f, 273.4f}, 1);
+    cordScissorsBack->setOpacity(0);
+    umbilicalCord = sprite("P1_Pipe.png", kCordInBelly, 1);
+    cordScissorsFront = sprite("P1_Scissor_open_1.png", {405.02f, 273.4f}, 5);
+    cordScissorsFront->setOpacity(0);
+    liquidPuddle = sprite("P1_liquid_1.png", {397.02f, 497.09f}, 5);
+    liquidPuddle->setOpacity(0);
+    liquidPuddle->setScale(0.1f * designX(), 0.1f * designY());
+}
+
+void Phase1_BabyBornView::addPinsAndLines() {
+    for (int i = 0; i < kPins; ++i) {
+        auto* pin = engine::Sprite::create("Pin.png");
+        pin->setPosition(kPinPoints[i].x * designX(), kPinPoints[i].y * designY());
+        pin->setScale(designX(), designY());
+        pin->setRotation(40);
+        pin->setOpacity(0);
+        bodyLayer->addChild(pin, 4);
+        staplePins[i] = pin;
+    }
+    for (int i = 0; i < kLines; ++i) {
+        auto* line = engine::Sprite::create("DrawLine1.png");
+        line->setAnchorPoint({0, 0.5f});
+        line->setPosition(kDashes[i].at.x * designX(), kDashes[i].at.y * designY());
+        line->setScale(designX(), designY());
+        line->setRotation(kDashes[i].rotation);
+        line->setOpacity(0);
+        bodyLayer->addChild(line, 2);
+        markerLines[i] = line;
+    }
+}
+
+// ---------------------------------------------------------------- offers
+
+PanelToolScene::Offer Phase1_BabyBornView::redirectOffer(int t) {
+    // The tongs' removal finished: the stapler comes next.
+    if (toolState[kTongs] == kDone && toolState[kScissors] == kDone && toolState[kStapler] != kDone)
+        t = kStapler;
+    // The cord is cut: the tongs left in the wound are taken out before any tool rises.
+    if (toolState[kTongs] == 2 && toolState[kScissors] == kDone) {
+        setUpTongsRemoval();
+        return {0, false};
+    }
+    return {t};
+}
+
+Vec2 Phase1_BabyBornView::customTargetPosition(int t) {
+    if (t == kKnife) return markerLines[0]->getPosition();
+    return PanelToolScene::customTargetPosition(t);
+}
+
+void Phase1_BabyBornView::onOffer(int t) {
+    if (t == kGel) liquidPuddle->setPosition(toolTarget->getPosition());
+    if (t == kEnd) setUpEnd();
+}
+
+void Phase1_BabyBornView::runPlateDown() {
+    panelPlate->stopAllActions();
+    panelPlate->runAction(seq(delay(0.5), moveTo(0.5, {W() / 2, -600 * designY()})));
+    panelPlate->runAction(seq(delay(0.7), SoundAction::create(kPlateSound, 0.5f)));
+}
+
+void Phase1_BabyBornView::setUpTongsRemoval() {
+    engine::Sprite* tongs = panelTools[kTongs];
+    panelPlate->stopAllActions();
+    panelPlate->runAction(seq(delay(0.5), moveTo(0.5, {W() / 2, -600 * designY()})));
+    tongs->setOpacity(kPickable);
+    hint->BlinkHint(tongs->getPosition() + Vec2{140, -100});
+    panelPlate->runAction(seq(delay(0.7), SoundAction::create(kPlateSound, 0.5f)));
+}
+
+void Phase1_BabyBornView::setUpEnd() {
+    checkAndPlayVocalOnce(15, "YOU SUCCESSFULLY DONE DELIVER A BABY .mp3");
+    restartBabyHint();
+    babyStage = 3;
+    bodyLayer->reorderChild(babySkeleton, kBabyOnTopZ);
+    babySkeleton->setScaleY(0.7f * designY());
+    Vec2 beside{kBabyBeside.x * designX(), kBabyBeside.y * designY()};
+    babySkeleton->runAction(seq(delay(0.5), moveTo(0, beside)));
+    babySkeleton->setAnimation(1, "Normal", true);
+    runPlateDown();
+}
+
+void Phase1_BabyBornView::restartBabyHint() {
+    hint->OneWayHintAnimation(0.4f, 640, 379.14f, 463.91f, 721.64f, 100000000, 1);
+}
+
+// ---------------------------------------------------------------- taps on the body
+
+void Phase1_BabyBornView::bodyTapBeforeTools() {
+    if (touchLock) return;
+    if (babyStage == 1 && woundOpening->getBoundingBox().containsPoint(bodyTouch))
+        tapWound();
+    else if (babyStage == 3 && babySkeleton->getBoundingBox().containsPoint(bodyTouch))
+        tapBaby();
+}
+
+void Phase1_BabyBornView::tapWound() {
+    audio().playEffect(kTap);
+    hint->HideHint();
+    babyStage = 2;
+    holdTouchOFF(1.5f);
+    particles->ResetParticle(false, kWoundBurst, 0, true);
+    progressBar->setPercentage(0);
+    babySkeleton->runAction(moveTo(0.5, {kBabyHeadOut.x * designX(), kBabyHeadOut.y * designY()}));
+    umbilicalCord->runAction(moveTo(0.5, {kCordHeadOut.x * designX(), kCordHeadOut.y * designY()}));
+    setPanelTool(nullptr, kScissors);
+}
+
+void Phase1_BabyBornView::tapBaby() {
+    audio().playEffect(kTap);
+    guideArrows[0]->setOpacity(255);
+    guideArrows[0]->setPosition(kBabyArrow.x * designX(), kBabyArrow.y * designY());
+    hint->HideHint();
+    touchLock = true;
+    babyStage = 5;
+}
+
+void Phase1_BabyBornView::preDrag() {
+    if (babyStage != 5) return;
+    Vec2 finger = bodyTouch;
+    if (isZoomed()) finger += Vec2{25, 25};
+    layerDummy->setPosition(finger);
+    babySkeleton->setPosition(bodyTouch - Vec2{0, 180});
+    if (tipMeets(toolTarget)) layBabyOnMother();
+}
+
+void Phase1_BabyBornView::layBabyOnMother() {
+    // One documented bit of the platform's source picks the closing prompt.
+    bool mamma = (engine::platformRandom() & 1u) != 0;
+    checkAndPlayVocalOnce(17, mamma ? "WOW LOOK AT A MAMMA SHE IS SO HAPPY WITH A BABY .mp3"
+                                    : "YOU DID A GREAT JOB WELL DONE .mp3");
+    hint->HideHint();
+    parkArrow(0);
+    levelComplete();
+    babyStage = 10;
+
+    auto* dim = engine::MenuItemImage::create("Common_Back_BG.png", "Common_Back_BG.png");
+    dim->setColor({80, 80, 80});
+    dim->setScale(designX(), designY());
+    dimmingMenu = engine::Menu::create({dim});
+    dimmingMenu->setPosition(W() / 2, H() / 2);
+    addChild(dimmingMenu, kFinaleZ);
+
+    finaleSkeleton = SkeletonCache::createSkeleton("Phase_1.json", "Phase_1.atlas", 1);
+    finaleSkeleton->setScale(designX(), designY());
+    finaleSkeleton->setPosition(W() / 2 - 20, 0);
+    addChild(finaleSkeleton, kFinaleZ);
+    finaleSkeleton->setAnimation(1, "Animation", true);
+}
+
+void Phase1_BabyBornView::onLockedRelease() {
+    if (babyStage != 5) return;
+    guideArrows[0]->setOpacity(0);
+    babyStage = 3;
+    babySkeleton->runAction(moveTo(0.5, {kBabyBeside.x * designX(), kBabyBeside.y * designY()}));
+    restartBabyHint();
+}
+
+// ---------------------------------------------------------------- picks
+
+void Phase1_BabyBornView::putArrowOnTarget() {
+    guideArrows[0]->setPosition(toolTarget->getPosition());
+}
+
+void Phase1_BabyBornView::onPick(int t) {
+    switch (t) {
+        case kInjection:
+            pickInjection();
+            break;
+        case kIodine:
+        case kGel:
+            pickBottle(t);
+            break;
+        case kCotton:
+        case kGelCotton:
+            pickCotton(t);
+            break;
+        case kMarker:
+            pickMarker();
+            break;
+        case kKnife:
+            pickKnife();
+            break;
+        case kTongs:
+            pickTongs();
+            break;
+        case kScissors:
+            pickScissors();
+            break;
+        case kStapler:
+            pickStapler();
+            break;
+        default:
+            break;
+    }
+}
+
+void Phase1_BabyBornView::pickInjection() {
+    if (toolState[kInjection] == 0) {
+        checkAndPlayVocalOnce(1, "USE AN INJECTION .mp3");
+        audio().playEffect(kTap);
+        putArrowOnTarget();
+        ViewZoomIn();
+        return;
+    }
+    if (toolState[kInjection] != 1) return;
+    // The design is chosen: this tap gives the injection.
+    stopRedEffect();
+    audio().playEffect("Injection.mp3");
+    toolState[kInjection] = kDone;
+    panelTools[kInjection]->setTexture(numbered("InjectionOnBody%d_1.png", chosenDesign));
+    toolNo = kInjection;
+    toolInHand = 0;
+    ToolComplete();
+}
+
+void Phase1_BabyBornView::pickBottle(int t) {
+    if (t == kIodine)
+        checkAndPlayVocalOnce(2, "apply the iodine.mp3");
+    else
+        checkAndPlayVocalOnce(3, "APPLY SOME GEL .mp3");
+    audio().playEffect(kTap);
+    putArrowOnTarget();
+}
+
+void Phase1_BabyBornView::pickCotton(int t) {
+    if (t == kCotton)
+        checkAndPlayVocalOnce(5, "USE SOME COTTON .mp3");
+    else
+        checkAndPlayVocalOnce(6, "USE COTTON TO SPREAD IT EVENLY .mp3");
+    audio().playEffect(kTap);
+    hint->RoundHint1(toolTarget->getPosition(), 0, 0.7f);
+}
+
+void Phase1_BabyBornView::pickMarker() {
+    checkAndPlayVocalOnce(4, "MAKE A MARK .mp3");
+    audio().playEffect(kTap);
+    for (int i = 0; i < kLines; ++i) {
+        if (markerLines[i]->getOpacity() != 0) continue;
+        engine::Sprite* arrow = guideArrows[i];
+        arrow->setScale(0.5f * designX(), 0.5f * designY());
+        arrow->setRotation(-200);
+        arrow->stopAllActions();
+        arrow->runAction(
+            engine::RepeatForever::create(seq(moveBy(0.3, {20, 10}), moveBy(0.3, {-20, -10}))));
+        arrow->setPosition(markerLines[i]->getPosition() + Vec2{20, 0});
+    }
+}
+
+void Phase1_BabyBornView::pickKnife() {
+    audio().playEffect(kTap);
+    if (toolState[kKnife] == 0) {
+        checkAndPlayVocalOnce(7, "NOW CUT IT .mp3");
+        putArrowOnTarget();
+        ViewZoomIn();
+    } else if (toolState[kKnife] == 1) {
+        checkAndPlayVocalOnce(8, "CUT IT WITH THE KNIFE.mp3");
+    }
+}
+
+void Phase1_BabyBornView::pickTongs() {
+    engine::Sprite* tongs = panelTools[kTongs];
+    if (toolState[kTongs] == 0) {
+        tongs->setAnchorPoint({0.9f, 0.3f});
+        checkAndPlayVocalOnce(9, "USE THE TONGS .mp3");
+        audio().playEffect(kTap);
+        guideArrows[0]->setPosition(kDashes[3].at.x * designX(), kDashes[3].at.y * designY());
+    } else if (toolState[kTongs] == 1) {
+        openWoundTap();
+    } else if (toolState[kTongs] == 2) {
+        closeWoundTap();
+    }
+}
+
+void Phase1_BabyBornView::pickScissors() {
+    if (toolState[kScissors] == 0) {
+        checkAndPlayVocalOnce(12, "CUT THE UMBILICAL CORD.mp3");
+        audio().playEffect(kTap);
+    } else if (toolState[kScissors] == 1) {
+        cutCord();
+    }
+}
+
+void Phase1_BabyBornView::pickStapler() {
+    if (toolState[kStapler] != 0) return;
+    if (checkVocalOnce(14)) {
+        setRedEffect();
+        playVocal("PUT SOME STITCHES .mp3");
+    }
+    audio().playEffect(kTap);
+    for (int i = 0; i < kPins; ++i) {
+        if (staplePins[i]->getOpacity() != 0) continue;
+        guideArrows[i]->setScale(0.5f * designX(), 0.5f * designY());
+        guideArrows[i]->setPosition(staplePins[i]->getPosition());
+    }
+    ViewZoomIn();
+}
+
+// ---------------------------------------------------------------- the tongs in the wound
+
+void Phase1_BabyBornView::showWoundStage(int picture, float opening) {
+    woundOpening->setScaleY(opening * designY());
+    woundTongs->setTexture(numbered("P1_connector_%d.png", picture));
+    woundTongsTop->setTexture(numbered("P1_connector_up_%d.png", picture));
+    woundTongs->setOpacity(255);
+    woundTongsTop->setOpacity(255);
+    float done = progressBar->getPercentage();
+    progressBar->runAction(engine::ProgressFromTo::create(0.1, done, done + 16));
+}
+
+void Phase1_BabyBornView::openWoundTap() {
+    engine::Sprite* tongs = panelTools[kTongs];
+    int k = stepCounter;
+    if (k < 0 || k > 5) return;
+    tongs->setAnchorPoint({0.5f, 0.5f});
+    if (k == 0) checkAndPlayVocalOnce(10, "WIDEN THE GAP .mp3");
+    audio().playEffect(kTongsTap);
+    incisionBar->setVisible(false);
+    // From now on the wound's own sprites draw the tongs; a tap there picks the hidden one.
+    tongs->setVisible(false);
+    tongs->setPosition(woundTongs->getPosition());
+    if (k < 5) hint->BlinkHint(tongs->getPosition() + Vec2{140, -100});
+    showWoundStage(k + 1, kWoundOpening[k]);
+    stepCounter = k + 1;
+    holdTouchOFF(0.3f);
+    toolInHand = 0;
+    if (stepCounter < 6) return;
+
+    // The wound is open: the baby comes down into it.
+    checkAndPlayVocalOnce(11, "GENTLY PULL THE HEAD OUT .mp3");
+    hint->OneWayHintAnimation(0.3f, 465.86f, 245.52f, 465.86f, 180.52f, 1000000000, 1);
+    babyStage = 1;
+    particles->ResetParticle(false, kWoundBurst, 0, true);
+    progressBarFrame->runAction(easeBackIn(moveTo(0.7, {W() / 2, H() + 80 * designY()})));
+    progressBar->stopAllActions();
+    progressBar->setPercentage(100);
+    tongs->setOpacity(kPlaced);
+    toolState[kTongs] = 2;
+    holdTouchOFF(1);
+    cryId = audio().playEffect("Baby_Cry.mp3", true);
+    babySkeleton->runAction(moveTo(1, {kBabyInWound.x * designX(), kBabyInWound.y * designY()}));
+    umbilicalCord->runAction(moveTo(1, {kCordInWound.x * designX(), kCordInWound.y * designY()}));
+    panelPlate->runAction(seq(delay(0.5), moveTo(0.5, {W() / 2, -600 * designY()})));
+}
+
+void Phase1_BabyBornView::closeWoundTap() {
+    engine::Sprite* tongs = panelTools[kTongs];
+    int m = stepCounter;
+    if (m < 1 || m > 6) return;
+    tongs->setAnchorPoint({0.5f, 0.5f});
+    audio().playEffect(kTongsTap);
+    stepCounter = m - 1;
+    hint->BlinkHint(tongs->getPosition() + Vec2{140, -100});
+    showWoundStage(m, kWoundOpening[m - 1]);
+    holdTouchOFF(0.3f);
+    toolInHand = 0;
+    if (stepCounter > 0) return;
+
+    // The wound is closed: the cut line shows again and the tongs go home.
+    hint->HideHint();
+    woundTongs->setOpacity(0);
+    woundTongsTop->setOpacity(0);
+    woundOpening->setOpacity(0);
+    incisionBar->setVisible(true);
+    tongs->setVisible(true);
+    tongs->setPosition(bodyToPanel(woundTongs->getPosition()));
+    progressBarFrame->runAction(easeBackIn(moveTo(0.7, {W() / 2, H() + 80 * designY()})));
+    progressBar->stopAllActions();
+    progressBar->setPercentage(100);
+    toolNo = kTongs;
+    holdTouchOFF(3);
+    scheduleOnce(&PanelToolScene::ToolComplete, 1);
+    panelPlate->setPosition(W() / 2, -600 * designY());
+    panelPlate->runAction(moveTo(0.5, {W() / 2, 90 * designY()}));
+}
+
+void Phase1_BabyBornView::cutCord() {
+    engine::Sprite* scissors = panelTools[kScissors];
+    checkAndPlayVocalOnce(13, "NOW CLOSE THE CUT.mp3");
+    audio().playEffect("scissor cut.mp3");
+    cordScissorsBack->setOpacity(0);
+    cordScissorsFront->setOpacity(0);
+    scissors->setVisible(true);
+    scissors->runAction(seq(delay(0.3), moveBy(0.3, {-100, 0})));
+    umbilicalCord->setTexture("P1_Pipe1.png");
+    umbilicalCord->runAction(seq(delay(0.5), fadeTo(0, 0)));
+    holdTouchOFF(3);
+    progressBarFrame->runAction(
+        seq(delay(1), easeBackOut(moveTo(0.7, {W() / 2, H() - 80 * designY()}))));
+    audio().stopEffect(cryId);
+    // The baby is carried off to the right; its way out ends the scissors' step.
+    babySkeleton->runAction(seq(delay(0.4), moveTo(0.5, {409.99f * designX(), 293.05f * designY()}),
+                                ZorderChange::create(kBabyOnTopZ),
+                                moveTo(0.5, {1409.99f * designX(), 518.05f * designY()}),
+                                callToolComplete()));
+    toolNo = kScissors;
+    toolInHand = 0;
+}
+
+// ---------------------------------------------------------------- drag moves
+
+void Phase1_BabyBornView::onMove(int t) {
+    switch (t) {
+        case kInjection:
+            if (toolState[kInjection] == 0) dropOnSubPanelTarget(t);
+            break;
+        case kKnife:
+            if (toolState[kKnife] == 0)
+                dropOnSubPanelTarget(t);
+            else if (toolState[kKnife] == 1)
+                cut();
+            break;
+        case kIodine:
+        case kGel:
+            pour(t);
+            break;
+        case kCotton:
+        case kGelCotton:
+            rub(t);
+            break;
+        case kMarker:
+            drawLines();
+            break;
+        case kTongs:
+            if (toolState[kTongs] == 0) placeTongs();
+            break;
+        case kScissors:
+            if (toolState[kScissors] == 0) placeScissors();
+            break;
+        case kStapler:
+            staple();
+            break;
+        default:
+            break;
+    }
+}
+
+// The injection and the knife are set on the target, then their designs are chosen.
+void Phase1_BabyBornView::dropOnSubPanelTarget(int t) {
+    if (!tipMeets(toolTarget)) return;
+    parkArrow(0);
+    engine::Sprite* tool = panelTools[t];
+    tool->setPosition(bodyToPanel(toolTarget->getPosition()) + Vec2{toolSize(t).width / 2, 0});
+    tool->setOpacity(kPlaced);
+    toolInHand = 0;
+    holdTouchOFF(1);
+    openSubPanel();
+}
+
+void Phase1_BabyBornView::pour(int t) {
+    if (!tipMeets(toolTarget)) return;
+    parkArrow(0);
+    engine::Sprite* bottle = panelTools[t];
+    bottle->setPosition(kBottlePours.x * designX(), kBottlePours.y * designY());
+    bottle->setOpacity(kPlaced);
+    bottle->runAction(seq(rotateTo(0.7, -85), call(&PanelToolScene::startParticles),
+                          moveBy(2.5, {0, 80 * designY()}), call(&PanelToolScene::stopParticles),
+                          rotateTo(0.5, 0)));
+    bottle->runAction(seq(delay(0.7), SoundAction::create("liquid Drop.mp3", 2.7f)));
+    bool gel = t == kGel;
+    if (gel) {
+        liquidPuddle->setTexture("P1_liquid_2.png");
+        liquidPuddle->setScale(0);
+        liquidPuddle->setPosition(liquidPuddle->getPosition() - Vec2{0, 50 * designY()});
+    }
+    float full = 0.7f * meanDesignScale();
+    liquidPuddle->runAction(seq(delay(gel ? 0.7 : 0.85), fadeTo(0.1, 255), scaleTo(2.5, full, full),
+                                callToolComplete()));
+    toolNo = t;
+    toolInHand = 0;
+    holdTouchOFF(4);
+}
+
+void Phase1_BabyBornView::rub(int t) {
+    if (!tipMeets(liquidPuddle)) return;
+    if (tipMeets(toolTarget)) hint->HideRoundHint1();
+    if (liquidPuddle->getOpacity() <= 9) return;
+    if (t == kGelCotton) checkAndPlayVocalOnce(16, "SPREAD THE GEL PROPERLY .mp3");
+    playSfx("cotton rub.mp3");
+    engine::Sprite* soak = toolOverlays[t];
+    soak->setOpacity(static_cast<uint8_t>(std::min(255, soak->getOpacity() + 2)));
+    liquidPuddle->setOpacity(static_cast<uint8_t>(liquidPuddle->getOpacity() - 2));
+    if (liquidPuddle->getOpacity() <= 15) {
+        soak->setOpacity(255);
+        liquidPuddle->setOpacity(0);
+        liquidPuddle->setScale(designX(), designY());
+        toolNo = t;
+        toolInHand = 0;
+        ToolComplete();
+        holdTouchOFF(2);
+    }
+    // The liquid spreads while it is rubbed.
+    bool spread = liquidPuddle->getScaleX() >= designX() && liquidPuddle->getScaleY() >= designY();
+    if (!spread && liquidPuddle->numberOfRunningActions() == 0)
+        liquidPuddle->runAction(
+            scaleTo(0.5, liquidPuddle->getScaleX() + 0.05f, liquidPuddle->getScaleY() + 0.05f));
+}
+
+void Phase1_BabyBornView::drawLines() {
+    bool allDrawn = true;
+    for (engine::Sprite* line : markerLines) allDrawn = allDrawn && line->getOpacity() == 255;
+    if (allDrawn) {
+        toolNo = kMarker;
+        toolInHand = 0;
+        ToolComplete();
+        holdTouchOFF(2);
+        return;
+    }
+    for (int i = 0; i < kLines; ++i) {
+        engine::Sprite* line = markerLines[i];
+        if (line->getOpacity() == 255 || !tipMeets(line)) continue;
+        audio().playEffect("Marker pen.mp3");
+        parkArrow(i);
+        line->setOpacity(255);
+        line->setScaleX(0);
+        line->runAction(easeBackOut(scaleTo(0.5, designX(), designY())));
+    }
+}
+
+void Phase1_BabyBornView::cut() {
+    if (!tipMeets(toolTarget) || toolTarget->numberOfRunningActions() > 0) return;
+    audio().playEffect("Knife.mp3");
+    addRunOutParticles(kFountain, bodyLayer, toolTarget->getPosition(), 0.5f, kStepSpriteZ);
+    stepCounter += 2;
+    Vec2 next = knifePath[std::min(stepCounter, kPathPoints - 1)];
+    toolTarget->runAction(moveTo(0.5, {next.x * designX(), next.y * designY()}));
+    float done = incisionBar->getPercentage();
+    incisionBar->runAction(engine::ProgressFromTo::create(0.5, done, done + 9));
+    if (stepCounter <= 21) return;
+
+    // The eleventh cut: the incision is complete.
+    incisionBar->stopAllActions();
+    incisionBar->runAction(engine::ProgressFromTo::create(0.1, incisionBar->getPercentage(), 100));
+    stepCounter = 0;
+    toolNo = kKnife;
+    toolInHand = 0;
+    ToolComplete();
+    for (engine::Sprite* line : markerLines) line->setOpacity(0);
+}
+
+void Phase1_BabyBornView::placeTongs() {
+    if (!tipMeets(toolTarget)) return;
+    parkArrow(0);
+    toolState[kTongs] = 1;
+    engine::Sprite* tongs = panelTools[kTongs];
+    tongs->setPosition(bodyToPanel(toolTarget->getPosition()));
+    hint->BlinkHint(tongs->getPosition() + Vec2{40, -30});
+    toolInHand = 0;
+    holdTouchOFF(1);
+    progressBarFrame->runAction(easeBackOut(moveTo(0.7, {W() / 2, H() - 80 * designY()})));
+}
+
+void Phase1_BabyBornView::placeScissors() {
+    if (!tipMeets(toolTarget)) return;
+    parkArrow(0);
+    toolState[kScissors] = 1;
+    engine::Sprite* scissors = panelTools[kScissors];
+    scissors->setPosition(bodyToPanel(toolTarget->getPosition()) + Vec2{20, 20});
+    scissors->setVisible(false);
+    hint->BlinkHint(scissors->getPosition() + Vec2{50, 0});
+    cordScissorsBack->setOpacity(255);
+    cordScissorsFront->setOpacity(255);
+    toolInHand = 0;
+    holdTouchOFF(1);
+}
+
+void Phase1_BabyBornView::staple() {
+    bool allSet = true;
+    for (engine::Sprite* pin : staplePins) allSet = allSet && pin->getOpacity() == 255;
+    if (allSet) {
+        toolNo = kStapler;
+        toolInHand = 0;
+        stopRedEffect();
+        ToolComplete();
+        holdTouchOFF(2);
+        return;
+    }
+    engine::Sprite* stapler = panelTools[kStapler];
+    for (int i = 0; i < kPins; ++i) {
+        engine::Sprite* pin = staplePins[i];
+        if (pin->getOpacity() == 255 || pin->numberOfRunningActions() > 0 || !tipMeets(pin))
+            continue;
+        audio().playEffect("Stapler Use.mp3");
+        parkArrow(i);
+        if (stapler->numberOfRunningActions() == 0) {
+            auto* clack =
+                engine::Animation::createWithFiles({"Stepler_Open.png", "Stepler_Close.png"}, 0.1);
+            stapler->runAction(engine::Animate::create(clack));
+        }
+        pin->setOpacity(255);
+        pin->setScale(0);
+        pin->runAction(easeBackOut(scaleTo(0.5, designX(), designY())));
+        addRunOutParticles(kFountain, bodyLayer, pin->getPosition(), 0.5f, kStepSpriteZ);
+    }
+}
+
+// ---------------------------------------------------------------- releases and completions
+
+void Phase1_BabyBornView::knifeLineHint() {
+    engine::Sprite* last = markerLines[kLines - 1];
+    Vec2 from = toolTarget->getPosition() - Vec2{0, 80};
+    float endX = last->getPositionX() + last->getContentSize().width * designX();
+    hint->OneWayHintAnimation(0, from.x, from.y, endX, last->getPositionY() - 80, 10000000, 1);
+}
+
+void Phase1_BabyBornView::onRelease(int t) {
+    switch (t) {
+        case kInjection:
+        case kStapler:
+            if (toolState[t] == 0) ViewZoomOut();
+            break;
+        case kKnife:
+            if (toolState[kKnife] == 0) {
+                ViewZoomOut();
+            } else if (toolState[kKnife] == 1) {
+                // Mid-cut the knife goes back onto the cut, and the hand shows the rest of it.
+                knifeLineHint();
+                engine::Sprite* knife = panelTools[kKnife];
+                knife->stopAllActions();
+                toolShadows[kKnife]->stopAllActions();
+                Vec2 onCut =
+                    bodyToPanel(toolTarget->getPosition()) + Vec2{toolSize(kKnife).width / 2, 0};
+                knife->runAction(moveTo(0.5, onCut));
+            }
+            break;
+        case kTongs:
+            panelTools[kTongs]->setAnchorPoint({0.5f, 0.3f});
+            if (toolState[kTongs] == 1) {
+                panelTools[kTongs]->stopAllActions();
+                toolShadows[kTongs]->stopAllActions();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void Phase1_BabyBornView::onComplete(int t) {
+    switch (t) {
+        case kInjection:
+        case kKnife:
+        case kStapler:
+            scheduleOnce(&PanelToolScene::ViewZoomOut, 1.5);
+            break;
+        case kMarker:
+            setSubPanelTexture(SubPanelCutter);
+            break;
+        case kTongs:
+            panelTools[kTongs]->setAnchorPoint({0.5f, 0.3f});
+            break;
+        default:
+            break;
+    }
+}
+
+// ---------------------------------------------------------------- the sub-panel
+
+void Phase1_BabyBornView::onDesign(int kind, int design) {
+    if (kind == SubPanelInjection + 1)
+        panelTools[kInjection]->setTexture(numbered("InjectionOnBody%d.png", design));
+    else if (kind == SubPanelCutter + 1)
+        panelTools[kKnife]->setTexture(numbered("Use_Cutter_%d.png", design));
+}
+
+void Phase1_BabyBornView::onSubPanelClose(int kind) {
+    if (kind == SubPanelInjection + 1) {
+        engine::Sprite* injection = panelTools[kInjection];
+        toolState[kInjection] = 1;
+        injection->setOpacity(kPickable);
+        Vec2 at = injection->getPosition();
+        hint->OneWayHintAnimation(0, at.x + 60, at.y + 80, at.x + 10, at.y + 10, 10000000, 1);
+    } else if (kind == SubPanelCutter + 1) {
+        toolState[kKnife] = 1;
+        panelTools[kKnife]->setOpacity(kPickable);
+        stepCounter = 0;
+        knifeLineHint();
+    }
+}

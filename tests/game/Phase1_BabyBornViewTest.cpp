@@ -1,0 +1,521 @@
+// Level 1, the caesarean delivery: its build, a whole play-through by touches aimed by the scene
+// graph, and the rules of its own steps that the frame's tests do not reach (the tongs'
+// redirects, the wound and baby taps, the knife refusing cuts while its target moves).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "GameTestSupport.h"
+#include "HintAnimation.h"
+#include "Level_Screen.h"
+#include "ParticleSetup.h"
+#include "Phase1_BabyBornView.h"
+#include "ScriptRunner.h"
+#include "SettingPanel.h"
+#include "StoryView.h"
+#include "engine/Director.h"
+#include "engine/ParticleSystem.h"
+#include "engine/Random.h"
+
+using namespace game_testing;
+using engine::Vec2;
+using P1 = Phase1_BabyBornView;
+
+namespace {
+
+// Touches at design points, aimed by the scene graph.
+class Hand {
+  public:
+    explicit Hand(P1*& level) : level_(level) {}
+
+    void down(Vec2 p) { send('d', p); }
+    void move(Vec2 p) { send('m', p); }
+    void up(Vec2 p) { send('u', p); }
+    void tap(Vec2 p) {
+        down(p);
+        up(p);
+    }
+
+    // The middle of a node's box, in design (world) units.
+    static Vec2 centreOf(const engine::Node* n) {
+        engine::Rect box = n->getBoundingBox();
+        return n->getParent()->convertToWorldSpace({box.getMidX(), box.getMidY()});
+    }
+    static Vec2 worldOf(const engine::Node* n) {
+        return n->getParent()->convertToWorldSpace(n->getPosition());
+    }
+    // The finger that puts tool t's working tip on a point of bodyLayer.
+    Vec2 fingerFor(int t, Vec2 tipInBody) const {
+        Vec2 local = tipInBody;
+        if (level_->isZoomed()) local -= Vec2{25, 25};
+        engine::Size s = level_->toolSize(t);
+        if (level_->spec(t).tipOffset) local -= level_->spec(t).tipOffset(s.width, s.height);
+        return level_->bodyLayer->convertToWorldSpace(local);
+    }
+    Vec2 fingerOnTarget(int t) const { return fingerFor(t, level_->toolTarget->getPosition()); }
+    Vec2 toolCentre(int t) const { return centreOf(level_->panelTools[t]); }
+
+  private:
+    void send(char kind, Vec2 p) {
+        auto* d = engine::Director::getInstance();
+        Vec2 view = d->convertToUI(p);
+        if (kind == 'd') d->queueTouchBegan(1, view);
+        if (kind == 'm') d->queueTouchMoved(1, view);
+        if (kind == 'u') d->queueTouchEnded(1, view);
+        d->step();
+    }
+    P1*& level_;
+};
+
+class Phase1Test : public GameTest {
+  protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        isStory = 0;
+        isSettingWorking = 0;
+        engine::seedPlatformRandom(1);
+    }
+    void TearDown() override {
+        isStory = 0;
+        isSettingWorking = 0;
+        GameTest::TearDown();
+    }
+    void start() {
+        runScene(P1::scene());
+        for (engine::Node* child : running()->getChildren())
+            if (auto* l = dynamic_cast<P1*>(child)) level = l;
+        ASSERT_NE(level, nullptr);
+    }
+    // Waits, a frame at a time, until the condition holds; false after `limit` seconds.
+    bool waitFor(const std::function<bool()>& ready, double limit = 10) {
+        for (int frames = 0; frames < limit * 60; ++frames) {
+            if (ready()) return true;
+            stepFrames(1);
+        }
+        return ready();
+    }
+    bool pickable(int t) {
+        return waitFor(
+            [&] { return level->panelTools[t]->getOpacity() == 255 && !level->touchLock; });
+    }
+    bool bodyIdle() {
+        return waitFor([&] { return level->bodyLayer->numberOfRunningActions() == 0; });
+    }
+    // Picks tool t where it stands and waits for a zoom to settle.
+    void pick(int t) {
+        ASSERT_TRUE(pickable(t)) << "tool " << t;
+        hand.down(hand.toolCentre(t));
+        ASSERT_EQ(level->toolInHand, t);
+        bodyIdle();
+    }
+    void dropOnTarget(int t) {
+        pick(t);
+        hand.move(hand.fingerOnTarget(t));
+        hand.up(hand.fingerOnTarget(t));
+    }
+    void closeSubPanelWithOk() {
+        ASSERT_TRUE(waitFor([&] {
+            return level->subPanelLayer->numberOfRunningActions() == 0 && !level->touchLock;
+        }));
+        hand.tap(Hand::centreOf(level->okButton));
+    }
+    void tapTool(int t) {
+        ASSERT_TRUE(pickable(t)) << "tool " << t;
+        hand.tap(hand.toolCentre(t));
+    }
+    void rub(int t) {
+        pick(t);
+        Vec2 f = hand.fingerFor(t, level->liquidPuddle->getPosition());
+        for (int i = 0; i < 200 && level->toolInHand == t; ++i)
+            hand.move(f + Vec2{i % 2 ? 1.0f : -1.0f, 0});
+        hand.up(f);
+    }
+    void drawOver(int t, const std::vector<engine::Sprite*>& pieces) {
+        pick(t);
+        Vec2 last;
+        for (engine::Sprite* piece : pieces) {
+            last = hand.fingerFor(t, piece->getPosition() + Vec2{8, 0});
+            hand.move(last);
+        }
+        hand.move(last);
+        hand.up(last);
+    }
+    std::vector<std::string> promptsPlayed() {
+        std::vector<std::string> out;
+        for (const auto& body : traceBodies())
+            if (body.rfind("sound play ", 0) == 0)
+                out.push_back(body.substr(11, body.find(" id ") - 11));
+        return out;
+    }
+
+    // ---- the steps, each played at its earliest moment
+    void injection() {
+        dropOnTarget(P1::kInjection);
+        stepSeconds(1);
+        hand.tap(Hand::centreOf(level->designButtons[2]));
+        closeSubPanelWithOk();
+        stepSeconds(1);
+        tapTool(P1::kInjection);
+    }
+    void pourAndWait(int bottle) {
+        dropOnTarget(bottle);
+        ASSERT_TRUE(waitFor([&] { return level->toolState[bottle] == 100; }));
+    }
+    void marker() { drawOver(P1::kMarker, {level->markerLines.begin(), level->markerLines.end()}); }
+    // The knife set on the first dash, its design chosen, and picked again to cut.
+    void knifeReady() {
+        dropOnTarget(P1::kKnife);
+        stepSeconds(1);
+        closeSubPanelWithOk();
+        stepSeconds(1);
+        pick(P1::kKnife);
+    }
+    void cuts(int n) {
+        for (int cut = 0; cut < n; ++cut) {
+            ASSERT_TRUE(waitFor([&] { return level->toolTarget->numberOfRunningActions() == 0; }));
+            hand.move(hand.fingerOnTarget(P1::kKnife));
+        }
+    }
+    void knife() {
+        knifeReady();
+        cuts(11);
+        hand.up(hand.fingerOnTarget(P1::kKnife));
+    }
+    void tongsOpen() {
+        dropOnTarget(P1::kTongs);
+        for (int k = 0; k < 6; ++k) tapTool(P1::kTongs);
+        stepSeconds(1);
+    }
+    void woundTap() { hand.tap(Hand::centreOf(level->woundOpening)); }
+    void scissors() {
+        dropOnTarget(P1::kScissors);
+        tapTool(P1::kScissors);
+        ASSERT_TRUE(waitFor([&] { return level->toolState[P1::kScissors] == 100; }));
+    }
+    void tongsRemoval() {
+        for (int m = 0; m < 6; ++m) tapTool(P1::kTongs);
+        ASSERT_TRUE(waitFor([&] { return level->toolState[P1::kTongs] == 100; }));
+    }
+    void stapler() { drawOver(P1::kStapler, {level->staplePins.begin(), level->staplePins.end()}); }
+    // Everything up to the end's set-up: the baby waits beside the mother.
+    void playUpToTheEnd() {
+        injection();
+        pourAndWait(P1::kIodine);
+        rub(P1::kCotton);
+        marker();
+        knife();
+        tongsOpen();
+        woundTap();
+        scissors();
+        tongsRemoval();
+        stapler();
+        pourAndWait(P1::kGel);
+        rub(P1::kGelCotton);
+        ASSERT_TRUE(waitFor([&] { return level->babyStage == 3 && !level->touchLock; }));
+        stepSeconds(0.6);
+    }
+    Vec2 chest() const {
+        return level->bodyLayer->convertToWorldSpace(level->toolTarget->getPosition());
+    }
+    int count(const std::string& prefix) { return static_cast<int>(traceStarting(prefix).size()); }
+
+    P1* level = nullptr;
+    Hand hand{level};
+};
+
+const char* const kPromptsInOrder[] = {
+    "LET'S PERFORM A SURGERY AND HELP THE BABY OUT.mp3",
+    "USE AN INJECTION .mp3",
+    "apply the iodine.mp3",
+    "USE SOME COTTON .mp3",
+    "MAKE A MARK .mp3",
+    "NOW CUT IT .mp3",
+    "CUT IT WITH THE KNIFE.mp3",
+    "USE THE TONGS .mp3",
+    "WIDEN THE GAP .mp3",
+    "GENTLY PULL THE HEAD OUT .mp3",
+    "CUT THE UMBILICAL CORD.mp3",
+    "NOW CLOSE THE CUT.mp3",
+    "PUT SOME STITCHES .mp3",
+    "APPLY SOME GEL .mp3",
+    "USE COTTON TO SPREAD IT EVENLY .mp3",
+    "SPREAD THE GEL PROPERLY .mp3",
+    "YOU SUCCESSFULLY DONE DELIVER A BABY .mp3",
+};
+
+TEST_F(Phase1Test, PlaysThroughEveryStepToTheOpenSettingPanel) {
+    start();
+    stepSeconds(3.1);
+    playUpToTheEnd();
+    hand.down(Hand::centreOf(level->babySkeleton));
+    ASSERT_EQ(level->babyStage, 5);
+    hand.move(chest());
+    hand.up(chest());
+    EXPECT_EQ(level->babyStage, 10);
+    stepSeconds(1);
+    EXPECT_TRUE(setting1->isLevelComplete);
+    bool completeBurst = false;
+    for (engine::Node* child : particle1->getChildren())
+        if (auto* burst = dynamic_cast<engine::ParticleSystem*>(child))
+            completeBurst = completeBurst || burst->getFileName() == "PhaseCompleteParticle.plist";
+    EXPECT_TRUE(completeBurst);
+
+    std::vector<std::string> wanted;
+    for (const char* prompt : kPromptsInOrder) {
+        SCOPED_TRACE(prompt);
+        EXPECT_EQ(count(std::string("sound play ") + prompt), 1);
+        wanted.push_back(std::string("sound play ") + prompt);
+    }
+    EXPECT_TRUE(traceHasInOrder(wanted));
+    struct Effect {
+        const char* file;
+        int plays;
+    };
+    const Effect kEffects[] = {
+        {"Injection.mp3", 1},   {"liquid Drop.mp3", 2},         {"Marker pen.mp3", 5},
+        {"Knife.mp3", 11},      {"Skin pull back Tap.mp3", 12}, {"Baby_Cry.mp3 id", 1},
+        {"scissor cut.mp3", 1}, {"Stapler Use.mp3", 6},         {"Ambulance Sound.mp3", 1}};
+    for (const Effect& e : kEffects) {
+        SCOPED_TRACE(e.file);
+        EXPECT_EQ(count(std::string("sound play ") + e.file), e.plays);
+    }
+    EXPECT_GE(count("sound play cotton rub.mp3"), 8);
+    EXPECT_EQ(count("sound play particleSound.mp3"), 13)
+        << "ten completions, two at the wound, the level's";
+    EXPECT_TRUE(
+        traceHasInOrder({"sound play YOU SUCCESSFULLY", "sound play tap button.mp3",
+                         "sound play WOW LOOK AT A MAMMA", "sound play particleSound.mp3"}));
+}
+
+TEST_F(Phase1Test, TheClosingPromptIsChosenByTheLowestRandomBit) {
+    struct Case {
+        uint32_t seed;
+        const char* prompt;
+    };
+    std::vector<Case> cases;
+    for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+        engine::seedPlatformRandom(seed);
+        bool mamma = engine::platformRandom() & 1u;
+        cases.push_back({seed, mamma ? "WOW LOOK AT A MAMMA SHE IS SO HAPPY WITH A BABY .mp3"
+                                     : "YOU DID A GREAT JOB WELL DONE .mp3"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seed);
+        engine::Director::reset();
+        engine::Trace::instance().clear();
+        engine::seedPlatformRandom(c.seed);
+        start();
+        stepSeconds(3.1);
+        level->toolState[P1::kTongs] = 100;  // nothing of the wound stands in the way
+        level->setPanelTool(nullptr, P1::kEnd);
+        ASSERT_TRUE(waitFor([&] { return !level->touchLock; }));
+        stepSeconds(0.6);
+        hand.down(Hand::centreOf(level->babySkeleton));
+        hand.move(chest());
+        hand.up(chest());
+        EXPECT_EQ(count(std::string("sound play ") + c.prompt), 1);
+    }
+}
+
+TEST_F(Phase1Test, TheTongsComeBackAfterTheScissorsAndTheirRemovalLeadsToTheStapler) {
+    struct Case {
+        int tongs, scissors, stapler, asked;
+        int rises;  // the tool that stands pickable on the plate afterwards; 0 none
+        bool removal;
+    };
+    const Case kCases[] = {
+        {2, 100, 0, P1::kStapler, 0, true},
+        {100, 100, 0, P1::kScissors, P1::kStapler, false},
+        {100, 100, 100, P1::kGel, P1::kGel, false},
+        {1, 0, 0, P1::kScissors, P1::kScissors, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.asked);
+        engine::Director::reset();
+        start();
+        stepSeconds(3.1);
+        level->panelTools[P1::kInjection]->setOpacity(253);
+        level->panelTools[P1::kTongs]->setOpacity(254);
+        level->toolState[P1::kTongs] = c.tongs;
+        level->toolState[P1::kScissors] = c.scissors;
+        level->toolState[P1::kStapler] = c.stapler;
+        level->setPanelTool(nullptr, c.asked);
+        stepSeconds(3.1);
+        for (int t = 1; t <= 10; ++t) {
+            if (t == P1::kTongs) continue;
+            bool onPlate = level->panelTools[t]->getOpacity() == 255 &&
+                           level->panelTools[t]->getPosition() == level->panelHome;
+            EXPECT_EQ(onPlate, t == c.rises) << "tool " << t;
+        }
+        EXPECT_EQ(level->panelTools[P1::kTongs]->getOpacity() == 255, c.removal);
+        EXPECT_EQ(level->panelPlate->getPositionY() < 0, c.removal) << "the plate sinks away";
+    }
+}
+
+TEST_F(Phase1Test, TheWoundAnswersATapOnlyOnceItIsOpen) {
+    const int kStages[] = {0, 1, 2, 3};
+    for (int stage : kStages) {
+        SCOPED_TRACE(stage);
+        engine::Director::reset();
+        start();
+        stepSeconds(3.1);
+        level->panelTools[P1::kInjection]->setOpacity(253);
+        level->woundOpening->setScaleY(1);
+        level->babyStage = stage;
+        hand.tap(Hand::centreOf(level->woundOpening));
+        bool answered = stage == 1;
+        EXPECT_EQ(level->babyStage, answered ? 2 : stage);
+        EXPECT_EQ(level->panelTools[P1::kScissors]->numberOfRunningActions() > 0, answered)
+            << "the scissors are offered";
+    }
+}
+
+TEST_F(Phase1Test, ABabyDroppedAnywhereButOnTheMotherGoesBackAndCanBeLiftedAgain) {
+    start();
+    stepSeconds(3.1);
+    level->toolState[P1::kTongs] = 100;
+    level->setPanelTool(nullptr, P1::kEnd);
+    ASSERT_TRUE(waitFor([&] { return !level->touchLock; }));
+    stepSeconds(0.6);
+    Vec2 beside = level->babySkeleton->getPosition();
+    hand.down(Hand::centreOf(level->babySkeleton));
+    ASSERT_EQ(level->babyStage, 5);
+    Vec2 elsewhere{200, 600};
+    hand.move(elsewhere);
+    EXPECT_EQ(level->babySkeleton->getPosition(), (elsewhere - Vec2{0, 180}));
+    hand.up(elsewhere);
+    EXPECT_EQ(level->babyStage, 3);
+    EXPECT_EQ(level->guideArrows[0]->getOpacity(), 0);
+    stepSeconds(0.3);
+    EXPECT_EQ(level->hint->hintHand->getPosition(), Vec2(640 + 50, 379.14f)) << "the hint restarts";
+    stepSeconds(0.25);
+    EXPECT_EQ(level->babySkeleton->getPosition(), beside);
+    hand.down(Hand::centreOf(level->babySkeleton));
+    EXPECT_EQ(level->babyStage, 3) << "within 0.6 s of the release";
+    hand.up(Hand::centreOf(level->babySkeleton));
+    stepSeconds(0.1);
+    hand.down(Hand::centreOf(level->babySkeleton));
+    EXPECT_EQ(level->babyStage, 5);
+    hand.move(chest());
+    EXPECT_EQ(level->babyStage, 10);
+    EXPECT_TRUE(setting1->isLevelComplete);
+}
+
+TEST_F(Phase1Test, TheKnifeRefusesToCutWhileItsTargetMoves) {
+    start();
+    stepSeconds(3.1);
+    injection();
+    pourAndWait(P1::kIodine);
+    rub(P1::kCotton);
+    marker();
+    knifeReady();
+    cuts(1);
+    ASSERT_EQ(level->stepCounter, 2);
+    for (int frame = 0; frame < 28; ++frame) hand.move(hand.fingerOnTarget(P1::kKnife));
+    EXPECT_EQ(level->stepCounter, 2);
+    EXPECT_EQ(count("sound play Knife.mp3"), 1);
+    stepSeconds(0.1);
+    hand.move(hand.fingerOnTarget(P1::kKnife));
+    EXPECT_EQ(level->stepCounter, 4);
+    EXPECT_LT(level->incisionBar->getPercentage(), 10);
+
+    // Released mid-cut, the knife goes back onto the cut.
+    Vec2 onCut = level->bodyToPanel(level->toolTarget->getPosition()) +
+                 Vec2{level->toolSize(P1::kKnife).width / 2, 0};
+    hand.up({100, 100});
+    stepSeconds(0.6);
+    EXPECT_NEAR(level->incisionBar->getPercentage(), 18, 0.01);
+    EXPECT_NEAR(level->panelTools[P1::kKnife]->getPositionX(), onCut.x, 0.01);
+    EXPECT_NEAR(level->panelTools[P1::kKnife]->getPositionY(), onCut.y, 0.01);
+}
+
+TEST_F(Phase1Test, TheEndsDimmingItemLeavesTheSettingPanelsHomeButtonTappable) {
+    start();
+    stepSeconds(3.1);
+    level->toolState[P1::kTongs] = 100;
+    level->setPanelTool(nullptr, P1::kEnd);
+    ASSERT_TRUE(waitFor([&] { return !level->touchLock; }));
+    stepSeconds(0.6);
+    hand.down(Hand::centreOf(level->babySkeleton));
+    hand.move(chest());
+    hand.up(chest());
+    ASSERT_NE(level->dimmingMenu, nullptr);
+    stepSeconds(2.1);
+    hand.tap(Hand::centreOf(setting1->homeButton));
+    EXPECT_EQ(count("log TAG NO : 1001"), 1);
+    stepSeconds(3);
+    EXPECT_EQ(running()->getDescription(), "Level_Screen");
+}
+
+// Random touches at several moments of the level, as the monkey would send them: nothing may
+// crash, and the frame's state stays within its codes.
+TEST_F(Phase1Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
+    std::mt19937 rng(7);
+    auto coord = [&](float max) { return std::uniform_real_distribution<float>(0, max)(rng); };
+    auto storm = [&](int events) {
+        for (int i = 0; i < events && level; ++i) {
+            Vec2 p{coord(768), coord(1024)};
+            int kind = std::uniform_int_distribution<int>(0, 9)(rng);
+            if (kind < 5) {
+                hand.tap(p);
+            } else if (kind < 8) {
+                hand.down(p);
+                for (int m = 0; m < 8; ++m) hand.move({coord(768), coord(1024)});
+                hand.up({coord(768), coord(1024)});
+            } else {
+                stepSeconds(coord(1.5f));
+            }
+            ASSERT_GE(level->toolInHand, 0);
+            ASSERT_LE(level->toolInHand, P1::kGelCotton);
+            for (int t = 1; t <= P1::kGelCotton; ++t) {
+                uint8_t o = level->panelTools[t]->getOpacity();
+                ASSERT_TRUE(o >= 253 || level->panelTools[t]->numberOfRunningActions() > 0)
+                    << "tool " << t << " at " << int(o);
+            }
+        }
+    };
+    start();
+    stepSeconds(3.1);
+    storm(150);
+    engine::Director::reset();
+    start();
+    stepSeconds(3.1);
+    injection();
+    pourAndWait(P1::kIodine);
+    storm(150);
+    engine::Director::reset();
+    start();
+    stepSeconds(3.1);
+    playUpToTheEnd();
+    storm(150);
+    engine::Director::getInstance()->queueBackKey();
+    stepSeconds(2);
+    EXPECT_EQ(running()->getDescription(), "Level_Screen");
+}
+
+// The driver's seeded monkey let loose on level 1, reached from the map by touches.
+class Phase1MonkeyTest : public Phase1Test, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(Phase1MonkeyTest, WalksLevelOneAndWhateverFollowsCleanly) {
+    whichLevel = 1;  // the ambulance waits at level 1, as at the process's start
+    isGoingUpSide = 1;
+    launch::Options options;
+    options.dataDir = dataDir;
+    options.seed = GetParam();
+    std::ostringstream errors;
+    driver::ScriptRunner runner(options, errors);
+    const char* const kToLevelOne[] = {"wait 3.8", "tap 149.45 117.57", "wait 3.1", "tap 486 100",
+                                       "wait 10.1"};
+    int line = 1;
+    for (const char* command : kToLevelOne) ASSERT_EQ(runner.runLine(command, line++), 0);
+    ASSERT_EQ(running()->getDescription(), "Phase1_BabyBornView");
+    EXPECT_EQ(runner.monkey(400, GetParam()), 0) << errors.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, Phase1MonkeyTest, ::testing::Values(1u, 2u, 3u));
+
+}  // namespace
