@@ -2,8 +2,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,34 @@ inline std::vector<std::string> traceLinesWith(const std::string& fragment) {
         if (l.find(fragment) != std::string::npos) out.push_back(l);
     return out;
 }
+
+// A fresh folder under /tmp for a test's fixture files, removed with the object.
+class TempDir {
+  public:
+    explicit TempDir(const std::string& tag) {
+        std::string pattern = "/tmp/wardlark-" + tag + "-XXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        if (mkdtemp(name.data())) path_ = name.data();
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    bool ok() const { return !path_.empty(); }
+    // Writes a file into the folder and returns its full path.
+    std::string write(const std::string& name, const std::string& text) const {
+        std::string full = (path_ / name).string();
+        std::ofstream(full) << text;
+        return full;
+    }
+
+  private:
+    std::filesystem::path path_;
+};
 
 // A fresh director with an empty running scene; everything is torn down afterwards.
 class EngineTest : public ::testing::Test {

@@ -49,19 +49,12 @@ class ParticleSystemTest : public testing_support::EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();
-        char pattern[] = "/tmp/wardlark-particles-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        fs::remove_all(dir);
+        ASSERT_TRUE(files.ok());
+        dir = files.path();
     }
 
     std::string writeFile(const std::string& name, const std::string& text) {
-        std::string path = (dir / name).string();
-        std::ofstream(path) << text;
-        return path;
+        return files.write(name, text);
     }
     std::string writePlist(const std::string& name, const PlistValue::Dict& keys) {
         return writeFile(name, writePropertyList(PlistValue::dict(keys)));
@@ -73,6 +66,7 @@ class ParticleSystemTest : public testing_support::EngineTest {
     }
     size_t timers() { return Director::getInstance()->getScheduler()->timerCount(); }
 
+    testing_support::TempDir files{"particles"};
     fs::path dir;
 };
 

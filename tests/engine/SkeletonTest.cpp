@@ -47,24 +47,16 @@ class SkeletonTest : public testing_support::EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();
-        char pattern[] = "/tmp/wardlark-skeleton-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_TRUE(files.ok());
+        dir = files.path();
         json = write("MAIN.json", kSkeleton);
         atlas = write("MAIN.atlas", kAtlas);
         RefPtr<Texture> page(Texture::create(64, 64));
         CairoRenderer(page.get()).clear({0, 1, 0, 1});
         page->saveToPNG((dir / "page.png").string());
     }
-    void TearDown() override {
-        EngineTest::TearDown();
-        fs::remove_all(dir);
-    }
-
     std::string write(const std::string& name, const std::string& text) {
-        std::string path = (dir / name).string();
-        std::ofstream(path) << text;
-        return path;
+        return files.write(name, text);
     }
     SkeletonNode* addNode() {
         SkeletonNode* node = SkeletonNode::createWithFile(json, atlas, 1);
@@ -75,6 +67,7 @@ class SkeletonTest : public testing_support::EngineTest {
         return node->boneToNodeTransform("head").apply({0, 0});
     }
 
+    testing_support::TempDir files{"skeleton"};
     fs::path dir;
     std::string json, atlas;
 };
