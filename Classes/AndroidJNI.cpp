@@ -34,7 +34,8 @@ int bannerReportValue(const std::string& n) {
 void ScaleMyView(const std::string& n) {
     onFrameThread([n] {
         int v = bannerReportValue(n);
-        ScalePixels = static_cast<float>(v) + 1.0f;
+        // The sum is exact in double and rounded to float once, as the int sum would be.
+        ScalePixels = static_cast<float>(static_cast<double>(v) + 1);
         demoClass::ScaleMyView_Global();
         engine::debugLog("%d View Scale", v);
     });

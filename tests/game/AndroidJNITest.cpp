@@ -86,6 +86,26 @@ TEST_F(AndroidJNITest, ABannerReportFromAnotherThreadSqueezesOnTheFrame) {
                                  "log Scale : 0.900000", "log 88 View Scale"}));
 }
 
+TEST_F(AndroidJNITest, ScalePixelsIsTheReportPlusOne) {
+    struct Case {
+        const char* text;
+        float pixels;
+    };
+    const Case kCases[] = {
+        {"88", 89},
+        {"abc", 1},
+        {"-5", -4},
+        // Past float's exact integers: the sum is rounded once, not v and then v + 1.
+        {"16777217", 16777218},
+        {"2147483647", 2147483648.0f},
+    };
+    for (const Case& c : kCases) {
+        AndroidJNI::ScaleMyView(c.text);
+        stepFrames(1);
+        EXPECT_EQ(ScalePixels, c.pixels) << c.text;
+    }
+}
+
 TEST(BannerReportValue, ReadsTheTextLikeAtoi) {
     struct Case {
         const char* text;
