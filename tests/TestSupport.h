@@ -24,6 +24,29 @@ inline void stepSeconds(double seconds) {
     stepFrames(static_cast<int>(std::llround(seconds * 60)));
 }
 
+// Fingers as the driver sends them: design points (y up), one frame per event.
+inline void fingerDown(int id, engine::Vec2 p) {
+    engine::Director::getInstance()->queueTouchBegan(id, {p.x, 1024 - p.y});
+    stepFrames(1);
+}
+inline void fingerMove(int id, engine::Vec2 p) {
+    engine::Director::getInstance()->queueTouchMoved(id, {p.x, 1024 - p.y});
+    stepFrames(1);
+}
+inline void fingerUp(int id, engine::Vec2 p) {
+    engine::Director::getInstance()->queueTouchEnded(id, {p.x, 1024 - p.y});
+    stepFrames(1);
+}
+// Down, one frame, up, one frame: the driver's `tap`.
+inline void tap(engine::Vec2 p) {
+    fingerDown(1, p);
+    fingerUp(1, p);
+}
+inline void back() {
+    engine::Director::getInstance()->queueBackKey();
+    stepFrames(1);
+}
+
 inline std::vector<std::string> traceLinesWith(const std::string& fragment) {
     std::vector<std::string> out;
     for (const auto& l : engine::Trace::instance().lines())

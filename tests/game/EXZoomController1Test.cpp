@@ -12,19 +12,9 @@ using engine::Vec2;
 
 namespace {
 
-// Fingers as the driver sends them: design points (y up), one frame per event.
-void down(int id, Vec2 p) {
-    engine::Director::getInstance()->queueTouchBegan(id, {p.x, 1024 - p.y});
-    stepFrames(1);
-}
-void move(int id, Vec2 p) {
-    engine::Director::getInstance()->queueTouchMoved(id, {p.x, 1024 - p.y});
-    stepFrames(1);
-}
-void up(int id, Vec2 p) {
-    engine::Director::getInstance()->queueTouchEnded(id, {p.x, 1024 - p.y});
-    stepFrames(1);
-}
+const auto down = &testing_support::fingerDown;
+const auto move = &testing_support::fingerMove;
+const auto up = &testing_support::fingerUp;
 // A move every frame along the line, then `settle` more at the end point.
 void moveAlong(int id, Vec2 from, Vec2 to, int steps = 20, int settle = 40) {
     for (int i = 1; i <= steps; ++i) move(id, from + (to - from) * (float(i) / steps));

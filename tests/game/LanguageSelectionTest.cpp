@@ -32,17 +32,8 @@ Vec2 onScreen(Vec2 inPopup) {
     return {inPopup.x, 0.8f * inPopup.y + 80.4f};
 }
 
-void tap(Vec2 p) {
-    auto* d = engine::Director::getInstance();
-    d->queueTouchBegan(1, {p.x, 1024 - p.y});
-    stepFrames(1);
-    d->queueTouchEnded(1, {p.x, 1024 - p.y});
-    stepFrames(1);
-}
-void back() {
-    engine::Director::getInstance()->queueBackKey();
-    stepFrames(1);
-}
+using testing_support::back;
+using testing_support::tap;
 
 enum class Owner { MainMenu, LevelMap };
 

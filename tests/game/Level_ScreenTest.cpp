@@ -15,22 +15,11 @@ using engine::Vec2;
 
 namespace {
 
-void touch(char kind, int id, Vec2 p) {
-    auto* d = engine::Director::getInstance();
-    Vec2 view{p.x, 1024 - p.y};
-    if (kind == 'd') d->queueTouchBegan(id, view);
-    if (kind == 'm') d->queueTouchMoved(id, view);
-    if (kind == 'u') d->queueTouchEnded(id, view);
-    stepFrames(1);
-}
-void tap(Vec2 p) {
-    touch('d', 1, p);
-    touch('u', 1, p);
-}
-void back() {
-    engine::Director::getInstance()->queueBackKey();
-    stepFrames(1);
-}
+using testing_support::back;
+using testing_support::fingerDown;
+using testing_support::fingerMove;
+using testing_support::fingerUp;
+using testing_support::tap;
 
 const Vec2 kHome{70, 954};
 const Vec2 kLanguage{180, 954};
@@ -237,15 +226,15 @@ TEST_F(Level_ScreenTest, EachIconTakesItsOwnTap) {
 
 TEST_F(Level_ScreenTest, APinchedAndPannedMapStillHitsTheTappedIcon) {
     Level_Screen* map = openMap();
-    touch('d', 1, {620, 140});
-    touch('d', 2, {700, 140});
-    touch('m', 2, {704, 140});
-    touch('u', 2, {704, 140});
-    touch('u', 1, {620, 140});
+    fingerDown(1, {620, 140});
+    fingerDown(2, {700, 140});
+    fingerMove(2, {704, 140});
+    fingerUp(2, {704, 140});
+    fingerUp(1, {620, 140});
     ASSERT_FLOAT_EQ(map->getScale(), 2);
-    touch('d', 1, {600, 300});
-    for (int i = 1; i <= 30; ++i) touch('m', 1, {600 - 6.0f * i, 300 - 4.0f * i});
-    touch('u', 1, {420, 180});
+    fingerDown(1, {600, 300});
+    for (int i = 1; i <= 30; ++i) fingerMove(1, {600 - 6.0f * i, 300 - 4.0f * i});
+    fingerUp(1, {420, 180});
     ASSERT_EQ(map->chosenLevel, 1) << "the gestures began on no icon";
 
     Vec2 onScreen = map->convertToWorldSpace(iconTapPoint(8));
@@ -258,11 +247,11 @@ TEST_F(Level_ScreenTest, APinchedAndPannedMapStillHitsTheTappedIcon) {
 TEST_F(Level_ScreenTest, APinchToTwoStaysUntilAPinchTheOtherWay) {
     Level_Screen* map = openMap();
     auto pinch = [](float change) {
-        touch('d', 1, {620, 140});
-        touch('d', 2, {700, 140});
-        touch('m', 2, {700 + change, 140});
-        touch('u', 2, {700 + change, 140});
-        touch('u', 1, {620, 140});
+        fingerDown(1, {620, 140});
+        fingerDown(2, {700, 140});
+        fingerMove(2, {700 + change, 140});
+        fingerUp(2, {700 + change, 140});
+        fingerUp(1, {620, 140});
     };
     pinch(4);
     EXPECT_FLOAT_EQ(map->getScale(), 2);

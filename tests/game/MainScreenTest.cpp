@@ -22,17 +22,8 @@ const Vec2 kMusic{661.56f, 112.60f};
 const Vec2 kVoice{62.68f, 964.13f};
 const Vec2 kTitle{381.03f, 857.37f};
 
-void tap(Vec2 p) {
-    auto* d = engine::Director::getInstance();
-    d->queueTouchBegan(1, {p.x, 1024 - p.y});
-    stepFrames(1);
-    d->queueTouchEnded(1, {p.x, 1024 - p.y});
-    stepFrames(1);
-}
-void back() {
-    engine::Director::getInstance()->queueBackKey();
-    stepFrames(1);
-}
+using testing_support::back;
+using testing_support::tap;
 
 std::string nameOf(const engine::Node* node) {
     if (auto* sprite = dynamic_cast<const engine::Sprite*>(node))

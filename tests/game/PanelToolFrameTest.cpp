@@ -169,21 +169,10 @@ class PanelToolFrameTest : public GameTest {
         stepSeconds(3.1);
     }
 
-    void send(char kind, Vec2 p) {
-        auto* d = engine::Director::getInstance();
-        Vec2 view = d->convertToUI(p);
-        if (kind == 'd') d->queueTouchBegan(1, view);
-        if (kind == 'm') d->queueTouchMoved(1, view);
-        if (kind == 'u') d->queueTouchEnded(1, view);
-        stepFrames(1);
-    }
-    void down(Vec2 p) { send('d', p); }
-    void move(Vec2 p) { send('m', p); }
-    void up(Vec2 p) { send('u', p); }
-    void tap(Vec2 p) {
-        down(p);
-        up(p);
-    }
+    void down(Vec2 p) { testing_support::fingerDown(1, p); }
+    void move(Vec2 p) { testing_support::fingerMove(1, p); }
+    void up(Vec2 p) { testing_support::fingerUp(1, p); }
+    void tap(Vec2 p) { testing_support::tap(p); }
     static Vec2 centreOf(const engine::Node* n) {
         engine::Rect box = n->getBoundingBox();
         return n->getParent()->convertToWorldSpace({box.getMidX(), box.getMidY()});

@@ -32,13 +32,10 @@ class Hand {
   public:
     explicit Hand(P1*& level) : level_(level) {}
 
-    void down(Vec2 p) { send('d', p); }
-    void move(Vec2 p) { send('m', p); }
-    void up(Vec2 p) { send('u', p); }
-    void tap(Vec2 p) {
-        down(p);
-        up(p);
-    }
+    void down(Vec2 p) { testing_support::fingerDown(1, p); }
+    void move(Vec2 p) { testing_support::fingerMove(1, p); }
+    void up(Vec2 p) { testing_support::fingerUp(1, p); }
+    void tap(Vec2 p) { testing_support::tap(p); }
 
     // The middle of a node's box, in design (world) units.
     static Vec2 centreOf(const engine::Node* n) {
@@ -60,14 +57,6 @@ class Hand {
     Vec2 toolCentre(int t) const { return centreOf(level_->panelTools[t]); }
 
   private:
-    void send(char kind, Vec2 p) {
-        auto* d = engine::Director::getInstance();
-        Vec2 view = d->convertToUI(p);
-        if (kind == 'd') d->queueTouchBegan(1, view);
-        if (kind == 'm') d->queueTouchMoved(1, view);
-        if (kind == 'u') d->queueTouchEnded(1, view);
-        d->step();
-    }
     P1*& level_;
 };
 
