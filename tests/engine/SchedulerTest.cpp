@@ -155,3 +155,30 @@ TEST_F(SchedulerTest, TimersMadeFromInputOrActionsCountFromTheNextFrameToo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SchedulerTest, ARepeatedTimerFirstFiresAfterItsDelayThenEveryInterval) {
+    clock->schedule(sel(&Clock::a), 0.5, kRepeatForever, 0.25);
+    stepFrames(76);
+    EXPECT_EQ(gLog, (std::vector<std::string>{at("a", 15), at("a", 45), at("a", 75)}));
+}
+
+TEST_F(SchedulerTest, ATimerMayRemoveItsOwnNodeAndTwoDueTimersBothFireBeforeTheNextInput) {
+    struct Remover : Clock {
+        void leave(float) {
+            gLog.push_back("leave");
+            removeFromParent();
+        }
+    };
+    auto* r = new Remover();
+    r->autorelease();
+    scene->addChild(r);
+    r->scheduleOnce(&Remover::leave, 0.1);
+    clock->scheduleOnce(&Clock::a, 0.1);
+    stepFrames(6);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"leave", at("a", 6)}));
+    EXPECT_EQ(scene->getChildrenCount(), 1u);
+}
+
+}  // namespace

@@ -203,3 +203,59 @@ TEST_F(TouchDispatchTest, AFingerHeldOnAButtonThroughATransitionLeavesNoStaleCla
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TouchDispatchTest, MovesCarryThePreviousLocationAndViewPointsHaveTheOriginTopLeft) {
+    struct Mover : Layer {
+        void ccTouchesMoved(const TouchSet& t) override {
+            previous = t[0]->getPreviousLocation();
+            inView = t[0]->getLocationInView();
+        }
+        Vec2 previous, inView;
+    };
+    auto* m = new Mover();
+    m->init();
+    m->autorelease();
+    scene->addChild(m);
+    m->setTouchEnabled(true);
+    auto* d = Director::getInstance();
+    d->queueTouchBegan(1, {100, 1024 - 200});
+    d->queueTouchMoved(1, {110, 1024 - 230});
+    stepFrames(1);
+    EXPECT_EQ(m->previous, Vec2(100, 200));
+    EXPECT_EQ(m->inView, Vec2(110, 1024 - 230));
+}
+
+TEST_F(TouchDispatchTest, ALayerSwitchedOnMidGestureGetsTheRestButOnlyWhileItRuns) {
+    Recorder* late = Recorder::create("late");
+    late->setTouchEnabled(true);  // not running yet: nothing registers
+    auto* d = Director::getInstance();
+    d->queueTouchBegan(1, {10, 1014});
+    stepFrames(1);
+    scene->addChild(late);  // entering registers it, in the middle of the gesture
+    d->queueTouchMoved(1, {20, 1004});
+    d->queueTouchCancelled(1, {20, 1004});
+    stepFrames(1);
+    EXPECT_NE(std::find(gLog.begin(), gLog.end(), "late moved 1 20,20"), gLog.end());
+    EXPECT_EQ(std::count_if(gLog.begin(), gLog.end(),
+                            [](const std::string& s) { return s.rfind("late", 0) == 0; }),
+              1);  // the cancel goes to the default handler, which does nothing
+}
+
+TEST_F(TouchDispatchTest, AMenuRemovingItselfInItsOwnCallbackIsSafe) {
+    Node* holder = Node::create();
+    scene->addChild(holder);
+    MenuItem* close = MenuItem::create([holder](Ref*) {
+        holder->removeFromParent();
+        gLog.push_back("closed");
+    });
+    close->setContentSize({100, 100});
+    close->setPosition(300, 300);
+    holder->addChild(Menu::create({close}));
+    tap(300, 300);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"closed"}));
+    EXPECT_EQ(holder->getParent(), nullptr);
+}
+
+}  // namespace
