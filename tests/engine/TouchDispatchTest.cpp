@@ -228,12 +228,12 @@ TEST_F(TouchDispatchTest, MovesCarryThePreviousLocationAndViewPointsHaveTheOrigi
 }
 
 TEST_F(TouchDispatchTest, ALayerSwitchedOnMidGestureGetsTheRestButOnlyWhileItRuns) {
-    Recorder* late = Recorder::create("late");
+    RefPtr<Recorder> late(Recorder::create("late"));
     late->setTouchEnabled(true);  // not running yet: nothing registers
     auto* d = Director::getInstance();
     d->queueTouchBegan(1, {10, 1014});
     stepFrames(1);
-    scene->addChild(late);  // entering registers it, in the middle of the gesture
+    scene->addChild(late.get());  // entering registers it, in the middle of the gesture
     d->queueTouchMoved(1, {20, 1004});
     d->queueTouchCancelled(1, {20, 1004});
     stepFrames(1);
