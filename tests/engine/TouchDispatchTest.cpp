@@ -244,8 +244,10 @@ TEST_F(TouchDispatchTest, ALayerSwitchedOnMidGestureGetsTheRestButOnlyWhileItRun
 }
 
 TEST_F(TouchDispatchTest, AMenuRemovingItselfInItsOwnCallbackIsSafe) {
+    // Only the scene holds the popup, so it goes away with the tap that closes it.
     Node* holder = Node::create();
     scene->addChild(holder);
+    size_t before = scene->getChildrenCount();
     MenuItem* close = MenuItem::create([holder](Ref*) {
         holder->removeFromParent();
         gLog.push_back("closed");
@@ -255,7 +257,7 @@ TEST_F(TouchDispatchTest, AMenuRemovingItselfInItsOwnCallbackIsSafe) {
     holder->addChild(Menu::create({close}));
     tap(300, 300);
     EXPECT_EQ(gLog, (std::vector<std::string>{"closed"}));
-    EXPECT_EQ(holder->getParent(), nullptr);
+    EXPECT_EQ(scene->getChildrenCount(), before - 1);
 }
 
 }  // namespace
