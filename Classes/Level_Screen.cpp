@@ -384,10 +384,13 @@ void Level_Screen::setLevel() {
     if (target >= 0) targetWaypoint = target;
     if (currentWaypoint != targetWaypoint) {
         isGoingUpSide = currentWaypoint < targetWaypoint ? 1 : 0;
+        // A level off the map keeps the waypoint and the picture the ambulance has.
         int standing = waypointOfLevel(whichLevel);
-        if (standing >= 0) currentWaypoint = standing;
-        ambulance->setPosition(waypoints[currentWaypoint]->getPosition());
-        ambulance->setTexture(standingPicture(whichLevel, isGoingUpSide != 0));
+        if (standing >= 0) {
+            currentWaypoint = standing;
+            ambulance->setPosition(waypoints[currentWaypoint]->getPosition());
+            ambulance->setTexture(standingPicture(whichLevel, isGoingUpSide != 0));
+        }
     }
     bounceAmbulance(0);
     runAction(engine::Sequence::create({

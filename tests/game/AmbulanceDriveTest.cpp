@@ -1,9 +1,11 @@
 // The ambulance's drive on the level map: the hand-over to the story after 2.0 + 0.5 s a leg,
 // the siren from 1.5 s to the hand-over, the picture on every leg up and down the road, legs
-// that end exactly on their markers, and the next map that starts where the drive ended.
+// that end exactly on their markers (also on a map pinched mid-drive), a `whichLevel` off the
+// map at the tap, and the next map that starts where the drive ended.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,8 +71,9 @@ class AmbulanceDriveTest : public GameTest {
     }
     static std::string pictureOf(const engine::Sprite* s) { return s->getTexture()->getName(); }
 
-    // Taps the icon of `level` and follows the drive until the story is asked for.
-    Drive drive(Level_Screen* map, int level) {
+    // Taps the icon of `level` and follows the drive until the story is asked for; `during`
+    // may queue input before each frame after the tap (it gets the frame's number from 1).
+    Drive drive(Level_Screen* map, int level, const std::function<void(int)>& during = {}) {
         auto* d = engine::Director::getInstance();
         Vec2 at = d->convertToUI(Level_Screen::iconPosition(level) + Vec2(0, 40));
         engine::Trace::instance().clear();
@@ -81,7 +84,8 @@ class AmbulanceDriveTest : public GameTest {
         Drive out;
         out.pictureAtStart = pictureOf(map->ambulance);
         int waypoint = map->currentWaypoint;
-        while (d->getTime() - tapped < 10 && out.handOver < 0) {
+        for (int frame = 1; d->getTime() - tapped < 10 && out.handOver < 0; ++frame) {
+            if (during) during(frame);
             stepFrames(1);
             double t = d->getTime() - tapped;
             if (out.sirenOn < 0 && !traceStarting("sound play Ambulance Sound.mp3").empty())
@@ -140,12 +144,13 @@ TEST_F(AmbulanceDriveTest, EachLegShowsThePictureOfItsDirectionAndEndsOnItsMarke
         std::string standing;
         std::vector<Arrival> arrivals;
         unsigned char goingUpAfter;
+        double handOver;
     };
     const Case kCases[] = {
-        {"1 to 4", 1, 1, 4, bl, {{1, bl}, {2, bl}, {3, br}}, 1},
-        {"10 to 9", 10, 1, 9, fr, {{11, fl}}, 0},
-        {"6 to 5", 6, 1, 5, fr, {{6, fr}, {5, fl}, {4, fl}}, 0},
-        {"3 to 3 down", 3, 0, 3, fr, {}, 0},
+        {"1 to 4", 1, 1, 4, bl, {{1, bl}, {2, bl}, {3, br}}, 1, 3.5},
+        {"10 to 9", 10, 1, 9, fr, {{11, fl}}, 0, 2.5},
+        {"6 to 5", 6, 1, 5, fr, {{6, fr}, {5, fl}, {4, fl}}, 0, 3.5},
+        {"3 to 3 down", 3, 0, 3, fr, {}, 0, 2.0},
         {"1 to 10",
          1,
          0,
@@ -163,7 +168,8 @@ TEST_F(AmbulanceDriveTest, EachLegShowsThePictureOfItsDirectionAndEndsOnItsMarke
           {10, br},
           {11, bl},
           {12, bl}},
-         1},
+         1,
+         8.0},
         {"10 to 1",
          10,
          1,
@@ -181,7 +187,8 @@ TEST_F(AmbulanceDriveTest, EachLegShowsThePictureOfItsDirectionAndEndsOnItsMarke
           {2, fr},
           {1, fr},
           {0, fr}},
-         0},
+         0,
+         8.0},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -194,7 +201,48 @@ TEST_F(AmbulanceDriveTest, EachLegShowsThePictureOfItsDirectionAndEndsOnItsMarke
         EXPECT_TRUE(seen.onMarkers);
         EXPECT_EQ(isGoingUpSide, c.goingUpAfter);
         EXPECT_EQ(map->currentWaypoint, Level_Screen::waypointOfLevel(c.to));
+        EXPECT_NEAR(seen.handOver, c.handOver, 1e-6);
     }
+}
+
+// Never produced by the game: a `whichLevel` off the map at the tap keeps the ambulance's
+// waypoint and picture, and the drive leaves from there.
+TEST_F(AmbulanceDriveTest, AWhichLevelOffTheMapKeepsTheAmbulanceAsItStands) {
+    const std::string br = "avatarbackright.png", fr = "avatarfrontright.png";
+    for (int offTheMap : {0, 11}) {
+        SCOPED_TRACE(offTheMap);
+        TearDown();
+        SetUp();
+        Level_Screen* map = openMap(5, 1);  // waypoint 4, back-right
+        whichLevel = offTheMap;
+        Drive seen = drive(map, 2);
+        EXPECT_EQ(seen.pictureAtStart, br);
+        EXPECT_EQ(seen.arrivals, (std::vector<Arrival>{{3, fr}, {2, fr}, {1, fr}}));
+        EXPECT_TRUE(seen.onMarkers);
+        EXPECT_NEAR(seen.handOver, 3.5, 1e-6);
+        EXPECT_EQ(whichLevel, 2);
+    }
+}
+
+TEST_F(AmbulanceDriveTest, TheMapStillPinchesWhileTheAmbulanceDrives) {
+    Level_Screen* map = openMap(1, 1);
+    auto* d = engine::Director::getInstance();
+    auto ui = [](float x, float y) { return Vec2(x, 1024 - y); };
+    // A pinch open by 4 while the second leg runs.
+    auto pinch = [&](int frame) {
+        if (frame == 120) d->queueTouchBegan(1, ui(620, 140));
+        if (frame == 121) d->queueTouchBegan(2, ui(700, 140));
+        if (frame == 122) d->queueTouchMoved(2, ui(704, 140));
+        if (frame == 123) d->queueTouchEnded(2, ui(704, 140));
+        if (frame == 124) d->queueTouchEnded(1, ui(620, 140));
+    };
+    Drive seen = drive(map, 4, pinch);
+    EXPECT_FLOAT_EQ(map->getScale(), 2);
+    EXPECT_EQ(seen.arrivals, (std::vector<Arrival>{{1, "avatarbackleft.png"},
+                                                   {2, "avatarbackleft.png"},
+                                                   {3, "avatarbackright.png"}}));
+    EXPECT_TRUE(seen.onMarkers) << "the ambulance moves with the map";
+    EXPECT_NEAR(seen.handOver, 3.5, 1e-6);
 }
 
 TEST_F(AmbulanceDriveTest, ATapWhereTheAmbulanceStandsOnlyBouncesAndSoundsTheSiren) {

@@ -298,6 +298,25 @@ TEST_F(Level_ScreenTest, TheLanguageButtonOpensThePopupAndStillsTheMapFor2_2s) {
     EXPECT_EQ(map->chosenLevel, 2);
 }
 
+TEST_F(Level_ScreenTest, HomeIsInertFor2_2sAfterALanguageTapWithThePopupOpenOrClosed) {
+    for (bool closePopup : {false, true}) {
+        SCOPED_TRACE(closePopup ? "popup closed" : "popup open");
+        Level_Screen* map = openMap();
+        tap(kLanguage);
+        if (closePopup) back();
+        engine::Trace::instance().clear();
+        stepSeconds(1.9);
+        tap(kHome);  // outside the popup: it reaches the map
+        EXPECT_EQ(map->homeButton->getOpacity(), 255);
+        EXPECT_TRUE(traceStarting("sound play").empty());
+        stepSeconds(0.3);
+        tap(kHome);
+        EXPECT_EQ(map->homeButton->getOpacity(), 254);
+        EXPECT_TRUE(traceHasInOrder({"sound play Other button.mp3", "scene RoundFadeTransition"}));
+        stepSeconds(1.6);
+    }
+}
+
 TEST_F(Level_ScreenTest, TheBackKeyClosesThePopupFirstThenLeaves) {
     Level_Screen* map = openMap();
     tap(kLanguage);
