@@ -4,13 +4,13 @@
 // the end, the touch lock, prompts, the sub-panel's pages and the back key.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "GameTestSupport.h"
 #include "HintAnimation.h"
 #include "PanelToolScene.h"
+#include "PanelToolTestSupport.h"
 #include "SettingPanel.h"
 #include "StoryView.h"
 #include "engine/Director.h"
@@ -18,6 +18,8 @@
 
 using namespace game_testing;
 using engine::Vec2;
+using panel_tool_testing::centreOf;
+using panel_tool_testing::waitFor;
 
 namespace {
 
@@ -169,40 +171,16 @@ class PanelToolFrameTest : public GameTest {
         stepSeconds(3.1);
     }
 
-    void down(Vec2 p) { testing_support::fingerDown(1, p); }
-    void move(Vec2 p) { testing_support::fingerMove(1, p); }
-    void up(Vec2 p) { testing_support::fingerUp(1, p); }
-    void tap(Vec2 p) { testing_support::tap(p); }
-    static Vec2 centreOf(const engine::Node* n) {
-        engine::Rect box = n->getBoundingBox();
-        return n->getParent()->convertToWorldSpace({box.getMidX(), box.getMidY()});
-    }
-    Vec2 toolCentre(int t) const { return centreOf(level->panelTools[t]); }
-    // The finger that puts tool t's tip on the target, at bodyLayer's scale right now.
-    Vec2 fingerOnTarget(int t) const {
-        Vec2 local = level->toolTarget->getPosition();
-        if (level->isZoomed()) local -= Vec2{25, 25};
-        engine::Size s = level->toolSize(t);
-        if (level->spec(t).tipOffset) local -= level->spec(t).tipOffset(s.width, s.height);
-        return level->bodyLayer->convertToWorldSpace(local);
-    }
-    bool waitFor(const std::function<bool()>& ready, double limit = 10) {
-        for (int frames = 0; frames < limit * 60; ++frames) {
-            if (ready()) return true;
-            stepFrames(1);
-        }
-        return ready();
-    }
     void pickAndSettle(int t) {
-        down(toolCentre(t));
+        hand.down(hand.toolCentre(t));
         ASSERT_EQ(level->toolInHand, t);
         waitFor([&] { return level->bodyLayer->numberOfRunningActions() == 0; });
     }
     // The syringe set on its target: the sub-panel slides in.
     void placeSyringe() {
         pickAndSettle(kSyringe);
-        move(fingerOnTarget(kSyringe));
-        up(fingerOnTarget(kSyringe));
+        hand.move(hand.fingerOnTarget(kSyringe));
+        hand.up(hand.fingerOnTarget(kSyringe));
         ASSERT_EQ(level->panelTools[kSyringe]->getOpacity(), PanelToolScene::kPlaced);
         ASSERT_TRUE(waitFor([&] {
             return level->subPanelLayer->numberOfRunningActions() == 0 && !level->touchLock;
@@ -236,6 +214,7 @@ class PanelToolFrameTest : public GameTest {
 
     TwoToolScene* level = nullptr;
     engine::RefPtr<TwoToolScene> kept;
+    panel_tool_testing::Hand<TwoToolScene> hand{level};
 };
 
 // ---------------------------------------------------------------- start and input gating
@@ -247,7 +226,7 @@ TEST_F(PanelToolFrameTest, WaitsForTheStoryThenTakesTouchThreeSecondsAfterItsPro
     ASSERT_EQ(level->panelTools[kSyringe]->getOpacity(), PanelToolScene::kPickable);
     EXPECT_EQ(count("sound play LET'S PERFORM"), 0);
     EXPECT_GT(count("log ABC : yes"), 200);
-    tap(toolCentre(kSyringe));
+    hand.tap(hand.toolCentre(kSyringe));
     EXPECT_EQ(level->toolInHand, 0) << "touch is off while the story shows";
 
     isStory = 0;
@@ -255,11 +234,11 @@ TEST_F(PanelToolFrameTest, WaitsForTheStoryThenTakesTouchThreeSecondsAfterItsPro
     EXPECT_EQ(count("sound play LET'S PERFORM A SURGERY AND HELP THE BABY OUT.mp3"), 1);
     EXPECT_EQ(count("log ABC : yes yes"), 1);
     stepSeconds(2.9);
-    down(toolCentre(kSyringe));
+    hand.down(hand.toolCentre(kSyringe));
     EXPECT_EQ(level->toolInHand, 0) << "still within 3 s of the prompt";
-    up(toolCentre(kSyringe));
+    hand.up(hand.toolCentre(kSyringe));
     stepSeconds(0.1);
-    down(toolCentre(kSyringe));
+    hand.down(hand.toolCentre(kSyringe));
     EXPECT_EQ(level->toolInHand, kSyringe);
 }
 
@@ -275,7 +254,7 @@ TEST_F(PanelToolFrameTest, PicksOnlyAToolAtOpacity255) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(static_cast<int>(c.opacity));
         level->panelTools[kSyringe]->setOpacity(c.opacity);
-        down(toolCentre(kSyringe));
+        hand.down(hand.toolCentre(kSyringe));
         EXPECT_EQ(level->toolInHand, c.picked);
         EXPECT_EQ(level->touchLock, c.picked != 0);
     }
@@ -287,7 +266,7 @@ TEST_F(PanelToolFrameTest, OneTouchPicksOnlyTheLowestToolUnderTheFinger) {
     level->toolState[kSyringe] = 1;
     level->panelTools[kBottle]->setPosition(level->panelTools[kSyringe]->getPosition());
     level->panelTools[kBottle]->setOpacity(PanelToolScene::kPickable);
-    tap(toolCentre(kSyringe));
+    hand.tap(hand.toolCentre(kSyringe));
     EXPECT_EQ(level->toolState[kSyringe], PanelToolScene::kDone);
     EXPECT_EQ(level->toolInHand, 0) << "the bottle under the same finger stays on the plate";
     EXPECT_EQ(count("sound play apply the iodine.mp3"), 0);
@@ -295,17 +274,17 @@ TEST_F(PanelToolFrameTest, OneTouchPicksOnlyTheLowestToolUnderTheFinger) {
 
 TEST_F(PanelToolFrameTest, ReArmsPicksSixTenthsOfASecondAfterARelease) {
     startPlaying();
-    down(toolCentre(kSyringe));
-    up(toolCentre(kSyringe));
+    hand.down(hand.toolCentre(kSyringe));
+    hand.up(hand.toolCentre(kSyringe));
     EXPECT_TRUE(level->touchLock);
     EXPECT_TRUE(level->touchHold);
     stepSeconds(0.55);
     waitFor([&] { return level->panelTools[kSyringe]->numberOfRunningActions() == 0; }, 1);
-    down(toolCentre(kSyringe));
+    hand.down(hand.toolCentre(kSyringe));
     EXPECT_EQ(level->toolInHand, 0) << "0.58 s after the release";
-    up(toolCentre(kSyringe));
+    hand.up(hand.toolCentre(kSyringe));
     stepSeconds(0.1);
-    down(toolCentre(kSyringe));
+    hand.down(hand.toolCentre(kSyringe));
     EXPECT_EQ(level->toolInHand, kSyringe);
 }
 
@@ -318,8 +297,8 @@ TEST_F(PanelToolFrameTest, HoldTouchOffReplacesAPendingReArm) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.hold);
         startPlaying();
-        down(toolCentre(kSyringe));
-        up(toolCentre(kSyringe));  // the release's 0.6 s re-arm is pending
+        hand.down(hand.toolCentre(kSyringe));
+        hand.up(hand.toolCentre(kSyringe));  // the release's 0.6 s re-arm is pending
         level->holdTouchOFF(c.hold);
         stepSeconds(c.stillLockedAt);
         EXPECT_TRUE(level->touchLock);
@@ -345,13 +324,13 @@ TEST_F(PanelToolFrameTest, AReleaseWithoutAHitSendsTheToolHomeWithItsShadowCapAn
     offerBottle();
     engine::Sprite* bottle = level->panelTools[kBottle];
     engine::Sprite* cap = level->toolCaps[kBottle];
-    down(toolCentre(kBottle));
+    hand.down(hand.toolCentre(kBottle));
     EXPECT_EQ(level->toolShadows[kBottle]->getOpacity(), 0);
-    Vec2 away = toolCentre(kBottle) + Vec2{150, 150};
-    move(away);
+    Vec2 away = hand.toolCentre(kBottle) + Vec2{150, 150};
+    hand.move(away);
     stepSeconds(0.5);
     EXPECT_NE(cap->getPosition(), level->capHomes[kBottle]) << "the cap was thrown off";
-    up(away);
+    hand.up(away);
     int putsBefore = count("sound play tool put in panel.mp3");
 
     stepSeconds(0.45);
@@ -372,18 +351,18 @@ TEST_F(PanelToolFrameTest, AReleaseWithoutAHitSendsTheToolHomeWithItsShadowCapAn
 
 TEST_F(PanelToolFrameTest, DragsWhileTheBodyZoomsMoveTheToolAndTipButTestNothing) {
     startPlaying();
-    down(toolCentre(kSyringe));
+    hand.down(hand.toolCentre(kSyringe));
     ASSERT_GT(level->bodyLayer->numberOfRunningActions(), 0u);
     Vec2 before = level->panelTools[kSyringe]->getPosition();
-    for (int i = 0; i < 5; ++i) move(fingerOnTarget(kSyringe));
+    for (int i = 0; i < 5; ++i) hand.move(hand.fingerOnTarget(kSyringe));
     EXPECT_NE(level->panelTools[kSyringe]->getPosition(), before);
     EXPECT_NE(level->layerDummy->getPositionX(), 10000);
     EXPECT_EQ(level->toolState[kSyringe], 0);
     EXPECT_EQ(level->panelTools[kSyringe]->getOpacity(), PanelToolScene::kPickable);
 
     waitFor([&] { return level->bodyLayer->numberOfRunningActions() == 0; });
-    Vec2 finger = fingerOnTarget(kSyringe);
-    move(finger);
+    Vec2 finger = hand.fingerOnTarget(kSyringe);
+    hand.move(finger);
     EXPECT_EQ(level->panelTools[kSyringe]->getOpacity(), PanelToolScene::kPlaced);
 }
 
@@ -392,7 +371,7 @@ TEST_F(PanelToolFrameTest, TheTipSits25FurtherRightAndUpWhileZoomed) {
     pickAndSettle(kSyringe);
     ASSERT_TRUE(level->isZoomed());
     Vec2 finger{300, 700};
-    move(finger);
+    hand.move(finger);
     engine::Size s = level->toolSize(kSyringe);
     Vec2 expected =
         level->bodyLayer->convertToNodeSpace(finger) + Vec2{25, 25} + Vec2{-s.width, -s.height};
@@ -424,7 +403,7 @@ TEST_F(PanelToolFrameTest, SubPanelPagesHoldDesignsOneToNineAndDimButtonsDoNothi
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.pageAfter);
-        tap(centreOf(level->*c.button));
+        hand.tap(centreOf(level->*c.button));
         EXPECT_EQ(level->designPage, c.pageAfter);
         EXPECT_TRUE(page(c.firstDesign));
         stepSeconds(1.5);
@@ -435,15 +414,15 @@ TEST_F(PanelToolFrameTest, SubPanelPagesHoldDesignsOneToNineAndDimButtonsDoNothi
 TEST_F(PanelToolFrameTest, APageTurnBlocksEverySubPanelButtonForOneAndAHalfSeconds) {
     startPlaying();
     placeSyringe();
-    tap(centreOf(level->nextButton));
+    hand.tap(centreOf(level->nextButton));
     ASSERT_EQ(level->designPage, 2);
     stepSeconds(1.4);
-    tap(centreOf(level->designButtons[5]));
+    hand.tap(centreOf(level->designButtons[5]));
     EXPECT_EQ(level->chosenDesign, 1);
-    tap(centreOf(level->okButton));
+    hand.tap(centreOf(level->okButton));
     EXPECT_TRUE(subPanelIn()) << "OK is blocked too";
     stepSeconds(0.1);
-    tap(centreOf(level->designButtons[5]));
+    hand.tap(centreOf(level->designButtons[5]));
     EXPECT_EQ(level->chosenDesign, 5);
 }
 
@@ -459,7 +438,7 @@ TEST_F(PanelToolFrameTest, ATapAboveTheStripClosesTheSubPanelLikeOkEvenWhileLock
         placeSyringe();
         level->holdTouchOFF(5);
         int clicks = count("sound play Other button.mp3");
-        tap({20, c.y});
+        hand.tap({20, c.y});
         stepSeconds(0.6);
         EXPECT_EQ(!subPanelIn(), c.closes);
         EXPECT_EQ(level->toolState[kSyringe], c.closes ? 1 : 0);
@@ -471,7 +450,7 @@ TEST_F(PanelToolFrameTest, ATapAboveTheStripClosesTheSubPanelLikeOkEvenWhileLock
 TEST_F(PanelToolFrameTest, OkMakesThePlacedToolPickableForItsTap) {
     startPlaying();
     placeSyringe();
-    tap(centreOf(level->okButton));
+    hand.tap(centreOf(level->okButton));
     EXPECT_EQ(level->panelTools[kSyringe]->getOpacity(), PanelToolScene::kPickable);
     EXPECT_EQ(level->toolState[kSyringe], 1);
     EXPECT_EQ(count("sound play Other button.mp3"), 1);
@@ -484,8 +463,8 @@ TEST_F(PanelToolFrameTest, APromptPlaysOnceAndCutsTheOneBefore) {
     stepSeconds(3.02);  // the opening prompt still plays
     for (int attempt = 0; attempt < 2; ++attempt) {
         waitFor([&] { return !level->touchLock; });
-        down(toolCentre(kSyringe));
-        up(toolCentre(kSyringe));
+        hand.down(hand.toolCentre(kSyringe));
+        hand.up(hand.toolCentre(kSyringe));
     }
     EXPECT_EQ(count("sound play USE AN INJECTION .mp3"), 1);
     unsigned opening = idOf("sound play LET'S PERFORM");
@@ -497,9 +476,9 @@ TEST_F(PanelToolFrameTest, APromptPlaysOnceAndCutsTheOneBefore) {
 TEST_F(PanelToolFrameTest, RubbingOnEveryMoveSoundsAtMostOnceInHalfASecond) {
     startPlaying();
     offerBottle();
-    down(toolCentre(kBottle));
+    hand.down(hand.toolCentre(kBottle));
     for (int i = 0; i < kRubsToFinish - 1; ++i)
-        move(fingerOnTarget(kBottle) + Vec2{i % 2 ? 1.0f : -1.0f, 0});
+        hand.move(hand.fingerOnTarget(kBottle) + Vec2{i % 2 ? 1.0f : -1.0f, 0});
     auto plays = traceStarting("sound play cotton rub.mp3");
     ASSERT_EQ(plays.size(), 3u) << "moves 1, 32 and 63 of 89";
     for (size_t i = 0; i + 1 < plays.size(); ++i)
@@ -513,9 +492,9 @@ TEST_F(PanelToolFrameTest, RubbingOnEveryMoveSoundsAtMostOnceInHalfASecond) {
 TEST_F(PanelToolFrameTest, ACompletedToolGoesHomeAndTheNextIsPickableFiveSecondsLater) {
     startPlaying();
     placeSyringe();
-    tap(centreOf(level->okButton));
+    hand.tap(centreOf(level->okButton));
     stepSeconds(1);
-    tap(toolCentre(kSyringe));
+    hand.tap(hand.toolCentre(kSyringe));
     ASSERT_EQ(level->toolState[kSyringe], PanelToolScene::kDone);
     stepSeconds(1.55);
     EXPECT_EQ(level->panelTools[kSyringe]->getPosition(), level->panelHome);
@@ -557,9 +536,9 @@ TEST_F(PanelToolFrameTest, TheBackKeyIsIgnoredWhileAShareRuns) {
 TEST_F(PanelToolFrameTest, TheBackKeyLeavesMidStepAndNothingPendingFiresAfterwards) {
     startPlaying();
     placeSyringe();
-    tap(centreOf(level->okButton));
+    hand.tap(centreOf(level->okButton));
     stepSeconds(1);
-    tap(toolCentre(kSyringe));  // completes: a zoom-out in 1.5 s, the lock for 2.5 s
+    hand.tap(hand.toolCentre(kSyringe));  // completes: a zoom-out in 1.5 s, the lock for 2.5 s
     ASSERT_TRUE(level->touchLock);
     float zoomed = level->bodyLayer->getScaleX();
     ASSERT_NE(zoomed, 1);

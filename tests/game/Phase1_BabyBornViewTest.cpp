@@ -3,7 +3,6 @@
 // redirects, the wound and baby taps, the knife refusing cuts while its target moves).
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -12,6 +11,7 @@
 #include "GameTestSupport.h"
 #include "HintAnimation.h"
 #include "Level_Screen.h"
+#include "PanelToolTestSupport.h"
 #include "ParticleSetup.h"
 #include "Phase1_BabyBornView.h"
 #include "ScriptRunner.h"
@@ -24,41 +24,10 @@
 using namespace game_testing;
 using engine::Vec2;
 using P1 = Phase1_BabyBornView;
+using panel_tool_testing::centreOf;
+using panel_tool_testing::waitFor;
 
 namespace {
-
-// Touches at design points, aimed by the scene graph.
-class Hand {
-  public:
-    explicit Hand(P1*& level) : level_(level) {}
-
-    void down(Vec2 p) { testing_support::fingerDown(1, p); }
-    void move(Vec2 p) { testing_support::fingerMove(1, p); }
-    void up(Vec2 p) { testing_support::fingerUp(1, p); }
-    void tap(Vec2 p) { testing_support::tap(p); }
-
-    // The middle of a node's box, in design (world) units.
-    static Vec2 centreOf(const engine::Node* n) {
-        engine::Rect box = n->getBoundingBox();
-        return n->getParent()->convertToWorldSpace({box.getMidX(), box.getMidY()});
-    }
-    static Vec2 worldOf(const engine::Node* n) {
-        return n->getParent()->convertToWorldSpace(n->getPosition());
-    }
-    // The finger that puts tool t's working tip on a point of bodyLayer.
-    Vec2 fingerFor(int t, Vec2 tipInBody) const {
-        Vec2 local = tipInBody;
-        if (level_->isZoomed()) local -= Vec2{25, 25};
-        engine::Size s = level_->toolSize(t);
-        if (level_->spec(t).tipOffset) local -= level_->spec(t).tipOffset(s.width, s.height);
-        return level_->bodyLayer->convertToWorldSpace(local);
-    }
-    Vec2 fingerOnTarget(int t) const { return fingerFor(t, level_->toolTarget->getPosition()); }
-    Vec2 toolCentre(int t) const { return centreOf(level_->panelTools[t]); }
-
-  private:
-    P1*& level_;
-};
 
 class Phase1Test : public GameTest {
   protected:
@@ -78,14 +47,6 @@ class Phase1Test : public GameTest {
         for (engine::Node* child : running()->getChildren())
             if (auto* l = dynamic_cast<P1*>(child)) level = l;
         ASSERT_NE(level, nullptr);
-    }
-    // Waits, a frame at a time, until the condition holds; false after `limit` seconds.
-    bool waitFor(const std::function<bool()>& ready, double limit = 10) {
-        for (int frames = 0; frames < limit * 60; ++frames) {
-            if (ready()) return true;
-            stepFrames(1);
-        }
-        return ready();
     }
     bool pickable(int t) {
         return waitFor(
@@ -110,7 +71,7 @@ class Phase1Test : public GameTest {
         ASSERT_TRUE(waitFor([&] {
             return level->subPanelLayer->numberOfRunningActions() == 0 && !level->touchLock;
         }));
-        hand.tap(Hand::centreOf(level->okButton));
+        hand.tap(centreOf(level->okButton));
     }
     void tapTool(int t) {
         ASSERT_TRUE(pickable(t)) << "tool " << t;
@@ -145,7 +106,7 @@ class Phase1Test : public GameTest {
     void injection() {
         dropOnTarget(P1::kInjection);
         stepSeconds(1);
-        hand.tap(Hand::centreOf(level->designButtons[2]));
+        hand.tap(centreOf(level->designButtons[2]));
         closeSubPanelWithOk();
         stepSeconds(1);
         tapTool(P1::kInjection);
@@ -179,7 +140,7 @@ class Phase1Test : public GameTest {
         for (int k = 0; k < 6; ++k) tapTool(P1::kTongs);
         stepSeconds(1);
     }
-    void woundTap() { hand.tap(Hand::centreOf(level->woundOpening)); }
+    void woundTap() { hand.tap(centreOf(level->woundOpening)); }
     void scissors() {
         dropOnTarget(P1::kScissors);
         tapTool(P1::kScissors);
@@ -213,7 +174,7 @@ class Phase1Test : public GameTest {
     int count(const std::string& prefix) { return static_cast<int>(traceStarting(prefix).size()); }
 
     P1* level = nullptr;
-    Hand hand{level};
+    panel_tool_testing::Hand<P1> hand{level};
 };
 
 const char* const kPromptsInOrder[] = {
@@ -240,7 +201,7 @@ TEST_F(Phase1Test, PlaysThroughEveryStepToTheOpenSettingPanel) {
     start();
     stepSeconds(3.1);
     playUpToTheEnd();
-    hand.down(Hand::centreOf(level->babySkeleton));
+    hand.down(centreOf(level->babySkeleton));
     ASSERT_EQ(level->babyStage, 5);
     hand.move(chest());
     hand.up(chest());
@@ -303,7 +264,7 @@ TEST_F(Phase1Test, TheClosingPromptIsChosenByTheLowestRandomBit) {
         level->setPanelTool(nullptr, P1::kEnd);
         ASSERT_TRUE(waitFor([&] { return !level->touchLock; }));
         stepSeconds(0.6);
-        hand.down(Hand::centreOf(level->babySkeleton));
+        hand.down(centreOf(level->babySkeleton));
         hand.move(chest());
         hand.up(chest());
         EXPECT_EQ(count(std::string("sound play ") + c.prompt), 1);
@@ -355,7 +316,7 @@ TEST_F(Phase1Test, TheWoundAnswersATapOnlyOnceItIsOpen) {
         level->panelTools[P1::kInjection]->setOpacity(253);
         level->woundOpening->setScaleY(1);
         level->babyStage = stage;
-        hand.tap(Hand::centreOf(level->woundOpening));
+        hand.tap(centreOf(level->woundOpening));
         bool answered = stage == 1;
         EXPECT_EQ(level->babyStage, answered ? 2 : stage);
         EXPECT_EQ(level->panelTools[P1::kScissors]->numberOfRunningActions() > 0, answered)
@@ -371,7 +332,7 @@ TEST_F(Phase1Test, ABabyDroppedAnywhereButOnTheMotherGoesBackAndCanBeLiftedAgain
     ASSERT_TRUE(waitFor([&] { return !level->touchLock; }));
     stepSeconds(0.6);
     Vec2 beside = level->babySkeleton->getPosition();
-    hand.down(Hand::centreOf(level->babySkeleton));
+    hand.down(centreOf(level->babySkeleton));
     ASSERT_EQ(level->babyStage, 5);
     Vec2 elsewhere{200, 600};
     hand.move(elsewhere);
@@ -383,11 +344,11 @@ TEST_F(Phase1Test, ABabyDroppedAnywhereButOnTheMotherGoesBackAndCanBeLiftedAgain
     EXPECT_EQ(level->hint->hintHand->getPosition(), Vec2(640 + 50, 379.14f)) << "the hint restarts";
     stepSeconds(0.25);
     EXPECT_EQ(level->babySkeleton->getPosition(), beside);
-    hand.down(Hand::centreOf(level->babySkeleton));
+    hand.down(centreOf(level->babySkeleton));
     EXPECT_EQ(level->babyStage, 3) << "within 0.6 s of the release";
-    hand.up(Hand::centreOf(level->babySkeleton));
+    hand.up(centreOf(level->babySkeleton));
     stepSeconds(0.1);
-    hand.down(Hand::centreOf(level->babySkeleton));
+    hand.down(centreOf(level->babySkeleton));
     EXPECT_EQ(level->babyStage, 5);
     hand.move(chest());
     EXPECT_EQ(level->babyStage, 10);
@@ -429,12 +390,12 @@ TEST_F(Phase1Test, TheEndsDimmingItemLeavesTheSettingPanelsHomeButtonTappable) {
     level->setPanelTool(nullptr, P1::kEnd);
     ASSERT_TRUE(waitFor([&] { return !level->touchLock; }));
     stepSeconds(0.6);
-    hand.down(Hand::centreOf(level->babySkeleton));
+    hand.down(centreOf(level->babySkeleton));
     hand.move(chest());
     hand.up(chest());
     ASSERT_NE(level->dimmingMenu, nullptr);
     stepSeconds(2.1);
-    hand.tap(Hand::centreOf(setting1->homeButton));
+    hand.tap(centreOf(setting1->homeButton));
     EXPECT_EQ(count("log TAG NO : 1001"), 1);
     stepSeconds(3);
     EXPECT_EQ(running()->getDescription(), "Level_Screen");
