@@ -44,18 +44,6 @@ struct Drive {
 
 class AmbulanceDriveTest : public GameTest {
   protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        whichLevel = 1;
-        isGoingUpSide = 1;
-        isStory = 0;
-    }
-    void TearDown() override {
-        whichLevel = 1;
-        isGoingUpSide = 1;
-        isStory = 0;
-        GameTest::TearDown();
-    }
     // A new map with the ambulance at `level`, facing `goingUp`, ready for taps.
     Level_Screen* openMap(int level, unsigned char goingUp) {
         whichLevel = level;

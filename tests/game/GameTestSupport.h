@@ -13,7 +13,11 @@
 
 #include "BannerSqueeze.h"
 #include "GameApplication.h"
+#include "LanguageSelection.h"
 #include "LaunchPath.h"
+#include "Level_Screen.h"
+#include "SettingPanel.h"
+#include "StoryView.h"
 #include "TestSupport.h"
 #include "demoClass.h"
 #include "engine/Audio.h"
@@ -79,11 +83,23 @@ class GameTest : public ::testing::Test {
         musicBG = 1;
         musicVocal = 1;
         ScalePixels = 100;
+        resetScreenGlobals();
+    }
+
+    // The screens' process-wide flags as a fresh process has them.
+    static void resetScreenGlobals() {
+        whichLevel = 1;
+        isGoingUpSide = 1;
+        isStory = 0;
+        isSettingWorking = 0;
+        isMainScreen = 0;
+        isMultiLanguagePopupOpen = 0;
     }
 
     void TearDown() override {
         engine::Director::reset();
         launcher.reset();
+        resetScreenGlobals();
         engine::Settings::instance().reset();
         engine::FileUtils::instance().reset();
         engine::AudioEngine::instance().reset();

@@ -39,12 +39,6 @@ enum class Owner { MainMenu, LevelMap };
 
 class LanguageSelectionTest : public GameTest {
   protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        isMultiLanguagePopupOpen = 0;
-        isMainScreen = 0;
-        whichLevel = 1;
-    }
     engine::Layer* owner() const {
         return dynamic_cast<engine::Layer*>(running()->getChildren()[0]);
     }

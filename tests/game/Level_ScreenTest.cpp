@@ -38,12 +38,6 @@ std::string nameOf(const engine::Node* node) {
 
 class Level_ScreenTest : public GameTest {
   protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        whichLevel = 1;
-        isGoingUpSide = 1;
-        isMultiLanguagePopupOpen = 0;
-    }
     // A new map as the running scene (after any other), `wait` seconds after it started.
     Level_Screen* openMap(double wait = 3.1) {
         engine::Scene* s = Level_Screen::scene();

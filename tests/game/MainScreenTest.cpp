@@ -39,8 +39,6 @@ class MainScreenTest : public GameTest {
   protected:
     void SetUp() override {
         GameTest::SetUp();
-        isMultiLanguagePopupOpen = 0;
-        isMainScreen = 0;
         engine::AudioEngine::instance().setSoundLengthLookup(
             [](const std::string& name) { return name == "idle to face .mp3" ? 4.5 : -1.0; });
     }

@@ -145,8 +145,6 @@ class PanelToolFrameTest : public GameTest {
   protected:
     void SetUp() override {
         GameTest::SetUp();
-        isStory = 0;
-        isSettingWorking = 0;
         // Long enough that a prompt still sounds when the next one cuts it.
         engine::AudioEngine::instance().setSoundLengthLookup(
             [](const std::string&) { return 5.0; });
@@ -154,8 +152,6 @@ class PanelToolFrameTest : public GameTest {
     void TearDown() override {
         level = nullptr;
         kept = nullptr;
-        isStory = 0;
-        isSettingWorking = 0;
         GameTest::TearDown();
     }
     void start() {

@@ -33,14 +33,18 @@ class Phase1Test : public GameTest {
   protected:
     void SetUp() override {
         GameTest::SetUp();
-        isStory = 0;
-        isSettingWorking = 0;
         engine::seedPlatformRandom(1);
     }
-    void TearDown() override {
-        isStory = 0;
-        isSettingWorking = 0;
-        GameTest::TearDown();
+    // Straight to the end value with the baby out and nothing of the wound in the way, once the
+    // offer has settled; false when the touch lock never opens.
+    bool startWithTheBabyOffered() {
+        start();
+        stepSeconds(3.1);
+        level->toolState[P1::kTongs] = 100;
+        level->setPanelTool(nullptr, P1::kEnd);
+        if (!waitFor([&] { return !level->touchLock; })) return false;
+        stepSeconds(0.6);
+        return true;
     }
     void start() {
         runScene(P1::scene());
@@ -258,12 +262,7 @@ TEST_F(Phase1Test, TheClosingPromptIsChosenByTheLowestRandomBit) {
         engine::Director::reset();
         engine::Trace::instance().clear();
         engine::seedPlatformRandom(c.seed);
-        start();
-        stepSeconds(3.1);
-        level->toolState[P1::kTongs] = 100;  // nothing of the wound stands in the way
-        level->setPanelTool(nullptr, P1::kEnd);
-        ASSERT_TRUE(waitFor([&] { return !level->touchLock; }));
-        stepSeconds(0.6);
+        ASSERT_TRUE(startWithTheBabyOffered());
         hand.down(centreOf(level->babySkeleton));
         hand.move(chest());
         hand.up(chest());
@@ -325,12 +324,7 @@ TEST_F(Phase1Test, TheWoundAnswersATapOnlyOnceItIsOpen) {
 }
 
 TEST_F(Phase1Test, ABabyDroppedAnywhereButOnTheMotherGoesBackAndCanBeLiftedAgain) {
-    start();
-    stepSeconds(3.1);
-    level->toolState[P1::kTongs] = 100;
-    level->setPanelTool(nullptr, P1::kEnd);
-    ASSERT_TRUE(waitFor([&] { return !level->touchLock; }));
-    stepSeconds(0.6);
+    ASSERT_TRUE(startWithTheBabyOffered());
     Vec2 beside = level->babySkeleton->getPosition();
     hand.down(centreOf(level->babySkeleton));
     ASSERT_EQ(level->babyStage, 5);
@@ -384,12 +378,7 @@ TEST_F(Phase1Test, TheKnifeRefusesToCutWhileItsTargetMoves) {
 }
 
 TEST_F(Phase1Test, TheEndsDimmingItemLeavesTheSettingPanelsHomeButtonTappable) {
-    start();
-    stepSeconds(3.1);
-    level->toolState[P1::kTongs] = 100;
-    level->setPanelTool(nullptr, P1::kEnd);
-    ASSERT_TRUE(waitFor([&] { return !level->touchLock; }));
-    stepSeconds(0.6);
+    ASSERT_TRUE(startWithTheBabyOffered());
     hand.down(centreOf(level->babySkeleton));
     hand.move(chest());
     hand.up(chest());

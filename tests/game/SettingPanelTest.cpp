@@ -19,16 +19,6 @@ const float kRestX[] = {138, 226, 314, 402};  // 50 + 1.1 x 80 x j
 
 class SettingPanelTest : public GameTest {
   protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        isStory = 0;
-        isSettingWorking = 0;
-    }
-    void TearDown() override {
-        isStory = 0;
-        isSettingWorking = 0;
-        GameTest::TearDown();
-    }
     // The stand-in scene runs; its panel was set up in its build.
     void start() {
         runScene(SurgeryFixture::scene());

@@ -45,8 +45,6 @@ class StoryViewTest : public GameTest {
   protected:
     void SetUp() override {
         GameTest::SetUp();
-        isStory = 0;
-        whichLevel = 1;
         FixtureLevel::built = FixtureLevel::entered = FixtureLevel::destroyed = 0;
         FixtureLevel::storyAtBuild = -1;
         // Whatever levels the game has by now, each test says which one it enters.
@@ -56,8 +54,6 @@ class StoryViewTest : public GameTest {
     void TearDown() override {
         kept = engine::RefPtr<StoryView>();
         StoryView::resetLevelSceneBuilders();
-        isStory = 0;
-        whichLevel = 1;
         GameTest::TearDown();
     }
     // The story of `level` runs from time 0.
