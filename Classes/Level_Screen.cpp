@@ -452,6 +452,8 @@ void Level_Screen::ReplaceScene() {
 void Level_Screen::ccTouchesBegan(const engine::TouchSet& touches) {
     if (touches.empty()) return;
     touchPoint = convertTouchToNodeSpace(touches.front());
+    // The squeezed popup leaves the buttons' strip uncovered: while it is open they are dead.
+    if (getChildByTag(kLanguagePopupTag)) return;
     if (homeButton->getOpacity() != kArmed || languageButton->getOpacity() != kArmed) return;
     if (holds(homeButton, touchPoint)) {
         goHome();

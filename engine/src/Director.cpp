@@ -4,6 +4,7 @@
 #include "cairo/CairoRenderer.h"
 #include "engine/Audio.h"
 #include "engine/Log.h"
+#include "engine/Settings.h"
 #include "engine/Texture.h"
 #include "engine/TextureCache.h"
 #include "engine/Trace.h"
@@ -50,11 +51,13 @@ void Director::reset() {
 
 Director::Director() : touch_(std::make_unique<TouchDispatcher>()) {
     Trace::instance().setClock([] { return gDirector ? gDirector->time_.load() : 0.0; });
+    Settings::instance().setFlushAtFrameEnd(true);
 }
 
 Director::~Director() = default;
 
 void Director::teardown() {
+    Settings::instance().setFlushAtFrameEnd(false);
     std::vector<RefPtr<Scene>> stack;
     stack.swap(stack_);
     for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
@@ -263,6 +266,7 @@ void Director::step() {
         input_.clear();  // a stopped loop takes no input
     }
     ReleasePool::instance().drain();
+    Settings::instance().flushPending();  // one write a frame, however many call-backs asked
     if (frameWanted_ && animating_) renderFrame();
 }
 

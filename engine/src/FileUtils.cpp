@@ -1,11 +1,11 @@
 #include "engine/FileUtils.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
+#include "TextLimits.h"
 #include "engine/Log.h"
 
 #ifndef WARDLARK_CONTENT_DIR
@@ -117,8 +117,12 @@ bool FileUtils::isFileExist(const std::string& name) const {
 std::string FileUtils::getStringFromFile(const std::string& name) const {
     std::string path = fullPathForFilename(name);
     if (path.empty()) return {};
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string text;
+    int error = 0;
+    FileRead result = readRegularFile(path, text, error);
+    if (result != FileRead::Ok && result != FileRead::Missing)
+        errorLog("cannot read content file %s: %s", path.c_str(), std::strerror(error));
+    return text;
 }
 
 std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& name) const {

@@ -1,4 +1,7 @@
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <map>
 #include <set>
@@ -37,10 +40,24 @@ struct FntLine {
         auto it = values.find(key);
         if (it == values.end()) return 0;
         try {
-            return std::stof(it->second);
+            float v = std::stof(it->second);
+            return std::isfinite(v) ? v : 0;
         } catch (...) {
             return 0;
         }
+    }
+    // A whole number in [lo, hi]; anything else (1e30, -1, NaN, text) leaves `ok` false.
+    long long integer(const char* key, long long lo, long long hi, bool& ok) const {
+        auto it = values.find(key);
+        if (it == values.end()) return 0;
+        const std::string& t = it->second;
+        long long v = 0;
+        auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), v);
+        if (error != std::errc() || end != t.data() + t.size() || v < lo || v > hi) {
+            ok = false;
+            return 0;
+        }
+        return v;
     }
     std::string text(const char* key) const {
         auto it = values.find(key);
@@ -93,6 +110,9 @@ std::unique_ptr<LabelBMFont::Font> readFont(const std::string& path, const std::
     }
     auto font = std::make_unique<LabelBMFont::Font>();
     bool sawCommon = false;
+    bool idsInRange = true;
+    long long promisedChars = -1;
+    constexpr long long kMaxCode = 0x10FFFF, kMaxPage = 255;
     std::string raw;
     while (std::getline(in, raw)) {
         FntLine line = splitLine(raw);
@@ -101,9 +121,11 @@ std::unique_ptr<LabelBMFont::Font> readFont(const std::string& path, const std::
             font->lineHeight = line.number("lineHeight");
         } else if (line.tag == "page") {
             std::string file = line.text("file");
-            if (!file.empty())
-                font->pages[static_cast<int>(line.number("id"))] =
-                    TextureCache::instance().addImage(directoryOf(name) + file);
+            const int id = static_cast<int>(line.integer("id", 0, kMaxPage, idsInRange));
+            if (!file.empty() && idsInRange)
+                font->pages[id] = TextureCache::instance().addImage(directoryOf(name) + file);
+        } else if (line.tag == "chars") {
+            promisedChars = line.integer("count", 0, kMaxCode, idsInRange);
         } else if (line.tag == "char") {
             Glyph g;
             g.box = Rect(line.number("x"), line.number("y"), line.number("width"),
@@ -111,12 +133,25 @@ std::unique_ptr<LabelBMFont::Font> readFont(const std::string& path, const std::
             g.xoffset = line.number("xoffset");
             g.yoffset = line.number("yoffset");
             g.xadvance = line.number("xadvance");
-            g.page = static_cast<int>(line.number("page"));
-            font->glyphs[static_cast<uint32_t>(line.number("id"))] = g;
+            g.page = static_cast<int>(line.integer("page", 0, kMaxPage, idsInRange));
+            const auto id = static_cast<uint32_t>(line.integer("id", 0, kMaxCode, idsInRange));
+            if (idsInRange) font->glyphs[id] = g;
         } else if (line.tag == "kerning") {
-            font->kerning[{static_cast<uint32_t>(line.number("first")),
-                           static_cast<uint32_t>(line.number("second"))}] = line.number("amount");
+            const auto first =
+                static_cast<uint32_t>(line.integer("first", 0, kMaxCode, idsInRange));
+            const auto second =
+                static_cast<uint32_t>(line.integer("second", 0, kMaxCode, idsInRange));
+            if (idsInRange) font->kerning[{first, second}] = line.number("amount");
         }
+    }
+    if (!idsInRange) {
+        problem = "holds a page, character or kerning number out of range";
+        return nullptr;
+    }
+    if (promisedChars >= 0 && static_cast<long long>(font->glyphs.size()) < promisedChars) {
+        problem = "is cut short: " + std::to_string(promisedChars) + " characters promised, " +
+                  std::to_string(font->glyphs.size()) + " found";
+        return nullptr;
     }
     if (!sawCommon || font->lineHeight <= 0)
         problem = "has no usable common line";
@@ -179,7 +214,7 @@ LabelBMFont* LabelBMFont::create(const std::string& text, const std::string& fnt
     if (!path.empty()) label->font_ = readFont(path, fntFile, problem);
     if (!label->font_) {
         if (reportedFonts().insert(fntFile).second)
-            debugLog("LabelBMFont: font \"%s\" %s; showing a placeholder", fntFile.c_str(),
+            errorLog("LabelBMFont: font \"%s\" %s; showing a placeholder", fntFile.c_str(),
                      problem.c_str());
         label->placeholder_ = Texture::createPlaceholder(TextureCache::kPlaceholderSide,
                                                          TextureCache::kPlaceholderSide, fntFile);

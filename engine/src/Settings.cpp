@@ -1,20 +1,22 @@
 #include "engine/Settings.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "TextLimits.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Trace.h"
@@ -89,32 +91,106 @@ struct Settings::Store {
     json values = json::object();
     std::string path;
     bool dirty = false;
+    bool writable = true;  // false: the file on disk could not be read or set aside
     bool flushFailureLogged = false;
 
     void load();
+    void setAsideBadFile(const std::string& why);
     const json* find(const std::string& key) const;
     void flush();
 };
 
+namespace {
+
+// The store's own temporary files are "settings.json." plus mkstemp's six characters; a kill
+// during a write leaves one behind, so they are cleared at every load.
+void removeLeftoverTemporaries(const std::string& path) {
+    const std::string dir = path.substr(0, path.find_last_of('/') + 1);
+    const std::string prefix = std::string(kFileName) + ".";
+    DIR* folder = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!folder) return;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const bool mkstempTail =
+            std::all_of(name.begin() + static_cast<long>(prefix.size()), name.end(),
+                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+        if (mkstempTail) ::unlink((dir + name).c_str());
+    }
+    ::closedir(folder);
+}
+
+// Moves a bad file out of the way under a name no earlier copy holds; "" when it cannot.
+std::string setAside(const std::string& path) {
+    for (int n = 1; n < 1000; ++n) {
+        std::string aside = path + ".corrupt";
+        if (n > 1) aside += '.' + std::to_string(n);
+        struct stat st {};
+        if (::lstat(aside.c_str(), &st) == 0) continue;
+        if (std::rename(path.c_str(), aside.c_str()) == 0) return aside;
+        return "";
+    }
+    return "";
+}
+
+// The store holds only bools, numbers and strings at its top level.
+bool holdsOnlyScalars(const json& values) {
+    return std::all_of(values.begin(), values.end(),
+                       [](const json& v) { return v.is_primitive() && !v.is_null(); });
+}
+
+}  // namespace
+
 void Settings::Store::load() {
     values = json::object();
     dirty = false;
+    writable = true;
     path = FileUtils::instance().getWritablePath() + kFileName;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return;  // nothing stored yet
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
+    removeLeftoverTemporaries(path);
+    std::string text;
+    int error = 0;
+    switch (readRegularFile(path, text, error)) {
+        case FileRead::Missing:
+            return;  // nothing stored yet
+        case FileRead::Unopenable:
+            // Something is stored but out of reach: never write over it.
+            writable = false;
+            errorLog(
+                "cannot open settings file %s: %s (starting empty; the file is left as it "
+                "is and nothing is written over it)",
+                path.c_str(), std::strerror(error));
+            return;
+        case FileRead::NotRegular:
+            setAsideBadFile("is not a regular file");
+            return;
+        case FileRead::Failed:
+            setAsideBadFile(std::string("cannot be read: ") + std::strerror(error));
+            return;
+        case FileRead::Ok:
+            break;
+    }
+    if (jsonNestingDepth(text) > 1) {
+        setAsideBadFile("is corrupt (it nests values)");
+        return;
+    }
     json parsed = json::parse(text, nullptr, false);
-    if (!parsed.is_discarded() && parsed.is_object()) {
+    if (!parsed.is_discarded() && parsed.is_object() && holdsOnlyScalars(parsed)) {
         values = std::move(parsed);
         return;
     }
-    std::string aside = path + ".corrupt";
-    if (std::rename(path.c_str(), aside.c_str()) == 0) {
-        errorLog("corrupt settings file %s: starting empty, the old file is kept as %s",
-                 path.c_str(), aside.c_str());
+    setAsideBadFile("is corrupt");
+}
+
+void Settings::Store::setAsideBadFile(const std::string& why) {
+    std::string aside = setAside(path);
+    if (!aside.empty()) {
+        errorLog("corrupt settings file %s: it %s; starting empty, the old file is kept as %s",
+                 path.c_str(), why.c_str(), aside.c_str());
     } else {
-        errorLog("corrupt settings file %s: starting empty", path.c_str());
+        writable = false;
+        errorLog("corrupt settings file %s: it %s; starting empty, and nothing is written over it",
+                 path.c_str(), why.c_str());
     }
 }
 
@@ -124,9 +200,9 @@ const json* Settings::Store::find(const std::string& key) const {
 }
 
 void Settings::Store::flush() {
-    if (!dirty) return;
+    if (!dirty || !writable) return;
     // A stored string that is not UTF-8 is written with U+FFFD rather than failing the flush.
-    std::string text = values.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    std::string text = values.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
     int error = writeAtomically(path, text);
     if (!error) {
         dirty = false;
@@ -212,6 +288,23 @@ void Settings::setStringForKey(const std::string& key, const std::string& value)
 
 void Settings::flush() {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (deferred_) {
+        flushAsked_ = true;
+        return;
+    }
+    loaded().flush();
+}
+
+void Settings::setFlushAtFrameEnd(bool deferred) {
+    if (!deferred) flushPending();
+    std::lock_guard<std::mutex> lock(mutex_);
+    deferred_ = deferred;
+}
+
+void Settings::flushPending() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!flushAsked_) return;
+    flushAsked_ = false;
     loaded().flush();
 }
 
@@ -229,6 +322,7 @@ std::string Settings::filePath() {
 void Settings::reset() {
     std::lock_guard<std::mutex> lock(mutex_);
     store_.reset();
+    flushAsked_ = false;
 }
 
 }  // namespace engine

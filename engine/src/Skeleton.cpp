@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "CairoTexture.h"
+#include "TextLimits.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
@@ -203,6 +204,8 @@ class SkeletonReader {
     SkeletonReader(SkeletonData& data, float scale) : data_(data), scale_(scale) {}
 
     void read(const std::string& text) {
+        // The reader walks the tree recursively: a file nested absurdly deep is refused first.
+        if (jsonNestingDepth(text) > kMaxJsonDepth) fail("nested too deep");
         Json root = Json::parse(text, nullptr, false);
         if (root.is_discarded()) fail("not valid JSON");
         if (!root.is_object()) fail("the top level is not an object");
@@ -215,23 +218,24 @@ class SkeletonReader {
   private:
     [[noreturn]] static void fail(const std::string& why) { throw std::runtime_error(why); }
 
-    // An optional member of a given type; null when absent.
-    static Json member(const Json& object, const char* key, Json::value_t type) {
+    // An optional member of a given type; null when absent. Never copied: a copy of a subtree
+    // would recurse through it.
+    static const Json* member(const Json& object, const char* key, Json::value_t type) {
         auto it = object.find(key);
-        if (it == object.end() || it->is_null()) return Json();
+        if (it == object.end() || it->is_null()) return nullptr;
         const bool ok = type == Json::value_t::number_float ? it->is_number() : it->type() == type;
         if (!ok) fail(std::string("\"") + key + "\" has the wrong type");
-        return *it;
+        return &*it;
     }
 
     static float number(const Json& object, const char* key, float def) {
-        Json v = member(object, key, Json::value_t::number_float);
-        return v.is_null() ? def : v.get<float>();
+        const Json* v = member(object, key, Json::value_t::number_float);
+        return v ? v->get<float>() : def;
     }
 
     static std::string text(const Json& object, const char* key) {
-        Json v = member(object, key, Json::value_t::string);
-        return v.is_null() ? std::string() : v.get<std::string>();
+        const Json* v = member(object, key, Json::value_t::string);
+        return v ? v->get<std::string>() : std::string();
     }
 
     static Color4B color(const std::string& hex) {
@@ -252,16 +256,16 @@ class SkeletonReader {
         return index;
     }
 
-    void readBox(const Json& box) {
-        if (box.is_null()) return;
-        const float w = number(box, "width", 0), h = number(box, "height", 0);
+    void readBox(const Json* box) {
+        if (!box) return;
+        const float w = number(*box, "width", 0), h = number(*box, "height", 0);
         data_.size_ = {std::max(0.0f, w) * scale_, std::max(0.0f, h) * scale_};
-        data_.boxOrigin_ = {number(box, "x", -w / 2) * scale_, number(box, "y", 0) * scale_};
+        data_.boxOrigin_ = {number(*box, "x", -w / 2) * scale_, number(*box, "y", 0) * scale_};
     }
 
-    void readBones(const Json& bones) {
-        if (bones.is_null()) return;
-        for (const Json& b : bones) {
+    void readBones(const Json* bones) {
+        if (!bones) return;
+        for (const Json& b : *bones) {
             if (!b.is_object()) fail("a bone is not an object");
             SkeletonData::Bone bone;
             bone.name = text(b, "name");
@@ -279,15 +283,15 @@ class SkeletonReader {
         }
     }
 
-    void readSlots(const Json& slots) {
-        if (slots.is_null()) return;
-        for (const Json& s : slots) {
+    void readSlots(const Json* slots) {
+        if (!slots) return;
+        for (const Json& s : *slots) {
             if (!s.is_object()) fail("a slot is not an object");
             SkeletonData::Slot slot;
             slot.name = text(s, "name");
             slot.bone = boneIndex(text(s, "bone"), "slot \"" + slot.name + "\"");
-            Json a = member(s, "attachment", Json::value_t::object);
-            if (!a.is_null()) {
+            if (const Json* found = member(s, "attachment", Json::value_t::object)) {
+                const Json& a = *found;
                 slot.hasAttachment = true;
                 SkeletonData::Attachment& att = slot.attachment;
                 att.x = number(a, "x", 0) * scale_;
@@ -304,11 +308,11 @@ class SkeletonReader {
         }
     }
 
-    std::vector<SkeletonData::Key> keys(const Json& list, size_t values, float valueScale,
+    std::vector<SkeletonData::Key> keys(const Json* list, size_t values, float valueScale,
                                         float* lastTime) {
         std::vector<SkeletonData::Key> out;
-        if (list.is_null()) return out;
-        for (const Json& k : list) {
+        if (!list) return out;
+        for (const Json& k : *list) {
             if (!k.is_array() || k.size() != values + 1) fail("a keyframe has the wrong size");
             for (const Json& n : k)
                 if (!n.is_number()) fail("a keyframe holds a non-number");
@@ -325,16 +329,15 @@ class SkeletonReader {
         return out;
     }
 
-    void readAnimations(const Json& animations) {
-        if (animations.is_null()) return;
-        for (const auto& [name, a] : animations.items()) {
+    void readAnimations(const Json* animations) {
+        if (!animations) return;
+        for (const auto& [name, a] : animations->items()) {
             if (!a.is_object()) fail("animation \"" + name + "\" is not an object");
             SkeletonData::Animation anim;
             anim.name = name;
             float lastTime = 0;
-            Json bones = member(a, "bones", Json::value_t::object);
-            if (!bones.is_null()) {
-                for (const auto& [boneName, timelines] : bones.items()) {
+            if (const Json* bones = member(a, "bones", Json::value_t::object)) {
+                for (const auto& [boneName, timelines] : bones->items()) {
                     if (!timelines.is_object())
                         fail("a timeline of \"" + name + "\" is not an object");
                     SkeletonData::BoneTimeline t;

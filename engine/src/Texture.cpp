@@ -3,6 +3,9 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 #include "CairoTexture.h"
 
@@ -106,7 +109,29 @@ Texture* Texture::create(int pixelsWide, int pixelsHigh) {
     return adoptSurface(newSurface(pixelsWide, pixelsHigh), "");
 }
 
+bool Texture::readPNGSize(const std::string& path, int& pixelsWide, int& pixelsHigh) {
+    // The signature, then the IHDR chunk: length, "IHDR", width and height, big-endian.
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    unsigned char head[24];
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    const bool complete = std::fread(head, 1, sizeof head, file) == sizeof head;
+    std::fclose(file);
+    if (!complete || std::memcmp(head, kSignature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4))
+        return false;
+    auto bigEndian = [&](int at) {
+        return (uint32_t{head[at]} << 24) | (uint32_t{head[at + 1]} << 16) |
+               (uint32_t{head[at + 2]} << 8) | uint32_t{head[at + 3]};
+    };
+    const uint32_t w = bigEndian(16), h = bigEndian(20);
+    pixelsWide = static_cast<int>(std::min<uint32_t>(w, INT32_MAX));
+    pixelsHigh = static_cast<int>(std::min<uint32_t>(h, INT32_MAX));
+    return true;
+}
+
 Texture* Texture::createFromPNG(const std::string& path) {
+    int w = 0, h = 0;
+    if (readPNGSize(path, w, h) && (w > kMaxSide || h > kMaxSide)) return nullptr;
     cairo_surface_t* loaded = cairo_image_surface_create_from_png(path.c_str());
     if (cairo_surface_status(loaded) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(loaded);

@@ -1,7 +1,10 @@
 #include "engine/TextureCache.h"
 
+#include <string>
+
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/Texture.h"
 
 namespace engine {
 
@@ -19,8 +22,14 @@ Texture* TextureCache::addImage(const std::string& file) {
 
 Texture* TextureCache::load(const std::string& file) {
     std::string path = FileUtils::instance().fullPathForFilename(file);
+    int w = 0, h = 0;
     if (path.empty()) {
         reportOnce(file, "not found");
+    } else if (Texture::readPNGSize(path, w, h) &&
+               (w > Texture::kMaxSide || h > Texture::kMaxSide)) {
+        const std::string why = "is too large (" + std::to_string(w) + " x " + std::to_string(h) +
+                                "; at most " + std::to_string(Texture::kMaxSide) + " a side)";
+        reportOnce(file, why.c_str());
     } else if (Texture* texture = Texture::createFromPNG(path)) {
         texture->setName(file);
         return texture;
@@ -33,7 +42,7 @@ Texture* TextureCache::load(const std::string& file) {
 // The game asks for the same picture many times (every sprite, every swap): one line is enough.
 void TextureCache::reportOnce(const std::string& file, const char* problem) {
     if (!reported_.insert(file).second) return;
-    debugLog("TextureCache: picture \"%s\" %s; showing a placeholder", file.c_str(), problem);
+    errorLog("TextureCache: picture \"%s\" %s; showing a placeholder", file.c_str(), problem);
 }
 
 Texture* TextureCache::textureForKey(const std::string& file) const {

@@ -17,7 +17,10 @@ void Trace::emit(const std::string& text) {
         char stamp[32];
         std::snprintf(stamp, sizeof stamp, "%.3f ", clock_ ? clock_() : 0.0);
         line = stamp + text;
-        lines_.push_back(line);
+        if (kept_ > 0) {
+            if (lines_.size() >= kept_) lines_.pop_front();
+            lines_.push_back(line);
+        }
         sink = sink_;
     }
     if (sink) sink(line);
@@ -25,7 +28,13 @@ void Trace::emit(const std::string& text) {
 
 std::vector<std::string> Trace::lines() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return lines_;
+    return {lines_.begin(), lines_.end()};
+}
+
+void Trace::setKeptLines(size_t count) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    kept_ = count;
+    while (lines_.size() > kept_) lines_.pop_front();
 }
 
 void Trace::clear() {

@@ -236,4 +236,42 @@ TEST_F(BitmapFontTest, BadFontFilesShowAPlaceholderAndAreLoggedOnce) {
     }
 }
 
+// Numbers a hostile file may hold where the font wants small whole ones, and a file cut in
+// half: each is refused as a whole, logged, and shown as a placeholder.
+TEST_F(BitmapFontTest, OutOfRangeNumbersAndCutFilesAreRefused) {
+    const std::string kHead =
+        "common lineHeight=12 base=10 scaleW=32 scaleH=16 pages=1 packed=0\n"
+        "page id=0 file=\"fixture.png\"\n";
+    const std::string kGlyph = "x=0 y=0 width=8 height=10 xoffset=0 yoffset=1 xadvance=9";
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* why;
+    };
+    const Case kCases[] = {
+        {"char id 1e30", kHead + "char id=1e30 " + kGlyph + " page=0\n", "out of range"},
+        {"char id -1e30", kHead + "char id=-1e30 " + kGlyph + " page=0\n", "out of range"},
+        {"char id nan", kHead + "char id=nan " + kGlyph + " page=0\n", "out of range"},
+        {"page 1e30", kHead + "char id=65 " + kGlyph + " page=1e30\n", "out of range"},
+        {"page id -1", "common lineHeight=12\npage id=-1 file=\"fixture.png\"\n", "out of range"},
+        {"kerning 1e30",
+         kHead + "char id=65 " + kGlyph + " page=0\nkerning first=1e30 second=66 amount=1\n",
+         "out of range"},
+        {"cut in half", kHead + "chars count=3\nchar id=65 " + kGlyph + " page=0\n",
+         "3 characters promised, 1 found"},
+    };
+    int n = 0;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const std::string name =
+            "hostile" + std::to_string(n++) + "-" + fs::path(dir).filename().string() + ".fnt";
+        write(name, c.text);
+        LabelBMFont* label = LabelBMFont::create("AB", name);
+        EXPECT_EQ(label->getContentSize(), Size(64, 64)) << "the placeholder";
+        const auto lines = testing_support::traceLinesWith("\"" + name + "\"");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(c.why), std::string::npos) << lines[0];
+    }
+}
+
 }  // namespace

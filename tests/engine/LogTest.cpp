@@ -1,11 +1,13 @@
 // The debug log, the Android system log and error lines, as the trace shows them.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/Log.h"
 #include "engine/Trace.h"
+#include "recording/KeepNewest.h"
 
 using namespace engine;
 
@@ -61,3 +63,31 @@ TEST_F(LogTest, LongMessagesAreKeptWhole) {
 }
 
 }  // namespace
+
+// A game left running for days must not keep every line it ever traced: only the newest are
+// remembered (tests keep them all), and the recording backends keep only their newest calls.
+TEST(TraceMemory, OnlyTheNewestLinesAndCallsAreKept) {
+    auto& trace = Trace::instance();
+    trace.clear();
+    trace.setKeptLines(3);
+    std::vector<std::string> sunk;
+    trace.setSink([&](const std::string& line) { sunk.push_back(line); });
+    for (int i = 0; i < 10; ++i) trace.emit("event " + std::to_string(i));
+    trace.setSink(nullptr);
+    ASSERT_EQ(trace.lines().size(), 3u);
+    EXPECT_NE(trace.lines().back().find("event 9"), std::string::npos);
+    EXPECT_NE(trace.lines().front().find("event 7"), std::string::npos);
+    EXPECT_EQ(sunk.size(), 10u) << "the sink still sees every line";
+    trace.setKeptLines(0);
+    trace.emit("dropped");
+    EXPECT_TRUE(trace.lines().empty());
+    trace.setKeptLines(SIZE_MAX);
+    trace.clear();
+
+    std::vector<int> calls;
+    for (int i = 0; i < 10000; ++i) keepNewest(calls, i);
+    EXPECT_LE(calls.size(), kRecordedCallsKept);
+    EXPECT_EQ(calls.back(), 9999);
+    EXPECT_EQ(calls.size() - 1, static_cast<size_t>(calls.back() - calls.front()))
+        << "the newest calls, in order, without gaps";
+}

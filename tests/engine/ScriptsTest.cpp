@@ -125,6 +125,12 @@ TEST(ScriptsDriver, AMalformedScriptExitsWithTwoAndNamesTheLine) {
         {"wait 0.1\nseed 4\n", 2, "line 2: seed must come before"},
         {"expect scene Nowhere\n", 1, "expected scene Nowhere"},
         {"host NoSuchCallback 1\n", 2, "no host call-back NoSuchCallback"},
+        // Nonsense numbers are refused rather than wrapped into something else.
+        {"wait 1e30\n", 2, "line 1: usage: wait SECONDS"},
+        {"wait 4e7\n", 2, "line 1: usage: wait SECONDS"},
+        {"wait 0.1\ndrag 1 2 3 4 1e30\n", 2, "line 2: usage: drag"},
+        {"seed 4294967297\n", 2, "line 1: seed takes a whole number"},
+        {"seed -1\n", 2, "line 1: seed takes a whole number"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.text);

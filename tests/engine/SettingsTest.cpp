@@ -123,6 +123,7 @@ TEST_F(SettingsTest, FlushLeavesOnlyTheSettingsFile) {
 TEST_F(SettingsTest, CorruptFileIsLoggedReadAsEmptyAndKeptAside) {
     const std::string kCorrupt[] = {"{\"SpineIndex\": 3", "[1, 2, 3]", "", "\xff\xfe garbage"};
     for (const auto& contents : kCorrupt) {
+        fs::remove(file().string() + ".corrupt");  // an older copy would make this one ".2"
         std::ofstream(file(), std::ios::binary) << contents;
         Trace::instance().clear();
         reload();

@@ -262,6 +262,8 @@ TEST_F(SkeletonTest, UnreadableFilesAreReportedAndGiveAPlaceholderNode) {
          R"({"bones": [{"name": "root"}],
              "animations": {"Idle": {"bones": {"root": {"translate": [[0, 1]]}}}}})",
          kDataError},
+        {"nested 200 000 deep", kAtlas,
+         "{\"bones\": " + std::string(200000, '[') + std::string(200000, ']') + "}", kDataError},
         {"bad colour", kAtlas,
          R"({"bones": [{"name": "root"}],
              "slots": [{"name": "s", "bone": "root", "attachment": {"color": "red"}}]})",

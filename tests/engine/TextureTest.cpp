@@ -11,6 +11,7 @@
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
 #include "engine/TextureCache.h"
+#include "engine/Trace.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -112,6 +113,24 @@ TEST_F(TextureTest, BadPicturesShowAPlaceholderAndAreLoggedOnce) {
         EXPECT_NE(TextureCache::instance().addImage(file), nullptr);
         EXPECT_EQ(logLinesNaming(file), 1u);
     }
+}
+
+// A small file may claim an enormous picture: it is refused from its header, before a byte of
+// pixels is decoded.
+TEST_F(TextureTest, HugePicturesAreRefusedBeforeDecoding) {
+    const std::string name = "huge-" + fs::path(dir).filename().string() + ".png";
+    // The signature and an IHDR chunk for 16384 x 16384, 8-bit RGBA; no pixels follow.
+    const std::string header("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x40\0\0\0\x40\0\x08\x06\0\0\0",
+                             29);
+    writeFile(name, header);
+    int w = 0, h = 0;
+    ASSERT_TRUE(Texture::readPNGSize(dir + "/" + name, w, h));
+    EXPECT_EQ(w, 16384);
+    EXPECT_EQ(h, 16384);
+    EXPECT_EQ(Texture::createFromPNG(dir + "/" + name), nullptr);
+    Texture* shown = TextureCache::instance().addImage(name);
+    EXPECT_EQ(shown->getContentSize(), Size(64, 64)) << "the placeholder";
+    EXPECT_TRUE(Trace::instance().contains("\"" + name + "\" is too large (16384 x 16384"));
 }
 
 TEST_F(TextureTest, DroppingTheCacheLeavesSpritesTheirPictures) {

@@ -100,6 +100,7 @@ TEST_F(GameApplicationTest, EveryStartRewritesTheBannerSettings) {
 
 TEST_F(GameApplicationTest, AFreshInstallStoresTheStartValues) {
     launchGame();
+    stepFrames(1);  // flushes are written at the end of the frame
     engine::Settings::instance().reset();
     engine::Settings::instance().reloadFromDisk();  // what was flushed
     EXPECT_FLOAT_EQ(settings().getFloatForKey("Scale_Ratio"), 1.0f);

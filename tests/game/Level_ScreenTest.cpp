@@ -292,23 +292,40 @@ TEST_F(Level_ScreenTest, TheLanguageButtonOpensThePopupAndStillsTheMapFor2_2s) {
     EXPECT_EQ(map->chosenLevel, 2);
 }
 
-TEST_F(Level_ScreenTest, HomeIsInertFor2_2sAfterALanguageTapWithThePopupOpenOrClosed) {
-    for (bool closePopup : {false, true}) {
-        SCOPED_TRACE(closePopup ? "popup closed" : "popup open");
-        Level_Screen* map = openMap();
-        tap(kLanguage);
-        if (closePopup) back();
-        engine::Trace::instance().clear();
-        stepSeconds(1.9);
-        tap(kHome);  // outside the popup: it reaches the map
-        EXPECT_EQ(map->homeButton->getOpacity(), 255);
-        EXPECT_TRUE(traceStarting("sound play").empty());
-        stepSeconds(0.3);
-        tap(kHome);
-        EXPECT_EQ(map->homeButton->getOpacity(), 254);
-        EXPECT_TRUE(traceHasInOrder({"sound play Other button.mp3", "scene RoundFadeTransition"}));
-        stepSeconds(1.6);
-    }
+TEST_F(Level_ScreenTest, HomeIsInertFor2_2sAfterALanguageTapThenWorksOnceThePopupIsClosed) {
+    Level_Screen* map = openMap();
+    tap(kLanguage);
+    back();
+    engine::Trace::instance().clear();
+    stepSeconds(1.9);
+    tap(kHome);
+    EXPECT_EQ(map->homeButton->getOpacity(), 255);
+    EXPECT_TRUE(traceStarting("sound play").empty());
+    stepSeconds(0.3);
+    tap(kHome);
+    EXPECT_EQ(map->homeButton->getOpacity(), 254);
+    EXPECT_TRUE(traceHasInOrder({"sound play Other button.mp3", "scene RoundFadeTransition"}));
+    stepSeconds(1.6);
+}
+
+// The squeezed popup leaves the strip of home and language uncovered; while it is open, those
+// buttons must not act (a second popup over the first took two back keys to clear).
+TEST_F(Level_ScreenTest, WhileThePopupIsOpenTheMapsButtonsDoNothing) {
+    Level_Screen* map = openMap();
+    tap(kLanguage);
+    stepSeconds(2.6);
+    engine::Trace::instance().clear();
+    for (Vec2 button : {kLanguage, kHome}) tap(button);
+    EXPECT_TRUE(traceStarting("sound play").empty());
+    EXPECT_EQ(map->homeButton->getOpacity(), 255);
+    int popups = 0;
+    for (auto* child : map->getChildren())
+        popups += child->getTag() == Level_Screen::kLanguagePopupTag;
+    EXPECT_EQ(popups, 1);
+    back();
+    EXPECT_EQ(map->getChildByTag(Level_Screen::kLanguagePopupTag), nullptr);
+    tap(kHome);
+    EXPECT_EQ(map->homeButton->getOpacity(), 254) << "one back key clears it and the map works";
 }
 
 TEST_F(Level_ScreenTest, TheBackKeyClosesThePopupFirstThenLeaves) {

@@ -17,7 +17,10 @@ std::map<std::string, HostCallback>& hostCallbacks() {
 
 Launcher::Launcher(const Options& options) : options_(options) {}
 
-Launcher::~Launcher() = default;
+// What the game asked to store is written before the process may go.
+Launcher::~Launcher() {
+    engine::Settings::instance().flushPending();
+}
 
 bool Launcher::start() {
     auto& files = engine::FileUtils::instance();
@@ -46,6 +49,7 @@ bool Launcher::start() {
 
 void Launcher::background() {
     if (app_) app_->applicationDidEnterBackground();
+    engine::Settings::instance().flushPending();  // the system may kill a backgrounded app
 }
 
 void Launcher::foreground() {

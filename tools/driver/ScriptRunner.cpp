@@ -1,6 +1,9 @@
 #include "ScriptRunner.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <sstream>
 #include <vector>
 
@@ -33,6 +36,23 @@ bool toFloat(const std::string& s, float& out) {
     }
 }
 
+// A script's waits and drags stay within an hour of simulated time (216 000 frames): a longer
+// one is a typo, not a test.
+constexpr double kMaxSeconds = 3600;
+
+bool inTimeRange(float seconds) {
+    return seconds >= 0 && seconds <= kMaxSeconds;
+}
+
+// A seed is a whole number that fits the platform source's 32 bits; "-1" is not one.
+bool toSeed(const std::string& s, uint32_t& out) {
+    if (s.empty() || s.size() > 10 || !std::all_of(s.begin(), s.end(), ::isdigit)) return false;
+    const unsigned long long value = std::stoull(s);
+    if (value > UINT32_MAX) return false;
+    out = static_cast<uint32_t>(value);
+    return true;
+}
+
 engine::Vec2 designToView(float x, float y) {
     auto* view = engine::Director::getInstance()->getOpenGLView();
     engine::Size frame = view->getFrameSize();
@@ -61,13 +81,13 @@ bool ScriptRunner::ensureLaunched() {
     return true;
 }
 
-void ScriptRunner::frames(int count) {
-    for (int i = 0; i < count; ++i) engine::Director::getInstance()->step();
+void ScriptRunner::frames(int64_t count) {
+    for (int64_t i = 0; i < count; ++i) engine::Director::getInstance()->step();
 }
 
 void ScriptRunner::waitSeconds(double seconds) {
     double interval = engine::Director::getInstance()->getAnimationInterval();
-    frames(static_cast<int>(std::llround(seconds / interval)));
+    frames(std::llround(seconds / interval));
 }
 
 void ScriptRunner::touch(char kind, int finger, float x, float y) {
@@ -89,10 +109,10 @@ void ScriptRunner::touch(char kind, int finger, float x, float y) {
 
 void ScriptRunner::drag(int finger, float x1, float y1, float x2, float y2, double seconds) {
     double interval = engine::Director::getInstance()->getAnimationInterval();
-    int steps = std::max(1, static_cast<int>(std::llround(seconds / interval)));
+    const int64_t steps = std::max<int64_t>(1, std::llround(seconds / interval));
     touch('d', finger, x1, y1);
-    for (int i = 1; i <= steps; ++i) {
-        float t = static_cast<float>(i) / steps;
+    for (int64_t i = 1; i <= steps; ++i) {
+        float t = static_cast<float>(static_cast<double>(i) / static_cast<double>(steps));
         touch('m', finger, x1 + (x2 - x1) * t, y1 + (y2 - y1) * t);
     }
     touch('u', finger, x2, y2);
@@ -131,20 +151,15 @@ int ScriptRunner::runLine(const std::string& raw, int n) {
             options_.language = w[1] == "-" ? "" : w[1];
             return 0;
         }
-        try {
-            size_t used = 0;
-            unsigned long seed = std::stoul(w[1], &used);
-            if (used != w[1].size()) throw std::invalid_argument("seed");
-            options_.seed = static_cast<uint32_t>(seed);
-        } catch (...) {
-            return fail(n, "seed takes a whole number", 2);
-        }
+        if (!toSeed(w[1], options_.seed))
+            return fail(n, "seed takes a whole number from 0 to 4294967295", 2);
         return 0;
     }
     if (!ensureLaunched()) return 2;
 
     if (cmd == "wait") {
-        if (!floats(1, v) || v[0] < 0) return fail(n, "usage: wait SECONDS", 2);
+        if (!floats(1, v) || !inTimeRange(v[0]))
+            return fail(n, "usage: wait SECONDS (0 to 3600)", 2);
         waitSeconds(v[0]);
     } else if (cmd == "tap") {
         if (!floats(2, v)) return fail(n, "usage: tap X Y", 2);
@@ -156,7 +171,8 @@ int ScriptRunner::runLine(const std::string& raw, int n) {
         int finger = cmd.back() == '2' ? kSecondFinger : kFirstFinger;
         touch(cmd[0], finger, v[0], v[1]);
     } else if (cmd == "drag") {
-        if (!floats(5, v) || v[4] < 0) return fail(n, "usage: drag X1 Y1 X2 Y2 SECONDS", 2);
+        if (!floats(5, v) || !inTimeRange(v[4]))
+            return fail(n, "usage: drag X1 Y1 X2 Y2 SECONDS (0 to 3600)", 2);
         drag(kFirstFinger, v[0], v[1], v[2], v[3], v[4]);
     } else if (cmd == "back") {
         engine::Director::getInstance()->queueBackKey();

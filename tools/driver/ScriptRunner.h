@@ -2,11 +2,11 @@
 // prints the trace. The script language (one command a line, '#' comments):
 //
 //   language CODE | language -      device language before launch (default en; '-' = empty)
-//   seed N                          the platform random source's seed (default 1)
-//   wait SECONDS                    advance simulated time, 60 frames a second
+//   seed N                          the platform random source's seed, 0 to 4294967295 (default 1)
+//   wait SECONDS                    advance simulated time, 60 frames a second (at most 3600)
 //   tap X Y                         down now, up one frame later (design point, y up)
 //   down X Y | move X Y | up X Y    the first finger
-//   drag X1 Y1 X2 Y2 SECONDS        down, a move every frame along the line, up
+//   drag X1 Y1 X2 Y2 SECONDS        down, a move every frame along the line, up (at most 3600 s)
 //   down2 X Y | move2 X Y | up2 X Y a second finger
 //   back                            the device back key
 //   background | foreground
@@ -45,7 +45,7 @@ class ScriptRunner {
 
   private:
     bool ensureLaunched();
-    void frames(int count);
+    void frames(int64_t count);
     void waitSeconds(double seconds);
     void touch(char kind, int finger, float x, float y);
     void drag(int finger, float x1, float y1, float x2, float y2, double seconds);

@@ -1,6 +1,6 @@
 // The headless audio backend: plays nothing, remembers every call so tests can read them
-// ("playEffect 3 tap.mp3 loop", "stopMusic", "effectsVolume 0.5"), and can be told sound
-// lengths to stand in for a backend that decodes.
+// ("playEffect 3 tap.mp3 loop", "stopMusic", "effectsVolume 0.5"; the newest few thousand), and can
+// be told sound lengths to stand in for a backend that decodes.
 #pragma once
 
 #include <map>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Audio.h"
+#include "recording/KeepNewest.h"
 
 namespace engine {
 
@@ -32,7 +33,7 @@ class RecordingAudio : public AudioBackend {
     const std::vector<std::string>& calls() const { return calls_; }
 
   private:
-    void record(std::string call) { calls_.push_back(std::move(call)); }
+    void record(std::string call) { keepNewest(calls_, std::move(call)); }
 
     std::vector<std::string> calls_;
     std::map<std::string, double> lengths_;

@@ -1,12 +1,13 @@
 #include "recording/RecordingHost.h"
 
 #include "engine/Trace.h"
+#include "recording/KeepNewest.h"
 
 namespace engine {
 
 bool RecordingHost::make(const HostCall& call) {
     if (missing_.count(call.method)) return false;
-    calls_.push_back(call);
+    keepNewest(calls_, call);
     Trace::instance().emit(traceLineOf(call));
     return true;
 }

@@ -9,9 +9,16 @@
 // - Every set is traced "setting KEY VALUE" (bools as true/false, floats with %g) and lives
 //   in memory until `flush`, which writes the whole store atomically: a temporary file in the
 //   same folder, fsync, rename. A crash never leaves half a file.
+// - While a frame loop runs (the director asks for it), `flush` only asks for a write, which
+//   happens at the end of the frame: however many call-backs flush in a frame, it costs one
+//   fsync, and a value written is on disk within one frame. The front end writes at once
+//   (`flushPending`) when the game goes to the background and at exit.
 // - `reloadFromDisk` drops changes that were not flushed.
-// - A corrupt file is logged once, naming it, set aside as "settings.json.corrupt" so nothing
-//   stored is lost silently, and read as empty.
+// - A corrupt file (not JSON, not an object, nested values, not a regular file, unreadable) is
+//   logged once, naming it, set aside as "settings.json.corrupt" (".corrupt.2", ... when an
+//   older copy is there) so nothing stored is lost, and read as empty. When it cannot be set
+//   aside, or exists but cannot be opened, the store starts empty and never writes over it.
+// - Temporary files that a killed write left behind are removed at load.
 // - Every method may be called from any thread.
 #pragma once
 
@@ -37,6 +44,10 @@ class Settings {
 
     void flush();
     void reloadFromDisk();
+    // Deferred flushing while frames run; off again writes what was asked.
+    void setFlushAtFrameEnd(bool deferred);
+    // Writes now if a flush was asked since the last write.
+    void flushPending();
 
     // Where the store lives (loads it first).
     std::string filePath();
@@ -53,6 +64,8 @@ class Settings {
 
     std::mutex mutex_;
     std::unique_ptr<Store> store_;
+    bool deferred_ = false;
+    bool flushAsked_ = false;
 };
 
 }  // namespace engine

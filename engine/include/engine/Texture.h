@@ -16,8 +16,13 @@ class Texture : public Ref {
   public:
     // A transparent picture.
     static Texture* create(int pixelsWide, int pixelsHigh);
-    // nullptr when the file is missing or not a PNG.
+    // Pictures larger than this on a side are refused before decoding: a tiny file can ask
+    // for gigabytes of pixels.
+    static constexpr int kMaxSide = 8192;
+    // nullptr when the file is missing, not a PNG, or larger than kMaxSide on a side.
     static Texture* createFromPNG(const std::string& path);
+    // The size a PNG file's header states, without decoding it; false when it is no PNG.
+    static bool readPNGSize(const std::string& path, int& pixelsWide, int& pixelsHigh);
     // A loud magenta box with `label` written on it, shown where a picture is missing.
     static Texture* createPlaceholder(int pixelsWide, int pixelsHigh, const std::string& label);
     ~Texture() override;
