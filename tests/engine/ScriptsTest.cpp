@@ -131,6 +131,7 @@ TEST(ScriptsDriver, AMalformedScriptExitsWithTwoAndNamesTheLine) {
         {"wait 0.1\ndrag 1 2 3 4 1e30\n", 2, "line 2: usage: drag"},
         {"seed 4294967297\n", 2, "line 1: seed takes a whole number"},
         {"seed -1\n", 2, "line 1: seed takes a whole number"},
+        {"monkey lots\n", 2, "line 1: usage: monkey N [SEED]"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.text);

@@ -9,6 +9,8 @@
 
 #include "engine/Director.h"
 #include "engine/HostBridge.h"
+#include "engine/Menu.h"
+#include "engine/Sprite.h"
 #include "engine/Texture.h"
 #include "recording/RecordingHost.h"
 
@@ -82,7 +84,18 @@ bool ScriptRunner::ensureLaunched() {
 }
 
 void ScriptRunner::frames(int64_t count) {
-    for (int64_t i = 0; i < count; ++i) engine::Director::getInstance()->step();
+    auto* director = engine::Director::getInstance();
+    for (int64_t i = 0; i < count; ++i) {
+        director->step();
+        engine::Scene* scene = director->getRunningScene();
+        std::string screen = scene ? scene->getDescription() : "none";
+        if (screen != lastScreen_) {
+            lastScreen_ = screen;
+            sameScreenSeconds_ = 0;
+        }
+        sameScreenSeconds_ += director->getAnimationInterval();
+        screenTime_[screen] += director->getAnimationInterval();
+    }
 }
 
 void ScriptRunner::waitSeconds(double seconds) {
@@ -200,6 +213,13 @@ int ScriptRunner::runLine(const std::string& raw, int n) {
         if (w.size() != 2) return fail(n, "usage: shot FILE.png", 2);
         engine::Texture* frame = engine::Director::getInstance()->renderFrame();
         if (!frame->saveToPNG(w[1])) return fail(n, "cannot write " + w[1], 2);
+    } else if (cmd == "monkey") {
+        uint32_t seed = 1;
+        uint32_t count = 0;
+        if (w.size() < 2 || w.size() > 3 || !toSeed(w[1], count) ||
+            (w.size() == 3 && !toSeed(w[2], seed)))
+            return fail(n, "usage: monkey N [SEED]", 2);
+        return soak(count, seed);
     } else if (cmd == "expect") {
         if (w.size() != 3 || w[1] != "scene") return fail(n, "usage: expect scene NAME", 2);
         engine::Scene* s = engine::Director::getInstance()->getRunningScene();
@@ -207,6 +227,116 @@ int ScriptRunner::runLine(const std::string& raw, int n) {
         if (actual != w[2]) return fail(n, "expected scene " + w[2] + ", running " + actual, 1);
     } else {
         return fail(n, "unknown command " + cmd, 2);
+    }
+    return 0;
+}
+
+namespace {
+
+// A node the player can see: it and all its ancestors visible, and not faded out.
+bool shown(const engine::Node* node) {
+    for (; node; node = node->getParent())
+        if (!node->isVisible() || node->getOpacity() == 0) return false;
+    return true;
+}
+
+// What a player would aim at: enabled menu items and armed (opacity 255) sprites smaller than
+// the screen, found by walking the running scene.
+void collectTargets(const engine::Node* node, std::vector<engine::Rect>& out) {
+    for (const engine::Node* child : node->getChildren()) {
+        collectTargets(child, out);
+        const auto* item = dynamic_cast<const engine::MenuItem*>(child);
+        const auto* sprite = dynamic_cast<const engine::Sprite*>(child);
+        const bool armed = sprite && sprite->getOpacity() == 255;
+        if (!(item && item->isEnabled()) && !armed) continue;
+        if (!shown(child)) continue;
+        const engine::Size size = child->getContentSize();
+        const engine::Vec2 a = child->convertToWorldSpace({0, 0});
+        const engine::Vec2 b = child->convertToWorldSpace({size.width, size.height});
+        engine::Rect box(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x),
+                         std::abs(b.y - a.y));
+        const bool onScreen = box.getMaxX() > 0 && box.getMinX() < 768 && box.getMaxY() > 0 &&
+                              box.getMinY() < 1024;
+        const bool wholeScreen = box.size.width * box.size.height > 0.5f * 768 * 1024;
+        if (onScreen && !wholeScreen && box.size.width > 0 && box.size.height > 0)
+            out.push_back(box);
+    }
+}
+
+}  // namespace
+
+bool ScriptRunner::aimedPoint(std::mt19937& rng, float& x, float& y) {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    if (!scene) return false;
+    std::vector<engine::Rect> targets;
+    collectTargets(scene, targets);
+    if (targets.empty()) return false;
+    const engine::Rect& box = targets[std::uniform_int_distribution<size_t>(0, targets.size() - 1)(rng)];
+    auto within = [&](float lo, float span) {
+        return lo + span * std::uniform_real_distribution<float>(0.25f, 0.75f)(rng);
+    };
+    x = std::clamp(within(box.getMinX(), box.size.width), 0.0f, 768.0f);
+    y = std::clamp(within(box.getMinY(), box.size.height), 0.0f, 1024.0f);
+    return true;
+}
+
+void ScriptRunner::relaunch() {
+    launcher_.reset();
+    engine::Director::reset();
+    backgrounded_ = false;
+    lastScreen_.clear();
+    sameScreenSeconds_ = 0;
+    ensureLaunched();
+}
+
+int ScriptRunner::soak(uint64_t events, uint32_t seed) {
+    if (!ensureLaunched()) return 2;
+    std::mt19937 rng(seed);
+    auto coord = [&](float max) { return std::uniform_real_distribution<float>(0, max)(rng); };
+    auto anywhere = [&](float& x, float& y) {
+        x = coord(768);
+        y = coord(1024);
+    };
+    for (uint64_t i = 0; i < events; ++i) {
+        if (sameScreenSeconds_ > 240) {
+            relaunch();
+        } else if (sameScreenSeconds_ > 120 && sameScreenSeconds_ - 120 < 2) {
+            engine::Director::getInstance()->queueBackKey();
+            frames(1);
+        }
+        int kind = std::uniform_int_distribution<int>(0, 99)(rng);
+        float x = 0, y = 0;
+        const bool aimed = kind % 2 == 0 && aimedPoint(rng, x, y);
+        if (!aimed) anywhere(x, y);
+        if (kind < 50) {
+            touch('d', kFirstFinger, x, y);
+            touch('u', kFirstFinger, x, y);
+        } else if (kind < 80) {
+            // A pick and a drop: from what was aimed at to something else on the screen, or
+            // anywhere, at a finger's pace.
+            float tx = 0, ty = 0;
+            if (!aimedPoint(rng, tx, ty) || kind % 3 == 0) anywhere(tx, ty);
+            drag(kFirstFinger, x, y, tx, ty, 0.2f + coord(1.0f));
+        } else if (kind < 84) {
+            touch('d', kFirstFinger, x, y);
+            touch('d', kSecondFinger, coord(768), coord(1024));
+            for (int k = 0; k < 10; ++k) {
+                touch('m', kFirstFinger, coord(768), coord(1024));
+                touch('m', kSecondFinger, coord(768), coord(1024));
+            }
+            touch('u', kSecondFinger, coord(768), coord(1024));
+            touch('u', kFirstFinger, coord(768), coord(1024));
+        } else if (kind < 85) {
+            engine::Director::getInstance()->queueBackKey();
+            frames(1);
+        } else if (kind < 86) {
+            launcher_->background();
+            frames(3);
+            launcher_->foreground();
+            frames(1);
+        } else {
+            waitSeconds(coord(1.5f));
+        }
     }
     return 0;
 }

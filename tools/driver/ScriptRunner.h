@@ -14,6 +14,8 @@
 //   missing METHOD                  the host lacks this Java method from now on
 //   shot FILE.png                   save the current frame
 //   expect scene NAME               exit 1 unless the running layer's class is NAME
+//   monkey N [SEED]                 N aimed random inputs from here on (see `soak`), seed 1
+//                                   by default; a script prefix can start it inside any level
 //
 // `language` and `seed` take effect at launch, which happens before the first other command.
 // Every input command is followed by one frame so that it is dispatched. Exit codes: 0 done,
@@ -22,6 +24,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <random>
@@ -41,11 +44,21 @@ class ScriptRunner {
     int runLine(const std::string& line, int lineNumber);
     // Sends `events` random inputs, seeded, to whatever screen runs.
     int monkey(uint64_t events, uint32_t seed);
+    // The soak's random player: about half its taps and drags start on what the running
+    // screen offers (menu items, and sprites armed at opacity 255: buttons, level icons,
+    // pickable tools), the rest land anywhere; back keys are rare. A screen that keeps the
+    // player for 120 s of simulated time gets a back key, and after 240 s the game is
+    // launched again, so a run walks the whole game instead of idling where it got stuck.
+    int soak(uint64_t events, uint32_t seed);
+    // Simulated seconds spent in each running scene during `monkey` and `soak`.
+    const std::map<std::string, double>& screenTime() const { return screenTime_; }
     bool launched() const { return launcher_ != nullptr; }
 
   private:
     bool ensureLaunched();
     void frames(int64_t count);
+    bool aimedPoint(std::mt19937& rng, float& x, float& y);
+    void relaunch();
     void waitSeconds(double seconds);
     void touch(char kind, int finger, float x, float y);
     void drag(int finger, float x1, float y1, float x2, float y2, double seconds);
@@ -55,6 +68,9 @@ class ScriptRunner {
     std::ostream& err_;
     std::unique_ptr<launch::Launcher> launcher_;
     bool backgrounded_ = false;
+    std::map<std::string, double> screenTime_;
+    std::string lastScreen_;
+    double sameScreenSeconds_ = 0;
 };
 
 }  // namespace driver

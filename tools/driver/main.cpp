@@ -13,8 +13,11 @@
 
 namespace {
 int usage() {
-    std::cerr << "usage: wardlark-script [--data DIR] [--content DIR] SCRIPT\n"
-                 "       wardlark-script [--data DIR] [--content DIR] --monkey N [--seed S]\n";
+    std::cerr << "usage: wardlark-script [--data DIR] [--content DIR] [--screen-time] SCRIPT\n"
+                 "       wardlark-script [--data DIR] [--content DIR] [--screen-time] "
+                 "--monkey N [--seed S]\n"
+                 "  --screen-time  at the end, print \"screen-time NAME SECONDS\" lines on "
+                 "standard error\n";
     return 2;
 }
 
@@ -30,6 +33,7 @@ int main(int argc, char** argv) {
     std::string script;
     unsigned long long monkeyEvents = 0, seed = 1;
     bool monkey = false;
+    bool screenTime = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         bool hasValue = i + 1 < argc;
@@ -40,6 +44,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--monkey" && hasValue) {
             if (!parseNumber(argv[++i], monkeyEvents)) return usage();
             monkey = true;
+        } else if (arg == "--screen-time") {
+            screenTime = true;
         } else if (arg == "--seed" && hasValue) {
             if (!parseNumber(argv[++i], seed)) return usage();
         } else if (!arg.empty() && arg[0] != '-' && script.empty()) {
@@ -78,6 +84,9 @@ int main(int argc, char** argv) {
                 code = runner.run(in);
             }
         }
+        if (screenTime)
+            for (const auto& [screen, seconds] : runner.screenTime())
+                std::cerr << "screen-time " << screen << ' ' << seconds << '\n';
     }
     engine::Director::reset();
     std::cout.flush();
