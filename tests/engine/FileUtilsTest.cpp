@@ -100,3 +100,11 @@ TEST_F(FileUtilsTest, DefaultWritablePathFollowsXdgDataHome) {
 }
 
 }  // namespace
+
+// A file that opens but fails to read (here the kernel's EIO on /proc/self/mem) must not throw
+// out of the reader: it is logged and reads as nothing.
+TEST_F(FileUtilsTest, AReadErrorIsLoggedAndReadsAsNothing) {
+    ASSERT_TRUE(FileUtils::instance().isFileExist("/proc/self/mem"));
+    EXPECT_EQ(FileUtils::instance().getStringFromFile("/proc/self/mem"), "");
+    EXPECT_TRUE(Trace::instance().contains("cannot read content file /proc/self/mem"));
+}

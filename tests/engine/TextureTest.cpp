@@ -102,7 +102,12 @@ TEST_F(TextureTest, BadPicturesShowAPlaceholderAndAreLoggedOnce) {
     writeFile(corrupt, "garbage");
     for (const std::string& file : {missing, corrupt}) {
         SCOPED_TRACE(file);
+        testing::internal::CaptureStderr();
         Texture* t = TextureCache::instance().addImage(file);
+        // A player running the desktop game sees it on the terminal, not only in the trace.
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("error: TextureCache: picture \"" +
+                                                              file + "\""),
+                  std::string::npos);
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->getContentSize(), Size(64, 64));
         EXPECT_GT(t->getPixel(32, 32).a, 0) << "the placeholder must be visible";
