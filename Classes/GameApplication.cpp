@@ -17,13 +17,6 @@
 #error "WARDLARK_TRACKING_ID is a build setting (AA-12345678-1); the root CMakeLists.txt sets it"
 #endif
 
-engine::Size My_ScreenSize;
-unsigned char isIphone5 = 0;
-int LanguageID = 13;
-int musicBG = 1;
-int musicVocal = 1;
-unsigned char isMainScreen = 0;
-
 namespace {
 constexpr float kDesignWidth = 768;
 constexpr float kDesignHeight = 1024;

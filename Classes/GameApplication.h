@@ -12,20 +12,9 @@
 
 #include <string>
 
+#include "GameGlobals.h"
 #include "engine/Application.h"
 #include "engine/Types.h"
-
-// The design frame every position is written for; (768, 1024) from launch on.
-extern engine::Size My_ScreenSize;
-// The phone layout flag; set at launch, so every screen uses its phone variant.
-extern unsigned char isIphone5;
-// The current language identifier (an index of GameLanguage's table); 13 before launch.
-extern int LanguageID;
-// The audio switches, 1 on and 0 off; not stored.
-extern int musicBG;
-extern int musicVocal;
-// Set while the main menu shows.
-extern unsigned char isMainScreen;
 
 // A design x times designScaleX() and a design y times designScaleY() give screen units
 // (both 1 once launch has set My_ScreenSize).

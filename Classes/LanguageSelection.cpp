@@ -11,9 +11,6 @@
 #include "engine/Director.h"
 #include "engine/Settings.h"
 
-unsigned char isMultiLanguagePopupOpen = 0;
-int I5_Height = 0;
-
 namespace {
 // By tag: zh, fr, de, es, ru, ko, ja, nl, ar, hi, en.
 constexpr std::array<int, LanguageSelection::kLanguageCount> kLanguageOfTag = {

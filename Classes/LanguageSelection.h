@@ -13,14 +13,10 @@
 
 #include <array>
 
+#include "GameGlobals.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
-
-// Set while the language popup is open; the main menu ignores its touches meanwhile.
-extern unsigned char isMultiLanguagePopupOpen;
-// The phone layout's lift of the popup's buttons: 44 with isIphone5, else 0.
-extern int I5_Height;
 
 class LanguageSelection : public engine::Layer {
   public:

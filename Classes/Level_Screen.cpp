@@ -19,9 +19,6 @@
 #include "engine/Random.h"
 #include "engine/Scene.h"
 
-int whichLevel = 1;
-unsigned char isGoingUpSide = 1;
-
 namespace {
 using engine::Vec2;
 

@@ -23,6 +23,7 @@
 #include <array>
 #include <string>
 
+#include "GameGlobals.h"
 #include "engine/Layer.h"
 #include "engine/Sprite.h"
 
@@ -30,11 +31,6 @@ namespace engine {
 class Scene;
 }
 class EXZoomController1;
-
-// The level whose story and scene come next (1-10); the ambulance waits at its waypoint.
-extern int whichLevel;
-// The ambulance's direction of its last drive: 1 up the road (towards higher waypoints), 0 down.
-extern unsigned char isGoingUpSide;
 
 class Level_Screen : public engine::Layer {
   public:

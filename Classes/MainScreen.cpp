@@ -17,9 +17,6 @@
 #include "engine/Random.h"
 #include "engine/Scene.h"
 
-ParticleSetup* particle = nullptr;
-LanguageSelection* MultiLanguage = nullptr;
-
 namespace {
 using engine::Vec2;
 

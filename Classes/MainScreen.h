@@ -16,6 +16,7 @@
 
 #include <array>
 
+#include "GameGlobals.h"
 #include "engine/Layer.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Skeleton.h"
@@ -26,10 +27,6 @@ class Scene;
 }
 class ParticleSetup;
 class LanguageSelection;
-
-// The main menu's celebration layer and the popup opened from it; neither pointer owns.
-extern ParticleSetup* particle;
-extern LanguageSelection* MultiLanguage;
 
 class MainScreen : public engine::Layer {
   public:

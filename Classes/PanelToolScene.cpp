@@ -1,90 +1,25 @@
 #include "PanelToolScene.h"
 
 #include <algorithm>
-#include <cstdio>
 
-#include "BannerSqueeze.h"
 #include "GameApplication.h"
-#include "GoogleAnalytics.h"
 #include "HintAnimation.h"
-#include "Level_Screen.h"
 #include "ParticleSetup.h"
-#include "RoundFadeTransition.h"
 #include "SettingPanel.h"
 #include "SoundAction.h"
 #include "StoryView.h"
 #include "ZorderChange.h"
-#include "demoClass.h"
 #include "engine/Audio.h"
-#include "engine/Director.h"
 #include "engine/Log.h"
-#include "engine/Scene.h"
 
 using engine::Vec2;
 
 namespace {
-constexpr int kHintZ = 100000;
-constexpr int kParticlesZ = 100000;
-constexpr int kRedAlarmZ = 5;
-constexpr int kProgressFrameZ = 10;
-constexpr int kProgressBarZ = 3;
-constexpr int kSubPanelZ = 100;
-constexpr int kToolZ = 1;
-constexpr int kHeldToolZ = 5;
-constexpr int kCapZ = 2;
-constexpr int kTipZ = 1000;
-constexpr int kBottleFrontZ = 5;
-constexpr int kOverlayZ = 1;
-constexpr int kShadowZ = -1;
-
-constexpr float kBelowScreen = -600;
-constexpr float kPlateRestY = 90;
-constexpr float kPanelHomeY = 60;
-constexpr float kProgressParkedAbove = 80;
-constexpr float kParkedFar = 10000;
-constexpr float kCapSinks = 540;
-constexpr float kTipZoomShift = 25;
-constexpr float kSubPanelLineY = 215;
-
-constexpr double kStartInputDelay = 3;
-constexpr double kReleaseRearm = 0.6;
-constexpr double kOfferLock = 2.5;
-constexpr double kCompleteLock = 2.5;
-constexpr double kSubPanelCloseLock = 1;
-constexpr double kPaceSeconds = 0.5;
-constexpr double kZoomSeconds = 0.5;
-constexpr double kHomeSeconds = 0.5;
-constexpr double kShadowBackAfterRelease = 0.49;
-constexpr double kShadowBackAfterComplete = 1.49;
-constexpr double kHintAfterRelease = 0.49;
-constexpr double kPickHintDelay = 1.99;
-constexpr double kPageBlock = 1.5;
-constexpr double kWayBackSeconds = 1.5;
-
-const Vec2 kPickHintStart{401.02f, 96.61f};
-constexpr int kDesignButtons = 10;
-constexpr int kDesignsPerPage = 3;
-
-constexpr int kPreviousTag = 20;
-constexpr int kNextTag = 30;
-constexpr int kOkTag = 40;
-constexpr uint8_t kPageButtonDim = 150;
-
-const char* const kPlateSound = "panel Entry & Exit.mp3";
-const char* const kClick = "Other button.mp3";
-
-engine::AudioEngine& audio() {
-    return engine::AudioEngine::instance();
-}
-
-std::string formatted(const char* pattern, int n) {
-    char text[128];
-    std::snprintf(text, sizeof text, pattern, n);
-    return text;
-}
+const char* const kToolPut = "tool put in panel.mp3";
 }  // namespace
 
-PanelToolScene::PanelToolScene(const FrameConfig& frameConfig) : config(frameConfig) {
+PanelToolScene::PanelToolScene(const FrameConfig& frameConfig)
+    : SurgeryScene(frameConfig.screenName), config(frameConfig) {
     size_t slots = std::max<size_t>(config.tools.size(), config.lastTool + 1);
     panelTools.assign(slots, nullptr);
     toolShadows.assign(slots, nullptr);
@@ -94,28 +29,11 @@ PanelToolScene::PanelToolScene(const FrameConfig& frameConfig) : config(frameCon
     hintTargets.assign(slots, Vec2{});
     toolState.assign(slots, 0);
     pourEmitters.assign(slots, nullptr);
-    designButtons.assign(kDesignButtons + 1, nullptr);
 }
 
 PanelToolScene::~PanelToolScene() = default;
 
-// ---------------------------------------------------------------- design frame
-
-float PanelToolScene::designX() const {
-    return designScaleX();
-}
-float PanelToolScene::designY() const {
-    return designScaleY();
-}
-float PanelToolScene::meanDesignScale() const {
-    return (designScaleX() + designScaleY()) / 2;
-}
-float PanelToolScene::W() const {
-    return My_ScreenSize.width;
-}
-float PanelToolScene::H() const {
-    return My_ScreenSize.height;
-}
+// ---------------------------------------------------------------- geometry
 
 bool PanelToolScene::isTool(int t) const {
     return t >= config.firstTool && t <= config.lastTool &&
@@ -150,14 +68,6 @@ bool PanelToolScene::tipMeets(const engine::Node* node) const {
     return node && layerDummy->getBoundingBox().intersectsRect(node->getBoundingBox());
 }
 
-bool PanelToolScene::isZoomed() const {
-    return bodyLayer->getScaleX() != bodyScale.x;
-}
-
-engine::CallFunc* PanelToolScene::call(void (PanelToolScene::*fn)()) {
-    return engine::CallFunc::create([this, fn] { (this->*fn)(); });
-}
-
 engine::CallFuncND* PanelToolScene::callSetPanelTool(int t) {
     return engine::CallFuncND::create(
         [this](engine::Node* node, intptr_t data) { setPanelTool(node, data); }, t);
@@ -170,59 +80,23 @@ engine::CallFunc* PanelToolScene::callToolComplete() {
 // ---------------------------------------------------------------- build
 
 bool PanelToolScene::beginBuild() {
-    if (!Layer::init()) return false;
-    demoClass::VESKPromotion_ShowHomeScreenPopup(false);
+    if (!beginSurgeryBuild()) return false;
     setTouchEnabled(false);
     setKeypadEnabled(false);
 
-    settingPanel = SettingPanel::create();
-    if (!settingPanel) return false;
-    addChild(settingPanel, config.settingPanelZ);
+    if (!addSettingPanel(config.settingPanelZ, false)) return false;
     if (config.settingPanelInBuild) {
         settingPanel->setSettingPanel(false, false, 1);
         settingPanel->HideSettingPanel();
     }
     schedule(&PanelToolScene::startVocal);
 
-    hint = HintAnimation::create();
-    particles = ParticleSetup::create();
-    if (!hint || !particles) return false;
-    addChild(hint, kHintZ);
-    addChild(particles, kParticlesZ);
-    return true;
+    return addHintAndParticles(kHintZ, kParticlesZ);
 }
 
-void PanelToolScene::createRedAlarm() {
-    redAlarm = engine::Sprite::create("Screen_Red.png");
-    redAlarm->setPosition(W() / 2, H() / 2);
-    redAlarm->setScale(designX(), designY());
-    addChild(redAlarm, kRedAlarmZ);
-    setRedEffect();
-}
-
-void PanelToolScene::createProgressBar() {
-    progressBarFrame = engine::Sprite::create("ProgerssBar_1.png");
-    progressBarFrame->setPosition(W() / 2, H() + kProgressParkedAbove * designY());
-    progressBarFrame->setScale(designX(), designY());
-    addChild(progressBarFrame, kProgressFrameZ);
-
-    progressBar = engine::ProgressTimer::create(engine::Sprite::create("ProgerssBar_2.png"));
-    progressBar->setScale(designX(), designY());
-    engine::Size frame = progressBarFrame->getContentSize();
-    progressBar->setPosition(frame.width / 2 - 6, frame.height / 2 + 14);
-    progressBar->setMidpoint({0, 1});
-    progressBar->setBarChangeRate({1, 0});
-    progressBar->setType(engine::ProgressTimer::Type::Bar);
-    progressBar->setPercentage(0);
-    progressBarFrame->addChild(progressBar, kProgressBarZ);
-}
-
-void PanelToolScene::createBodyLayer() {
-    bodyLayer = engine::Layer::create();
-    addChild(bodyLayer, 0);
-    bodyLayer->setScale(1.2f);
-    bodyLayer->runAction(seq(delay(1), scaleTo(1, 1, 1)));
-    bodyScale = {1, 1};
+bool PanelToolScene::finishBuild() {
+    releaseCount = 0;
+    return SurgeryScene::finishBuild();
 }
 
 void PanelToolScene::createGuideArrows() {
@@ -299,7 +173,7 @@ void PanelToolScene::CreatePanel() {
         }
         if (s.emitter) {
             auto* emitter = engine::ParticleSystem::create(s.emitter);
-            emitter->setPosition(size.width / 2, size.height - 25);
+            emitter->setPosition(size.width / 2, size.height - kEmitterDrop);
             emitter->stopSystem();
             tool->addChild(emitter);
             pourEmitters[t] = emitter;
@@ -337,14 +211,6 @@ void PanelToolScene::startVocal(float) {
     vocalId = audio().playEffect(config.openingPrompt);
     scheduleOnce(&PanelToolScene::TouchEnable, kStartInputDelay);
     scheduleOnce(&PanelToolScene::KeyPadEnable, kStartInputDelay);
-}
-
-void PanelToolScene::TouchEnable(float) {
-    setTouchEnabled(true);
-}
-
-void PanelToolScene::KeyPadEnable(float) {
-    setKeypadEnabled(true);
 }
 
 // ---------------------------------------------------------------- the setting panel
@@ -387,16 +253,35 @@ void PanelToolScene::setPanelTool(engine::Node*, intptr_t data) {
     onOffer(t);
 }
 
+Vec2 PanelToolScene::plateBelow() const {
+    return {W() / 2, kBelowScreen * designY()};
+}
+
+Vec2 PanelToolScene::plateRest() const {
+    return {W() / 2, kPlateRestY * designY()};
+}
+
 void PanelToolScene::dipPlate() {
-    Vec2 below{W() / 2, kBelowScreen * designY()};
-    Vec2 rest{W() / 2, kPlateRestY * designY()};
-    panelPlate->runAction(seq(delay(0.5), moveTo(0.5, below), moveTo(0.5, rest)));
+    panelPlate->runAction(seq(delay(kPlateSeconds), moveTo(kPlateSeconds, plateBelow()),
+                              moveTo(kPlateSeconds, plateRest())));
     panelPlate->runAction(seq(delay(config.plateSoundDelay), SoundAction::create(kPlateSound, 0.5f),
                               SoundAction::create(kPlateSound, 0.5f)));
 }
 
+void PanelToolScene::sendPlateAway(std::optional<double> soundDelay) {
+    panelPlate->stopAllActions();
+    panelPlate->runAction(seq(delay(kPlateSeconds), moveTo(kPlateSeconds, plateBelow())));
+    if (soundDelay)
+        panelPlate->runAction(seq(delay(*soundDelay), SoundAction::create(kPlateSound, 0.5f)));
+}
+
+void PanelToolScene::plateBackUp() {
+    panelPlate->setPosition(plateBelow());
+    panelPlate->runAction(moveTo(kPlateSeconds, plateRest()));
+}
+
 void PanelToolScene::sendAwayParkedTools() {
-    Vec2 below{W() / 2, kBelowScreen * designY()};
+    Vec2 below = plateBelow();
     for (int t = config.firstTool; t <= config.lastTool; ++t) {
         if (!isTool(t) || panelTools[t]->getOpacity() >= kPlaced) continue;
         panelTools[t]->runAction(seq(easeBackIn(moveTo(0.5, below)), fadeTo(0, kParked)));
@@ -415,8 +300,8 @@ void PanelToolScene::raiseTool(int t) {
 
 void PanelToolScene::startPickHint(int t) {
     if (config.hidesHintBeforeHints) hint->HideHint();
-    hint->OneWayHintAnimation(static_cast<float>(kPickHintDelay), kPickHintStart.x,
-                              kPickHintStart.y, hintTargets[t].x, hintTargets[t].y, 100000, 1);
+    hint->OneWayHintAnimation(static_cast<float>(kPickHintDelay), kPickHintStartX, kPickHintStartY,
+                              hintTargets[t].x, hintTargets[t].y, 100000, 1);
 }
 
 void PanelToolScene::placeToolTarget(int t) {
@@ -453,8 +338,7 @@ void PanelToolScene::ccTouchesBegan(const engine::TouchSet& touches) {
 
 void PanelToolScene::trySubPanelCloseByTap() {
     if (!subPanelLayer) return;
-    bool open = subPanelLayer->getBoundingBox().containsPoint(touchPoint);
-    if (open && subPanelLayer->numberOfRunningActions() == 0 && touchPoint.y > kSubPanelLineY)
+    if (subPanelLayer->isOpenAt(touchPoint) && touchPoint.y > DesignSubPanel::kCloseLineY)
         closeSubPanel();
 }
 
@@ -588,8 +472,8 @@ void PanelToolScene::touchEndAction() {
     showSettings();
     Vec2 hintEnd = static_cast<size_t>(t) < hintTargets.size() ? hintTargets[t] : Vec2{};
     if (config.hidesHintBeforeHints) hint->HideHint();
-    hint->OneWayHintAnimation(static_cast<float>(kHintAfterRelease), kPickHintStart.x,
-                              kPickHintStart.y, hintEnd.x, hintEnd.y, config.releaseHintRepeats, 1);
+    hint->OneWayHintAnimation(static_cast<float>(kHintAfterRelease), kPickHintStartX,
+                              kPickHintStartY, hintEnd.x, hintEnd.y, config.releaseHintRepeats, 1);
     hint->HideRoundHint1();
     for (engine::Sprite* arrow : guideArrows) arrow->setOpacity(0);
     if (isTool(t)) {
@@ -603,20 +487,6 @@ void PanelToolScene::touchEndAction() {
     }
     onRelease(t);
     toolNo = 0;
-}
-
-// ---------------------------------------------------------------- the touch lock
-
-void PanelToolScene::holdTouchOFF(float seconds) {
-    touchLock = true;
-    touchHold = true;
-    unschedule(&PanelToolScene::setIsTouch);
-    scheduleOnce(&PanelToolScene::setIsTouch, secondsOf(seconds));
-}
-
-void PanelToolScene::setIsTouch(float) {
-    touchLock = false;
-    touchHold = false;
 }
 
 // ---------------------------------------------------------------- completion
@@ -657,39 +527,10 @@ void PanelToolScene::levelComplete() {
     settingPanel->OpenSettingPanel();
 }
 
-// ---------------------------------------------------------------- prompts and paced effects
-
-bool PanelToolScene::checkVocalOnce(int n) {
-    if (n < 0) return false;
-    if (static_cast<size_t>(n) >= promptPlayed.size()) promptPlayed.resize(n + 1, false);
-    if (promptPlayed[n]) return false;
-    promptPlayed[n] = true;
-    return true;
-}
-
-void PanelToolScene::playVocal(const char* file) {
-    audio().stopEffect(vocalId);
-    vocalId = audio().playEffect(file);
-}
-
-void PanelToolScene::checkAndPlayVocalOnce(int n, const char* file) {
-    if (checkVocalOnce(n)) playVocal(file);
-}
-
-void PanelToolScene::playSfx(const char* file) {
-    if (isRubbing) return;
-    rubSoundId = audio().playEffect(file);
-    isRubbing = true;
-    scheduleOnce(&PanelToolScene::setIsRub, kPaceSeconds);
-}
-
-void PanelToolScene::setIsRub(float) {
-    audio().stopEffect(rubSoundId);
-    isRubbing = false;
-}
+// ---------------------------------------------------------------- particles and sounds
 
 void PanelToolScene::toolPutSFX() {
-    audio().playEffect("tool put in panel.mp3");
+    audio().playEffect(kToolPut);
 }
 
 void PanelToolScene::startParticles() {
@@ -714,170 +555,53 @@ engine::ParticleSystem* PanelToolScene::addRunOutParticles(const char* file, eng
     return system;
 }
 
-// ---------------------------------------------------------------- red alarm and zoom
-
-void PanelToolScene::setRedEffect() {
-    redAlarm->setVisible(true);
-    auto* pulse = engine::Repeat::create(seq(fadeTo(0.3, 100), fadeTo(0.3, 255)), 20);
-    redAlarm->runAction(engine::RepeatForever::create(seq(pulse, fadeTo(0, 0))));
-    if (sirenStarted) return;
-    sirenStarted = true;
-    redAlarm->runAction(seq(SoundAction::create("Ambulance Sound.mp3", 8.34f),
-                            SoundAction::create("Ambulance Sound.mp3", 3.66f)));
-}
-
-void PanelToolScene::stopRedEffect() {
-    redAlarm->stopAllActions();
-    redAlarm->setVisible(false);
-    audio().stopAllEffects();
-}
-
-void PanelToolScene::ViewZoomIn() {
-    bodyLayer->stopAllActions();
-    bodyLayer->runAction(scaleTo(kZoomSeconds, bodyScale.x + zoomStep(), bodyScale.y + zoomStep()));
-}
-
-void PanelToolScene::ViewZoomOut(float) {
-    bodyLayer->stopAllActions();
-    bodyLayer->runAction(scaleTo(kZoomSeconds, bodyScale.x, bodyScale.y));
-}
-
 // ---------------------------------------------------------------- the design sub-panel
 
 void PanelToolScene::CreateSubPanel() {
-    subPanelLayer = engine::Layer::create();
-    addChild(subPanelLayer, kSubPanelZ);
-    subPanelLayer->setPositionX(2 * W());
-
-    subPanelPlate = engine::Sprite::create("Panel_panel.png");
-    subPanelPlate->setScale(designX(), designY());
-    subPanelPlate->setPosition(W() / 2, 100 * designY());
-    subPanelLayer->addChild(subPanelPlate);
-    engine::Size strip = subPanelPlate->getContentSize();
-    float w = strip.width, h = strip.height;
-
-    auto selector = [this](engine::Ref* sender) { MenuSelector(sender); };
-    auto button = [&](const std::string& file, int tag, Vec2 at) {
-        auto* item = engine::MenuItemImage::create(file, file, selector);
-        item->setTag(tag);
-        item->setPosition(at);
-        return item;
+    DesignSubPanel::Owner owner{
+        .locked = [this] { return touchLock; },
+        .designChosen = [this](int kind, int design) { onDesign(kind, design); },
+        .ok = [this] { closeSubPanel(); },
     };
-    previousButton = button("Panel_previous.png", kPreviousTag, {40, h / 2});
-    previousButton->setOpacity(kPageButtonDim);
-    nextButton = button("Panel_next.png", kNextTag, {w - 40, h / 2});
-    okButton = button("Panel_right.png", kOkTag, {w - 50, h + 10});
-    okButton->setScale(1, isIphone5 ? 0.8f : 1);
-
-    designSlots[0] = {w / 2 - 200, h / 2};
-    designSlots[1] = {w / 2, h / 2};
-    designSlots[2] = {w / 2 + 200, h / 2};
-    std::vector<engine::MenuItem*> items{previousButton, nextButton, okButton};
-    for (int d = 1; d <= kDesignButtons; ++d) {
-        designButtons[d] = button(formatted("Injection%d.png", d), d, designPark());
-        items.push_back(designButtons[d]);
-    }
-    auto* menu = engine::Menu::createWithArray(items);
-    menu->setPosition(0, 0);
-    subPanelPlate->addChild(menu);
-    showDesignPage(1);
-    designPage = 1;
-    chosenDesign = 1;
-}
-
-Vec2 PanelToolScene::designPark() const {
-    if (config.parksDesignsBesideFirstSlot) return designSlots[0] + Vec2{1000, 0};
-    return {1000, 0};
-}
-
-// Designs of `page` on the three slots; the others out of sight.
-void PanelToolScene::showDesignPage(int page) {
-    for (int d = 1; d <= kDesignButtons; ++d) {
-        int slot = d - 1 - (page - 1) * kDesignsPerPage;
-        bool shown = slot >= 0 && slot < kDesignsPerPage;
-        designButtons[d]->setPosition(shown ? designSlots[slot] : designPark());
-    }
+    subPanelLayer =
+        DesignSubPanel::create(config.designKinds, config.parksDesignsBesideFirstSlot, owner);
+    addChild(subPanelLayer, kSubPanelZ);
 }
 
 void PanelToolScene::setSubPanelTexture(int kind) {
-    engine::debugLog("SubPanel No : %d", kind);
-    subPanelKind = kind + 1;
-    previousButton->setOpacity(kPageButtonDim);
-    nextButton->setOpacity(255);
-    designPage = 1;
-    chosenDesign = 1;
-    showDesignPage(1);
-    if (kind < 0 || static_cast<size_t>(kind) >= config.designKinds.size()) return;
-    const DesignKind& designs = config.designKinds[kind];
-    for (int d = 1; d <= designs.count && d <= kDesignButtons; ++d) {
-        std::string file = formatted(designs.buttonPicture, d);
-        designButtons[d]->setNormalSpriteFrame(file);
-        designButtons[d]->setSelectedSpriteFrame(file);
-    }
+    subPanelLayer->setSubPanelTexture(kind);
 }
 
 void PanelToolScene::openSubPanel() {
-    subPanelLayer->runAction(easeBackOut(moveTo(0.7, {0, 0})));
-    subPanelLayer->runAction(SoundAction::create(kPlateSound, 0.5f));
-}
-
-void PanelToolScene::MenuSelector(engine::Ref* sender) {
-    auto* item = dynamic_cast<engine::MenuItemImage*>(sender);
-    if (!item || touchLock) return;
-    if (previousButton->numberOfRunningActions() > 0 || nextButton->numberOfRunningActions() > 0)
-        return;
-    int tag = item->getTag();
-    if (tag >= 1 && tag <= kDesignButtons) {
-        audio().playEffect(kClick);
-        chosenDesign = tag;
-        onDesign(subPanelKind, tag);
-    } else if (tag == kNextTag && nextButton->getOpacity() == 255) {
-        turnPage(nextButton, +1);
-    } else if (tag == kPreviousTag && previousButton->getOpacity() == 255) {
-        turnPage(previousButton, -1);
-    } else if (tag == kOkTag) {
-        audio().playEffect(kClick);
-        closeSubPanel();
-    }
-}
-
-// Page 1 holds designs 1-3, page 2 4-6, page 3 7-9: there is no page for a tenth design.
-void PanelToolScene::turnPage(engine::MenuItemImage* pressed, int step) {
-    audio().playEffect(kClick);
-    engine::MenuItemImage* other = step > 0 ? previousButton : nextButton;
-    other->setOpacity(255);
-    pressed->runAction(seq(scaleTo(0.2, 0.8f, 0.8f), scaleTo(0.2, 1, 1)));
-    pressed->runAction(delay(kPageBlock));
-    for (int d = 1; d <= kDesignButtons; ++d) designButtons[d]->setPosition(kParkedFar, kParkedFar);
-    int page = designPage + step;
-    for (int d = 1; d <= kDesignButtons; ++d) {
-        int slot = d - 1 - (page - 1) * kDesignsPerPage;
-        if (slot >= 0 && slot < kDesignsPerPage) designButtons[d]->setPosition(designSlots[slot]);
-    }
-    if (page == 3 || page == 1) pressed->setOpacity(kPageButtonDim);
-    designPage = page;
+    subPanelLayer->open();
 }
 
 void PanelToolScene::closeSubPanel() {
     holdTouchOFF(kSubPanelCloseLock);
-    onSubPanelClose(subPanelKind);
-    subPanelLayer->runAction(SoundAction::create(kPlateSound, 0.5f));
-    subPanelLayer->runAction(easeBackIn(moveTo(0.5, {2 * W(), 0})));
+    onSubPanelClose(subPanelLayer->subPanelKind);
+    subPanelLayer->slideOut();
 }
 
-// ---------------------------------------------------------------- the way back
+// ---------------------------------------------------------------- step helpers
 
-void PanelToolScene::keyBackClicked() {
-    if (isSettingWorking) return;
-    setKeypadEnabled(false);
-    setTouchEnabled(false);
-    audio().stopAllEffects();
-    unscheduleAllSelectors();
-    pauseSchedulerAndActions();
-    replaceByLevelMap();
+void PanelToolScene::letGo(int t) {
+    toolNo = t;
+    toolInHand = 0;
 }
 
-void PanelToolScene::replaceByLevelMap() {
-    BannerSqueeze::replaceScene(
-        RoundFadeTransition::create(static_cast<float>(kWayBackSeconds), Level_Screen::scene()));
+void PanelToolScene::stepDone(int t) {
+    letGo(t);
+    ToolComplete();
+}
+
+void PanelToolScene::stepDone(int t, float lock) {
+    stepDone(t);
+    holdTouchOFF(lock);
+}
+
+void PanelToolScene::placeOnTarget(int t, Vec2 nudge) {
+    parkArrow(0);
+    panelTools[t]->setPosition(bodyToPanel(toolTarget->getPosition()) + nudge);
+    toolInHand = 0;
+    holdTouchOFF(1);
 }

@@ -6,30 +6,28 @@
 // A level: a FrameConfig naming its tool table; a build (init) that calls the build steps below
 // in the level's own order (beginBuild, createRedAlarm, createProgressBar, fillHintTargets,
 // createBodyLayer, createGuideArrows, its body art with createTipAndTarget, createPanelLayer,
-// CreatePanel, setPanelTool(1), CreateSubPanel, setSubPanelTexture); and overrides of the hooks
-// (onPick, onMove, onRelease, onComplete, onOffer, redirectOffer, ...) for its steps. Members keep
-// one name each, level 1's: levels 6 and 7 call panelPlate `toolPlate`, panelHome `toolHome`,
-// bodyScale `normalBodyScale`, vocalId `promptSoundId`, sirenStarted `sirenPlayed`, designPage
-// `subPanelPage`, bodyTouch `bodyTouchPoint`, panelTouch `panelTouchPoint`; levels 4, 6 and 7
-// call stepCounter `TapCounter`.
+// CreatePanel, setPanelTool(1), CreateSubPanel, setSubPanelTexture, finishBuild); and overrides
+// of the hooks (onPick, onMove, onRelease, onComplete, onOffer, redirectOffer, ...) for its
+// steps. scene() and create() come from SurgeryScene's sceneOf / createOf (see SurgeryScene.h).
+// Members keep one name each, level 1's: levels 6 and 7 call panelPlate `toolPlate`, panelHome
+// `toolHome`, bodyScale `normalBodyScale`, vocalId `promptSoundId`, sirenStarted `sirenPlayed`,
+// designPage `subPanelPage`, bodyTouch `bodyTouchPoint`, panelTouch `panelTouchPoint`; levels 4, 6
+// and 7 call stepCounter `TapCounter`.
 //
 // Rules kept here:
 // - A tool's opacity is its state: 253 parked, 255 pickable, 254 placed or used. A pick needs
 //   exactly 255; setPanelTool sends away only the tools below 254.
-// - Touch lock: a pick sets touchLock; the first release after it sets touchHold and re-arms
-//   0.6 s later; holdTouchOFF(s) sets both and re-arms after s, replacing a pending re-arm. A
-//   release while touchHold is set changes nothing and sends no tool home.
+// - Touch lock (SurgeryScene's): a pick sets touchLock; the first release after it sets
+//   touchHold and re-arms 0.6 s later. A release while touchHold is set changes nothing and
+//   sends no tool home.
 // - One touch picks at most one tool: tools are tried in number order, the first pickable one
 //   under the finger wins.
 // - While bodyLayer runs an action (a zoom), drags move the tool and the tip but test nothing.
 //   The tip sits 25 further right and up while bodyLayer is zoomed.
-// - Each prompt number plays once in a scene; a new prompt cuts the one before. A paced effect
-//   starts at most once per 0.5 s and is cut 0.5 s after it starts.
 // - `toolInHand` holds the in-hand code of the held tool (0: none); `toolNo` is a tool number
 //   and 0 is a real tool in a level that has one (level 9's trimmer, held as 25).
-// - The back key (ignored while isSettingWorking) leaves for the level map at any moment: the
-//   scene's own timers are cancelled and its actions paused, so nothing pending of it fires.
-//   Children's sequences go on through the 1.5 s transition.
+// - The services, prompts, the paced effect, the red alarm, the zoom and the back key are
+//   SurgeryScene's; the design sub-panel is DesignSubPanel.
 #pragma once
 
 #include <cstdint>
@@ -38,22 +36,20 @@
 #include <string>
 #include <vector>
 
+#include "DesignSubPanel.h"
+#include "SurgeryScene.h"
 #include "engine/Actions.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"
 #include "engine/ParticleSystem.h"
-#include "engine/ProgressTimer.h"
 #include "engine/Sprite.h"
 #include "engine/Types.h"
 
-class SettingPanel;
-class HintAnimation;
-class ParticleSetup;
-
-class PanelToolScene : public engine::Layer {
+class PanelToolScene : public SurgeryScene {
   public:
     // An offset that depends on the tool picture's size (w, h), already times the design scale.
     using SizeOffset = engine::Vec2 (*)(float w, float h);
+    using DesignKind = DesignSubPanel::DesignKind;
 
     // How a cap leaves its tool on a pick and comes back.
     enum class CapKind { None, Bottle, Marker };
@@ -85,12 +81,6 @@ class PanelToolScene : public engine::Layer {
         TargetAt targetAt = TargetAt::Point;
         engine::Vec2 targetPosition{};
         std::optional<engine::Vec2> burst{};  // ToolComplete's burst; none: the screen centre
-    };
-
-    // The designs of one sub-panel kind: the button picture pattern and how many there are.
-    struct DesignKind {
-        const char* buttonPicture;  // "%d" takes the design number
-        int count;
     };
 
     // The guide arrows of a level.
@@ -146,20 +136,16 @@ class PanelToolScene : public engine::Layer {
 
     ~PanelToolScene() override;
 
-    // The touch handlers and the back key of the frame; a cancelled touch set does nothing.
+    // The touch handlers of the frame; a cancelled touch set does nothing.
     void ccTouchesBegan(const engine::TouchSet& touches) override;
     void ccTouchesMoved(const engine::TouchSet& touches) override;
     void ccTouchesEnded(const engine::TouchSet& touches) override;
-    void keyBackClicked() override;
 
     // --- the frame's operations
     void startVocal(float dt);
-    void TouchEnable(float dt);
-    void KeyPadEnable(float dt);
     void CreatePanel();
     void CreateSubPanel();
     void setSubPanelTexture(int kind);
-    void MenuSelector(engine::Ref* sender);
     void setPanelTool(engine::Node* node, intptr_t data);
     void touchBeganAction();
     void touchMoveAction();
@@ -167,17 +153,6 @@ class PanelToolScene : public engine::Layer {
     void movePanelTools(engine::Vec2 inPanel);
     void moveLayerDummy(engine::Vec2 inBody);
     void ToolComplete(float dt = 0);
-    void holdTouchOFF(float seconds);
-    void setIsTouch(float dt = 0);
-    bool checkVocalOnce(int n);
-    void playVocal(const char* file);
-    void checkAndPlayVocalOnce(int n, const char* file);
-    void playSfx(const char* file);
-    void setIsRub(float dt = 0);
-    void setRedEffect();
-    void stopRedEffect();
-    void ViewZoomIn();
-    void ViewZoomOut(float dt = 0);
     void toolPutSFX();
     void startParticles();
     void stopParticles();
@@ -199,17 +174,11 @@ class PanelToolScene : public engine::Layer {
     engine::Vec2 bodyToPanel(engine::Vec2 inBody) const;
     // True when the tip's box meets the node's box (both in bodyLayer).
     bool tipMeets(const engine::Node* node) const;
-    bool isZoomed() const;
 
     std::string getDescription() const override { return "PanelToolScene"; }
 
     // --- state (the frame's members; per-tool vectors are indexed by tool number)
     const FrameConfig& config;
-    SettingPanel* settingPanel = nullptr;
-    HintAnimation* hint = nullptr;
-    ParticleSetup* particles = nullptr;
-    engine::Layer* bodyLayer = nullptr;
-    engine::Vec2 bodyScale{1, 1};
     engine::Layer* panelLayer = nullptr;
     engine::Sprite* panelPlate = nullptr;
     std::vector<engine::Sprite*> panelTools;
@@ -224,28 +193,9 @@ class PanelToolScene : public engine::Layer {
     std::vector<int> toolState;
     engine::Sprite* layerDummy = nullptr;
     engine::Sprite* toolTarget = nullptr;
-    bool touchLock = false;
-    bool touchHold = false;
     std::vector<engine::Sprite*> guideArrows;
-    engine::Sprite* redAlarm = nullptr;
-    bool sirenStarted = false;
-    engine::Sprite* progressBarFrame = nullptr;
-    engine::ProgressTimer* progressBar = nullptr;
     std::vector<engine::ParticleSystem*> pourEmitters;
-    engine::Layer* subPanelLayer = nullptr;
-    engine::Sprite* subPanelPlate = nullptr;
-    engine::MenuItemImage* previousButton = nullptr;
-    engine::MenuItemImage* nextButton = nullptr;
-    engine::MenuItemImage* okButton = nullptr;
-    std::vector<engine::MenuItemImage*> designButtons;  // 1 to 10
-    engine::Vec2 designSlots[3];
-    int designPage = 1;
-    int subPanelKind = 0;  // the kind plus 1; 0 before the first fill
-    int chosenDesign = 1;
-    std::vector<bool> promptPlayed;
-    unsigned vocalId = 0;
-    unsigned rubSoundId = 0;
-    bool isRubbing = false;
+    DesignSubPanel* subPanelLayer = nullptr;
     int stepCounter = 0;
     engine::Vec2 touchPoint;
     engine::Vec2 bodyTouch;
@@ -258,15 +208,13 @@ class PanelToolScene : public engine::Layer {
     // --- build steps, called by the level's build in its own order
     // Layer set-up, the bridge call, input off, the setting panel, startVocal, hint, particles.
     bool beginBuild();
-    void createRedAlarm();
-    void createProgressBar();
-    // bodyLayer at scene z 0, opening zoomed at 1.2 and settling to 1 between 1 s and 2 s.
-    void createBodyLayer();
     void createGuideArrows();
     // layerDummy and toolTarget in bodyLayer, at z 1000, at the screen centre, hidden.
     void createTipAndTarget(float targetScale);
     void createPanelLayer();
     void fillHintTargets();
+    // The build's end: the release count from 0, the screen name sent.
+    bool finishBuild();
 
     // --- hooks: what a level really does differently
     // The level's redirects of an offer; may run its own set-up in place of the plate's dip.
@@ -293,8 +241,7 @@ class PanelToolScene : public engine::Layer {
     virtual void runCompletionSequence(int t);
     virtual int nextOffer(int t) { return t + 1; }
     virtual engine::Vec2 burstPoint(int t);
-    // How far ViewZoomIn zooms beyond bodyScale.
-    virtual float zoomStep() const { return config.zoomStep; }
+    float zoomStep() const override { return config.zoomStep; }
     // A design tapped on the sub-panel of kind (1-based) dresses the tool on the body.
     virtual void onDesign(int kind, int design) {
         (void)kind;
@@ -305,6 +252,19 @@ class PanelToolScene : public engine::Layer {
     // In-hand code and tool number (level 9 holds its tool 0 as 25).
     virtual int codeOfTool(int t) const { return t; }
     virtual int toolOfCode(int code) const { return code; }
+
+    // --- step helpers, so that a level's step says only what is its own
+    // Tool t is let go: its step goes on without the finger (toolNo t, nothing in hand).
+    void letGo(int t);
+    // Tool t's step is done: let go and ToolComplete; `lock` then replaces the completion's lock.
+    void stepDone(int t);
+    void stepDone(int t, float lock);
+    // Tool t set on toolTarget (plus `nudge` in panelLayer), the arrow parked, the touch held 1 s.
+    void placeOnTarget(int t, engine::Vec2 nudge = {});
+    // The plate sinks away (0.5 s delay, 0.5 s down), its sound after `soundDelay` if given.
+    void sendPlateAway(std::optional<double> soundDelay);
+    // The plate comes up from below the screen to its rest in 0.5 s.
+    void plateBackUp();
 
     // --- shared pieces of the algorithms
     void showSettings();
@@ -320,51 +280,50 @@ class PanelToolScene : public engine::Layer {
     void returnCap(int t, double delay);
     void parkArrow(int i);
     void bobArrow(engine::Sprite* arrow);
-    void showDesignPage(int page);
-    engine::Vec2 designPark() const;
     // A particle system that runs out and removes itself (fountains).
     engine::ParticleSystem* addRunOutParticles(const char* file, engine::Node* parent,
                                                engine::Vec2 position, float scale, int z);
-    void replaceByLevelMap();
-
-    // --- action helpers, so that a step reads like its description
-    template <class... A>
-    static engine::Sequence* seq(A... actions) {
-        return engine::Sequence::create(actions...);
-    }
-    template <class... A>
-    static engine::Spawn* spawn(A... actions) {
-        return engine::Spawn::create(actions...);
-    }
-    static engine::DelayTime* delay(double s) { return engine::DelayTime::create(s); }
-    static engine::MoveTo* moveTo(double s, engine::Vec2 p) { return engine::MoveTo::create(s, p); }
-    static engine::MoveBy* moveBy(double s, engine::Vec2 d) { return engine::MoveBy::create(s, d); }
-    static engine::FadeTo* fadeTo(double s, uint8_t o) { return engine::FadeTo::create(s, o); }
-    static engine::ScaleTo* scaleTo(double s, float sx, float sy) {
-        return engine::ScaleTo::create(s, sx, sy);
-    }
-    static engine::RotateTo* rotateTo(double s, float degrees) {
-        return engine::RotateTo::create(s, degrees);
-    }
-    static engine::ActionInterval* easeBackOut(engine::ActionInterval* a) {
-        return engine::EaseBackOut::create(a);
-    }
-    static engine::ActionInterval* easeBackIn(engine::ActionInterval* a) {
-        return engine::EaseBackIn::create(a);
-    }
-    engine::CallFunc* call(void (PanelToolScene::*fn)());
     engine::CallFuncND* callSetPanelTool(int t);
     engine::CallFunc* callToolComplete();
+    // The plate's place below the screen and at rest, in scene units.
+    engine::Vec2 plateBelow() const;
+    engine::Vec2 plateRest() const;
 
-    float designX() const;
-    float designY() const;
-    float meanDesignScale() const;
-    float W() const;
-    float H() const;
+    // --- the frame's geometry, in design units
+    static constexpr int kHintZ = 100000;
+    static constexpr int kParticlesZ = 100000;
+    static constexpr int kSubPanelZ = 100;
+    static constexpr int kToolZ = 1;
+    static constexpr int kHeldToolZ = 5;
+    static constexpr int kCapZ = 2;
+    static constexpr int kTipZ = 1000;
+    static constexpr int kBottleFrontZ = 5;
+    static constexpr int kOverlayZ = 1;
+    static constexpr int kShadowZ = -1;
+    static constexpr float kBelowScreen = -600;  // the plate's and parked tools' height
+    static constexpr float kPlateRestY = 90;
+    static constexpr float kPanelHomeY = 60;
+    static constexpr float kParkedFar = 10000;
+    static constexpr float kCapSinks = 540;
+    static constexpr float kTipZoomShift = 25;
+    static constexpr float kEmitterDrop = 25;  // a pour emitter's drop below the bottle's top
+    static constexpr double kPlateSeconds = 0.5;
+    static constexpr double kStartInputDelay = 3;
+    static constexpr double kReleaseRearm = 0.6;
+    static constexpr double kOfferLock = 2.5;
+    static constexpr double kCompleteLock = 2.5;
+    static constexpr double kSubPanelCloseLock = 1;
+    static constexpr double kHomeSeconds = 0.5;
+    static constexpr double kShadowBackAfterRelease = 0.49;
+    static constexpr double kShadowBackAfterComplete = 1.49;
+    static constexpr double kHintAfterRelease = 0.49;
+    static constexpr double kPickHintDelay = 1.99;
+    static constexpr float kPickHintStartX = 401.02f;  // the pick hint starts on the plate
+    static constexpr float kPickHintStartY = 96.61f;
+    static constexpr const char* kPlateSound = "panel Entry & Exit.mp3";
 
   private:
     void convertTouch(const engine::TouchSet& touches);
     void trySubPanelCloseByTap();
     void pickFirstTool();
-    void turnPage(engine::MenuItemImage* pressed, int step);
 };

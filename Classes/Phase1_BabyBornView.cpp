@@ -1,10 +1,8 @@
 #include "Phase1_BabyBornView.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
-#include "BannerSqueeze.h"
 #include "GameApplication.h"
 #include "GoogleAnalytics.h"
 #include "HintAnimation.h"
@@ -20,10 +18,6 @@
 #include "engine/Scene.h"
 
 using engine::Vec2;
-
-SettingPanel* setting1 = nullptr;
-HintAnimation* Hint = nullptr;
-ParticleSetup* particle1 = nullptr;
 
 namespace {
 // Where a tool stands against the finger, and where its working tip is, from its size.
@@ -171,6 +165,62 @@ const PanelToolScene::FrameConfig kFrame{
     .screenName = ScreenName::Level1,
 };
 
+// The spoken prompts by number; each plays once in the scene (the closing one is chosen apart).
+enum Say {
+    kSayInjection = 1,
+    kSayIodine = 2,
+    kSayGel = 3,
+    kSayMarker = 4,
+    kSayCotton = 5,
+    kSayGelCotton = 6,
+    kSayKnife = 7,
+    kSayCut = 8,
+    kSayTongs = 9,
+    kSayWiden = 10,
+    kSayHeadOut = 11,
+    kSayCord = 12,
+    kSayCloseCut = 13,
+    kSayStitches = 14,
+    kSayBabyOut = 15,
+    kSaySpreadGel = 16,
+    kSayClosing = 17,
+};
+const char* const kPrompts[] = {
+    "",
+    "USE AN INJECTION .mp3",                      // kSayInjection
+    "apply the iodine.mp3",                       // kSayIodine
+    "APPLY SOME GEL .mp3",                        // kSayGel
+    "MAKE A MARK .mp3",                           // kSayMarker
+    "USE SOME COTTON .mp3",                       // kSayCotton
+    "USE COTTON TO SPREAD IT EVENLY .mp3",        // kSayGelCotton
+    "NOW CUT IT .mp3",                            // kSayKnife
+    "CUT IT WITH THE KNIFE.mp3",                  // kSayCut
+    "USE THE TONGS .mp3",                         // kSayTongs
+    "WIDEN THE GAP .mp3",                         // kSayWiden
+    "GENTLY PULL THE HEAD OUT .mp3",              // kSayHeadOut
+    "CUT THE UMBILICAL CORD.mp3",                 // kSayCord
+    "NOW CLOSE THE CUT.mp3",                      // kSayCloseCut
+    "PUT SOME STITCHES .mp3",                     // kSayStitches
+    "YOU SUCCESSFULLY DONE DELIVER A BABY .mp3",  // kSayBabyOut
+    "SPREAD THE GEL PROPERLY .mp3",               // kSaySpreadGel
+};
+
+// Hints and nudges of the steps (hands' offsets from the tool they point at).
+const Vec2 kTongsBlink{140, -100};
+const Vec2 kTongsPlacedBlink{40, -30};
+const Vec2 kScissorsOnCord{20, 20};
+const Vec2 kScissorsBlink{50, 0};
+constexpr double kPlateSoundDelay = 0.7;
+
+// The hint hand's one-way paths: after `delay` s from one point to the other, `repeats` times.
+struct HintPath {
+    float delay;
+    Vec2 from, to;
+    int repeats;
+};
+const HintPath kBabyHint{0.4f, {640, 379.14f}, {463.91f, 721.64f}, 100000000};
+const HintPath kHeadOutHint{0.3f, {465.86f, 245.52f}, {465.86f, 180.52f}, 1000000000};
+
 // The marker's dashes (left ends, turned) and the staples along the cut.
 struct Dash {
     Vec2 at;
@@ -204,20 +254,20 @@ constexpr int kFinaleZ = 10000;
 constexpr int kBabyOnTopZ = 10000;
 constexpr int kCommonParticlesZ = 500;
 const char* const kTap = "tap button.mp3";
-const char* const kPlateSound = "panel Entry & Exit.mp3";
 const char* const kTongsTap = "Skin pull back Tap.mp3";
 const char* const kFountain = "Blood_Fountain.plist";
+}  // namespace
 
-std::string numbered(const char* pattern, int n) {
-    char text[128];
-    std::snprintf(text, sizeof text, pattern, n);
-    return text;
-}
-
-engine::AudioEngine& audio() {
-    return engine::AudioEngine::instance();
+namespace {
+void showHintOn(HintAnimation* hint, const HintPath& path) {
+    hint->OneWayHintAnimation(path.delay, path.from.x, path.from.y, path.to.x, path.to.y,
+                              path.repeats, 1);
 }
 }  // namespace
+
+void Phase1_BabyBornView::say(int prompt) {
+    checkAndPlayVocalOnce(prompt, kPrompts[prompt]);
+}
 
 const Vec2 Phase1_BabyBornView::knifePath[kPathPoints] = {
     {235.36f, 308.41f}, {253.3f, 302.36f},  {268.21f, 300.41f}, {282.26f, 293.28f},
@@ -228,22 +278,6 @@ const Vec2 Phase1_BabyBornView::knifePath[kPathPoints] = {
     {543.77f, 302.36f}, {557.71f, 309.27f}, {561.71f, 315.33f}};
 
 Phase1_BabyBornView::Phase1_BabyBornView() : PanelToolScene(kFrame) {}
-
-engine::Scene* Phase1_BabyBornView::scene() {
-    engine::Scene* scene = BannerSqueeze::createScene();
-    if (Phase1_BabyBornView* layer = create()) scene->addChild(layer);
-    return scene;
-}
-
-Phase1_BabyBornView* Phase1_BabyBornView::create() {
-    auto* layer = new Phase1_BabyBornView();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
 
 // ---------------------------------------------------------------- build
 
@@ -265,9 +299,7 @@ bool Phase1_BabyBornView::init() {
     setPanelTool(nullptr, kInjection);
     CreateSubPanel();
     setSubPanelTexture(SubPanelInjection);
-    releaseCount = 0;
-    GoogleAnalytics::sendScreen(config.screenName);
-    return true;
+    return finishBuild();
 }
 
 void Phase1_BabyBornView::addBackdrop() {
@@ -279,7 +311,7 @@ void Phase1_BabyBornView::addBackdrop() {
 
     // Runs as its file says, for the life of the scene.
     auto* dust = engine::ParticleSystem::create("PhaseCoomonParticle.plist");
-    dust->setPosition(384 * designX(), 512 * designY());
+    dust->setPosition(scaled(384, 512));
     dust->setScale(designX(), designY());
     addChild(dust, kCommonParticlesZ);
 }
@@ -287,7 +319,7 @@ void Phase1_BabyBornView::addBackdrop() {
 void Phase1_BabyBornView::addBodySprites() {
     auto sprite = [this](const char* file, Vec2 at, int z) {
         auto* s = engine::Sprite::create(file);
-        s->setPosition(at.x * designX(), at.y * designY());
+        s->setPosition(scaled(at));
         s->setScale(designX(), designY());
         bodyLayer->addChild(s, z);
         return s;
@@ -299,13 +331,13 @@ void Phase1_BabyBornView::addBodySprites() {
     bellyMask = sprite("P1_mask_belly.png", {377.03f, 575.97f}, 2);
 
     babySkeleton = SkeletonCache::createSkeleton("Baby.json", "Baby.atlas", 1);
-    babySkeleton->setPosition(kBabyInBelly.x * designX(), kBabyInBelly.y * designY());
+    babySkeleton->setPosition(scaled(kBabyInBelly));
     babySkeleton->setScale(0.7f * designX(), -0.7f * designY());
     bodyLayer->addChild(babySkeleton, 1);
     babySkeleton->setAnimation(1, "Cry", true);
 
     incisionBar = engine::ProgressTimer::create(engine::Sprite::create("P1_stip.png"));
-    incisionBar->setPosition(394 * designX(), 304.3f * designY());
+    incisionBar->setPosition(scaled(394, 304.3f));
     incisionBar->setScale(designX(), designY());
     incisionBar->setMidpoint({0, 1});
     incisionBar->setBarChangeRate({1, 0});
@@ -332,7 +364,7 @@ void Phase1_BabyBornView::addBodySprites() {
 void Phase1_BabyBornView::addPinsAndLines() {
     for (int i = 0; i < kPins; ++i) {
         auto* pin = engine::Sprite::create("Pin.png");
-        pin->setPosition(kPinPoints[i].x * designX(), kPinPoints[i].y * designY());
+        pin->setPosition(scaled(kPinPoints[i]));
         pin->setScale(designX(), designY());
         pin->setRotation(40);
         pin->setOpacity(0);
@@ -342,7 +374,7 @@ void Phase1_BabyBornView::addPinsAndLines() {
     for (int i = 0; i < kLines; ++i) {
         auto* line = engine::Sprite::create("DrawLine1.png");
         line->setAnchorPoint({0, 0.5f});
-        line->setPosition(kDashes[i].at.x * designX(), kDashes[i].at.y * designY());
+        line->setPosition(scaled(kDashes[i].at));
         line->setScale(designX(), designY());
         line->setRotation(kDashes[i].rotation);
         line->setOpacity(0);
@@ -358,7 +390,7 @@ PanelToolScene::Offer Phase1_BabyBornView::redirectOffer(int t) {
     if (toolState[kTongs] == kDone && toolState[kScissors] == kDone && toolState[kStapler] != kDone)
         t = kStapler;
     // The cord is cut: the tongs left in the wound are taken out before any tool rises.
-    if (toolState[kTongs] == 2 && toolState[kScissors] == kDone) {
+    if (toolState[kTongs] == kInWound && toolState[kScissors] == kDone) {
         setUpTongsRemoval();
         return {0, false};
     }
@@ -375,70 +407,62 @@ void Phase1_BabyBornView::onOffer(int t) {
     if (t == kEnd) setUpEnd();
 }
 
-void Phase1_BabyBornView::runPlateDown() {
-    panelPlate->stopAllActions();
-    panelPlate->runAction(seq(delay(0.5), moveTo(0.5, {W() / 2, -600 * designY()})));
-    panelPlate->runAction(seq(delay(0.7), SoundAction::create(kPlateSound, 0.5f)));
-}
-
 void Phase1_BabyBornView::setUpTongsRemoval() {
     engine::Sprite* tongs = panelTools[kTongs];
-    panelPlate->stopAllActions();
-    panelPlate->runAction(seq(delay(0.5), moveTo(0.5, {W() / 2, -600 * designY()})));
+    sendPlateAway(kPlateSoundDelay);
     tongs->setOpacity(kPickable);
-    hint->BlinkHint(tongs->getPosition() + Vec2{140, -100});
-    panelPlate->runAction(seq(delay(0.7), SoundAction::create(kPlateSound, 0.5f)));
+    hint->BlinkHint(tongs->getPosition() + kTongsBlink);
 }
 
 void Phase1_BabyBornView::setUpEnd() {
-    checkAndPlayVocalOnce(15, "YOU SUCCESSFULLY DONE DELIVER A BABY .mp3");
+    say(kSayBabyOut);
     restartBabyHint();
-    babyStage = 3;
+    babyStage = kBabyWaits;
     bodyLayer->reorderChild(babySkeleton, kBabyOnTopZ);
     babySkeleton->setScaleY(0.7f * designY());
-    Vec2 beside{kBabyBeside.x * designX(), kBabyBeside.y * designY()};
+    Vec2 beside = scaled(kBabyBeside);
     babySkeleton->runAction(seq(delay(0.5), moveTo(0, beside)));
     babySkeleton->setAnimation(1, "Normal", true);
-    runPlateDown();
+    sendPlateAway(kPlateSoundDelay);
 }
 
 void Phase1_BabyBornView::restartBabyHint() {
-    hint->OneWayHintAnimation(0.4f, 640, 379.14f, 463.91f, 721.64f, 100000000, 1);
+    showHintOn(hint, kBabyHint);
 }
 
 // ---------------------------------------------------------------- taps on the body
 
 void Phase1_BabyBornView::bodyTapBeforeTools() {
     if (touchLock) return;
-    if (babyStage == 1 && woundOpening->getBoundingBox().containsPoint(bodyTouch))
+    if (babyStage == kWoundOpen && woundOpening->getBoundingBox().containsPoint(bodyTouch))
         tapWound();
-    else if (babyStage == 3 && babySkeleton->getBoundingBox().containsPoint(bodyTouch))
+    else if (babyStage == kBabyWaits && babySkeleton->getBoundingBox().containsPoint(bodyTouch))
         tapBaby();
 }
 
 void Phase1_BabyBornView::tapWound() {
     audio().playEffect(kTap);
     hint->HideHint();
-    babyStage = 2;
+    babyStage = kHeadOut;
     holdTouchOFF(1.5f);
     particles->ResetParticle(false, kWoundBurst, 0, true);
     progressBar->setPercentage(0);
-    babySkeleton->runAction(moveTo(0.5, {kBabyHeadOut.x * designX(), kBabyHeadOut.y * designY()}));
-    umbilicalCord->runAction(moveTo(0.5, {kCordHeadOut.x * designX(), kCordHeadOut.y * designY()}));
+    babySkeleton->runAction(moveTo(0.5, scaled(kBabyHeadOut)));
+    umbilicalCord->runAction(moveTo(0.5, scaled(kCordHeadOut)));
     setPanelTool(nullptr, kScissors);
 }
 
 void Phase1_BabyBornView::tapBaby() {
     audio().playEffect(kTap);
     guideArrows[0]->setOpacity(255);
-    guideArrows[0]->setPosition(kBabyArrow.x * designX(), kBabyArrow.y * designY());
+    guideArrows[0]->setPosition(scaled(kBabyArrow));
     hint->HideHint();
     touchLock = true;
-    babyStage = 5;
+    babyStage = kBabyLifted;
 }
 
 void Phase1_BabyBornView::preDrag() {
-    if (babyStage != 5) return;
+    if (babyStage != kBabyLifted) return;
     Vec2 finger = bodyTouch;
     if (isZoomed()) finger += Vec2{25, 25};
     layerDummy->setPosition(finger);
@@ -449,12 +473,13 @@ void Phase1_BabyBornView::preDrag() {
 void Phase1_BabyBornView::layBabyOnMother() {
     // One documented bit of the platform's source picks the closing prompt.
     bool mamma = (engine::platformRandom() & 1u) != 0;
-    checkAndPlayVocalOnce(17, mamma ? "WOW LOOK AT A MAMMA SHE IS SO HAPPY WITH A BABY .mp3"
-                                    : "YOU DID A GREAT JOB WELL DONE .mp3");
+    checkAndPlayVocalOnce(kSayClosing, mamma
+                                           ? "WOW LOOK AT A MAMMA SHE IS SO HAPPY WITH A BABY .mp3"
+                                           : "YOU DID A GREAT JOB WELL DONE .mp3");
     hint->HideHint();
     parkArrow(0);
     levelComplete();
-    babyStage = 10;
+    babyStage = kBabyLaid;
 
     auto* dim = engine::MenuItemImage::create("Common_Back_BG.png", "Common_Back_BG.png");
     dim->setColor({80, 80, 80});
@@ -471,10 +496,10 @@ void Phase1_BabyBornView::layBabyOnMother() {
 }
 
 void Phase1_BabyBornView::onLockedRelease() {
-    if (babyStage != 5) return;
+    if (babyStage != kBabyLifted) return;
     guideArrows[0]->setOpacity(0);
-    babyStage = 3;
-    babySkeleton->runAction(moveTo(0.5, {kBabyBeside.x * designX(), kBabyBeside.y * designY()}));
+    babyStage = kBabyWaits;
+    babySkeleton->runAction(moveTo(0.5, scaled(kBabyBeside)));
     restartBabyHint();
 }
 
@@ -518,44 +543,43 @@ void Phase1_BabyBornView::onPick(int t) {
 }
 
 void Phase1_BabyBornView::pickInjection() {
-    if (toolState[kInjection] == 0) {
-        checkAndPlayVocalOnce(1, "USE AN INJECTION .mp3");
+    if (toolState[kInjection] == kFresh) {
+        say(kSayInjection);
         audio().playEffect(kTap);
         putArrowOnTarget();
         ViewZoomIn();
         return;
     }
-    if (toolState[kInjection] != 1) return;
+    if (toolState[kInjection] != kSet) return;
     // The design is chosen: this tap gives the injection.
     stopRedEffect();
     audio().playEffect("Injection.mp3");
     toolState[kInjection] = kDone;
-    panelTools[kInjection]->setTexture(numbered("InjectionOnBody%d_1.png", chosenDesign));
-    toolNo = kInjection;
-    toolInHand = 0;
-    ToolComplete();
+    panelTools[kInjection]->setTexture(
+        numbered("InjectionOnBody%d_1.png", subPanelLayer->chosenDesign));
+    stepDone(kInjection);
 }
 
 void Phase1_BabyBornView::pickBottle(int t) {
     if (t == kIodine)
-        checkAndPlayVocalOnce(2, "apply the iodine.mp3");
+        say(kSayIodine);
     else
-        checkAndPlayVocalOnce(3, "APPLY SOME GEL .mp3");
+        say(kSayGel);
     audio().playEffect(kTap);
     putArrowOnTarget();
 }
 
 void Phase1_BabyBornView::pickCotton(int t) {
     if (t == kCotton)
-        checkAndPlayVocalOnce(5, "USE SOME COTTON .mp3");
+        say(kSayCotton);
     else
-        checkAndPlayVocalOnce(6, "USE COTTON TO SPREAD IT EVENLY .mp3");
+        say(kSayGelCotton);
     audio().playEffect(kTap);
     hint->RoundHint1(toolTarget->getPosition(), 0, 0.7f);
 }
 
 void Phase1_BabyBornView::pickMarker() {
-    checkAndPlayVocalOnce(4, "MAKE A MARK .mp3");
+    say(kSayMarker);
     audio().playEffect(kTap);
     for (int i = 0; i < kLines; ++i) {
         if (markerLines[i]->getOpacity() != 0) continue;
@@ -571,43 +595,43 @@ void Phase1_BabyBornView::pickMarker() {
 
 void Phase1_BabyBornView::pickKnife() {
     audio().playEffect(kTap);
-    if (toolState[kKnife] == 0) {
-        checkAndPlayVocalOnce(7, "NOW CUT IT .mp3");
+    if (toolState[kKnife] == kFresh) {
+        say(kSayKnife);
         putArrowOnTarget();
         ViewZoomIn();
-    } else if (toolState[kKnife] == 1) {
-        checkAndPlayVocalOnce(8, "CUT IT WITH THE KNIFE.mp3");
+    } else if (toolState[kKnife] == kSet) {
+        say(kSayCut);
     }
 }
 
 void Phase1_BabyBornView::pickTongs() {
     engine::Sprite* tongs = panelTools[kTongs];
-    if (toolState[kTongs] == 0) {
+    if (toolState[kTongs] == kFresh) {
         tongs->setAnchorPoint({0.9f, 0.3f});
-        checkAndPlayVocalOnce(9, "USE THE TONGS .mp3");
+        say(kSayTongs);
         audio().playEffect(kTap);
-        guideArrows[0]->setPosition(kDashes[3].at.x * designX(), kDashes[3].at.y * designY());
-    } else if (toolState[kTongs] == 1) {
+        guideArrows[0]->setPosition(scaled(kDashes[3].at));
+    } else if (toolState[kTongs] == kSet) {
         openWoundTap();
-    } else if (toolState[kTongs] == 2) {
+    } else if (toolState[kTongs] == kInWound) {
         closeWoundTap();
     }
 }
 
 void Phase1_BabyBornView::pickScissors() {
-    if (toolState[kScissors] == 0) {
-        checkAndPlayVocalOnce(12, "CUT THE UMBILICAL CORD.mp3");
+    if (toolState[kScissors] == kFresh) {
+        say(kSayCord);
         audio().playEffect(kTap);
-    } else if (toolState[kScissors] == 1) {
+    } else if (toolState[kScissors] == kSet) {
         cutCord();
     }
 }
 
 void Phase1_BabyBornView::pickStapler() {
-    if (toolState[kStapler] != 0) return;
-    if (checkVocalOnce(14)) {
+    if (toolState[kStapler] != kFresh) return;
+    if (checkVocalOnce(kSayStitches)) {
         setRedEffect();
-        playVocal("PUT SOME STITCHES .mp3");
+        playVocal(kPrompts[kSayStitches]);
     }
     audio().playEffect(kTap);
     for (int i = 0; i < kPins; ++i) {
@@ -635,13 +659,13 @@ void Phase1_BabyBornView::openWoundTap() {
     int k = stepCounter;
     if (k < 0 || k > 5) return;
     tongs->setAnchorPoint({0.5f, 0.5f});
-    if (k == 0) checkAndPlayVocalOnce(10, "WIDEN THE GAP .mp3");
+    if (k == 0) say(kSayWiden);
     audio().playEffect(kTongsTap);
     incisionBar->setVisible(false);
     // From now on the wound's own sprites draw the tongs; a tap there picks the hidden one.
     tongs->setVisible(false);
     tongs->setPosition(woundTongs->getPosition());
-    if (k < 5) hint->BlinkHint(tongs->getPosition() + Vec2{140, -100});
+    if (k < 5) hint->BlinkHint(tongs->getPosition() + kTongsBlink);
     showWoundStage(k + 1, kWoundOpening[k]);
     stepCounter = k + 1;
     holdTouchOFF(0.3f);
@@ -649,20 +673,20 @@ void Phase1_BabyBornView::openWoundTap() {
     if (stepCounter < 6) return;
 
     // The wound is open: the baby comes down into it.
-    checkAndPlayVocalOnce(11, "GENTLY PULL THE HEAD OUT .mp3");
-    hint->OneWayHintAnimation(0.3f, 465.86f, 245.52f, 465.86f, 180.52f, 1000000000, 1);
-    babyStage = 1;
+    say(kSayHeadOut);
+    showHintOn(hint, kHeadOutHint);
+    babyStage = kWoundOpen;
     particles->ResetParticle(false, kWoundBurst, 0, true);
-    progressBarFrame->runAction(easeBackIn(moveTo(0.7, {W() / 2, H() + 80 * designY()})));
+    progressBarOut();
     progressBar->stopAllActions();
     progressBar->setPercentage(100);
     tongs->setOpacity(kPlaced);
-    toolState[kTongs] = 2;
+    toolState[kTongs] = kInWound;
     holdTouchOFF(1);
     cryId = audio().playEffect("Baby_Cry.mp3", true);
-    babySkeleton->runAction(moveTo(1, {kBabyInWound.x * designX(), kBabyInWound.y * designY()}));
-    umbilicalCord->runAction(moveTo(1, {kCordInWound.x * designX(), kCordInWound.y * designY()}));
-    panelPlate->runAction(seq(delay(0.5), moveTo(0.5, {W() / 2, -600 * designY()})));
+    babySkeleton->runAction(moveTo(1, scaled(kBabyInWound)));
+    umbilicalCord->runAction(moveTo(1, scaled(kCordInWound)));
+    sendPlateAway(std::nullopt);
 }
 
 void Phase1_BabyBornView::closeWoundTap() {
@@ -672,7 +696,7 @@ void Phase1_BabyBornView::closeWoundTap() {
     tongs->setAnchorPoint({0.5f, 0.5f});
     audio().playEffect(kTongsTap);
     stepCounter = m - 1;
-    hint->BlinkHint(tongs->getPosition() + Vec2{140, -100});
+    hint->BlinkHint(tongs->getPosition() + kTongsBlink);
     showWoundStage(m, kWoundOpening[m - 1]);
     holdTouchOFF(0.3f);
     toolInHand = 0;
@@ -686,19 +710,18 @@ void Phase1_BabyBornView::closeWoundTap() {
     incisionBar->setVisible(true);
     tongs->setVisible(true);
     tongs->setPosition(bodyToPanel(woundTongs->getPosition()));
-    progressBarFrame->runAction(easeBackIn(moveTo(0.7, {W() / 2, H() + 80 * designY()})));
+    progressBarOut();
     progressBar->stopAllActions();
     progressBar->setPercentage(100);
     toolNo = kTongs;
     holdTouchOFF(3);
     scheduleOnce(&PanelToolScene::ToolComplete, 1);
-    panelPlate->setPosition(W() / 2, -600 * designY());
-    panelPlate->runAction(moveTo(0.5, {W() / 2, 90 * designY()}));
+    plateBackUp();
 }
 
 void Phase1_BabyBornView::cutCord() {
     engine::Sprite* scissors = panelTools[kScissors];
-    checkAndPlayVocalOnce(13, "NOW CLOSE THE CUT.mp3");
+    say(kSayCloseCut);
     audio().playEffect("scissor cut.mp3");
     cordScissorsBack->setOpacity(0);
     cordScissorsFront->setOpacity(0);
@@ -707,16 +730,13 @@ void Phase1_BabyBornView::cutCord() {
     umbilicalCord->setTexture("P1_Pipe1.png");
     umbilicalCord->runAction(seq(delay(0.5), fadeTo(0, 0)));
     holdTouchOFF(3);
-    progressBarFrame->runAction(
-        seq(delay(1), easeBackOut(moveTo(0.7, {W() / 2, H() - 80 * designY()}))));
+    progressBarIn(1);
     audio().stopEffect(cryId);
     // The baby is carried off to the right; its way out ends the scissors' step.
-    babySkeleton->runAction(seq(delay(0.4), moveTo(0.5, {409.99f * designX(), 293.05f * designY()}),
+    babySkeleton->runAction(seq(delay(0.4), moveTo(0.5, scaled(409.99f, 293.05f)),
                                 ZorderChange::create(kBabyOnTopZ),
-                                moveTo(0.5, {1409.99f * designX(), 518.05f * designY()}),
-                                callToolComplete()));
-    toolNo = kScissors;
-    toolInHand = 0;
+                                moveTo(0.5, scaled(1409.99f, 518.05f)), callToolComplete()));
+    letGo(kScissors);
 }
 
 // ---------------------------------------------------------------- drag moves
@@ -724,12 +744,12 @@ void Phase1_BabyBornView::cutCord() {
 void Phase1_BabyBornView::onMove(int t) {
     switch (t) {
         case kInjection:
-            if (toolState[kInjection] == 0) dropOnSubPanelTarget(t);
+            if (toolState[kInjection] == kFresh) dropOnSubPanelTarget(t);
             break;
         case kKnife:
-            if (toolState[kKnife] == 0)
+            if (toolState[kKnife] == kFresh)
                 dropOnSubPanelTarget(t);
-            else if (toolState[kKnife] == 1)
+            else if (toolState[kKnife] == kSet)
                 cut();
             break;
         case kIodine:
@@ -744,10 +764,10 @@ void Phase1_BabyBornView::onMove(int t) {
             drawLines();
             break;
         case kTongs:
-            if (toolState[kTongs] == 0) placeTongs();
+            if (toolState[kTongs] == kFresh) placeTongs();
             break;
         case kScissors:
-            if (toolState[kScissors] == 0) placeScissors();
+            if (toolState[kScissors] == kFresh) placeScissors();
             break;
         case kStapler:
             staple();
@@ -760,12 +780,8 @@ void Phase1_BabyBornView::onMove(int t) {
 // The injection and the knife are set on the target, then their designs are chosen.
 void Phase1_BabyBornView::dropOnSubPanelTarget(int t) {
     if (!tipMeets(toolTarget)) return;
-    parkArrow(0);
-    engine::Sprite* tool = panelTools[t];
-    tool->setPosition(bodyToPanel(toolTarget->getPosition()) + Vec2{toolSize(t).width / 2, 0});
-    tool->setOpacity(kPlaced);
-    toolInHand = 0;
-    holdTouchOFF(1);
+    placeOnTarget(t, {toolSize(t).width / 2, 0});
+    panelTools[t]->setOpacity(kPlaced);
     openSubPanel();
 }
 
@@ -773,7 +789,7 @@ void Phase1_BabyBornView::pour(int t) {
     if (!tipMeets(toolTarget)) return;
     parkArrow(0);
     engine::Sprite* bottle = panelTools[t];
-    bottle->setPosition(kBottlePours.x * designX(), kBottlePours.y * designY());
+    bottle->setPosition(scaled(kBottlePours));
     bottle->setOpacity(kPlaced);
     bottle->runAction(seq(rotateTo(0.7, -85), call(&PanelToolScene::startParticles),
                           moveBy(2.5, {0, 80 * designY()}), call(&PanelToolScene::stopParticles),
@@ -788,8 +804,7 @@ void Phase1_BabyBornView::pour(int t) {
     float full = 0.7f * meanDesignScale();
     liquidPuddle->runAction(seq(delay(gel ? 0.7 : 0.85), fadeTo(0.1, 255), scaleTo(2.5, full, full),
                                 callToolComplete()));
-    toolNo = t;
-    toolInHand = 0;
+    letGo(t);
     holdTouchOFF(4);
 }
 
@@ -797,7 +812,7 @@ void Phase1_BabyBornView::rub(int t) {
     if (!tipMeets(liquidPuddle)) return;
     if (tipMeets(toolTarget)) hint->HideRoundHint1();
     if (liquidPuddle->getOpacity() <= 9) return;
-    if (t == kGelCotton) checkAndPlayVocalOnce(16, "SPREAD THE GEL PROPERLY .mp3");
+    if (t == kGelCotton) say(kSaySpreadGel);
     playSfx("cotton rub.mp3");
     engine::Sprite* soak = toolOverlays[t];
     soak->setOpacity(static_cast<uint8_t>(std::min(255, soak->getOpacity() + 2)));
@@ -806,10 +821,7 @@ void Phase1_BabyBornView::rub(int t) {
         soak->setOpacity(255);
         liquidPuddle->setOpacity(0);
         liquidPuddle->setScale(designX(), designY());
-        toolNo = t;
-        toolInHand = 0;
-        ToolComplete();
-        holdTouchOFF(2);
+        stepDone(t, 2);
     }
     // The liquid spreads while it is rubbed.
     bool spread = liquidPuddle->getScaleX() >= designX() && liquidPuddle->getScaleY() >= designY();
@@ -822,10 +834,7 @@ void Phase1_BabyBornView::drawLines() {
     bool allDrawn = true;
     for (engine::Sprite* line : markerLines) allDrawn = allDrawn && line->getOpacity() == 255;
     if (allDrawn) {
-        toolNo = kMarker;
-        toolInHand = 0;
-        ToolComplete();
-        holdTouchOFF(2);
+        stepDone(kMarker, 2);
         return;
     }
     for (int i = 0; i < kLines; ++i) {
@@ -845,7 +854,7 @@ void Phase1_BabyBornView::cut() {
     addRunOutParticles(kFountain, bodyLayer, toolTarget->getPosition(), 0.5f, kStepSpriteZ);
     stepCounter += 2;
     Vec2 next = knifePath[std::min(stepCounter, kPathPoints - 1)];
-    toolTarget->runAction(moveTo(0.5, {next.x * designX(), next.y * designY()}));
+    toolTarget->runAction(moveTo(0.5, scaled(next)));
     float done = incisionBar->getPercentage();
     incisionBar->runAction(engine::ProgressFromTo::create(0.5, done, done + 9));
     if (stepCounter <= 21) return;
@@ -854,47 +863,35 @@ void Phase1_BabyBornView::cut() {
     incisionBar->stopAllActions();
     incisionBar->runAction(engine::ProgressFromTo::create(0.1, incisionBar->getPercentage(), 100));
     stepCounter = 0;
-    toolNo = kKnife;
-    toolInHand = 0;
-    ToolComplete();
+    stepDone(kKnife);
     for (engine::Sprite* line : markerLines) line->setOpacity(0);
 }
 
 void Phase1_BabyBornView::placeTongs() {
     if (!tipMeets(toolTarget)) return;
-    parkArrow(0);
-    toolState[kTongs] = 1;
-    engine::Sprite* tongs = panelTools[kTongs];
-    tongs->setPosition(bodyToPanel(toolTarget->getPosition()));
-    hint->BlinkHint(tongs->getPosition() + Vec2{40, -30});
-    toolInHand = 0;
-    holdTouchOFF(1);
-    progressBarFrame->runAction(easeBackOut(moveTo(0.7, {W() / 2, H() - 80 * designY()})));
+    placeOnTarget(kTongs);
+    toolState[kTongs] = kSet;
+    hint->BlinkHint(panelTools[kTongs]->getPosition() + kTongsPlacedBlink);
+    progressBarIn();
 }
 
 void Phase1_BabyBornView::placeScissors() {
     if (!tipMeets(toolTarget)) return;
-    parkArrow(0);
-    toolState[kScissors] = 1;
+    placeOnTarget(kScissors, kScissorsOnCord);
+    toolState[kScissors] = kSet;
     engine::Sprite* scissors = panelTools[kScissors];
-    scissors->setPosition(bodyToPanel(toolTarget->getPosition()) + Vec2{20, 20});
     scissors->setVisible(false);
-    hint->BlinkHint(scissors->getPosition() + Vec2{50, 0});
+    hint->BlinkHint(scissors->getPosition() + kScissorsBlink);
     cordScissorsBack->setOpacity(255);
     cordScissorsFront->setOpacity(255);
-    toolInHand = 0;
-    holdTouchOFF(1);
 }
 
 void Phase1_BabyBornView::staple() {
     bool allSet = true;
     for (engine::Sprite* pin : staplePins) allSet = allSet && pin->getOpacity() == 255;
     if (allSet) {
-        toolNo = kStapler;
-        toolInHand = 0;
         stopRedEffect();
-        ToolComplete();
-        holdTouchOFF(2);
+        stepDone(kStapler, 2);
         return;
     }
     engine::Sprite* stapler = panelTools[kStapler];
@@ -929,12 +926,12 @@ void Phase1_BabyBornView::onRelease(int t) {
     switch (t) {
         case kInjection:
         case kStapler:
-            if (toolState[t] == 0) ViewZoomOut();
+            if (toolState[t] == kFresh) ViewZoomOut();
             break;
         case kKnife:
-            if (toolState[kKnife] == 0) {
+            if (toolState[kKnife] == kFresh) {
                 ViewZoomOut();
-            } else if (toolState[kKnife] == 1) {
+            } else if (toolState[kKnife] == kSet) {
                 // Mid-cut the knife goes back onto the cut, and the hand shows the rest of it.
                 knifeLineHint();
                 engine::Sprite* knife = panelTools[kKnife];
@@ -947,7 +944,7 @@ void Phase1_BabyBornView::onRelease(int t) {
             break;
         case kTongs:
             panelTools[kTongs]->setAnchorPoint({0.5f, 0.3f});
-            if (toolState[kTongs] == 1) {
+            if (toolState[kTongs] == kSet) {
                 panelTools[kTongs]->stopAllActions();
                 toolShadows[kTongs]->stopAllActions();
             }
@@ -987,12 +984,12 @@ void Phase1_BabyBornView::onDesign(int kind, int design) {
 void Phase1_BabyBornView::onSubPanelClose(int kind) {
     if (kind == SubPanelInjection + 1) {
         engine::Sprite* injection = panelTools[kInjection];
-        toolState[kInjection] = 1;
+        toolState[kInjection] = kSet;
         injection->setOpacity(kPickable);
         Vec2 at = injection->getPosition();
         hint->OneWayHintAnimation(0, at.x + 60, at.y + 80, at.x + 10, at.y + 10, 10000000, 1);
     } else if (kind == SubPanelCutter + 1) {
-        toolState[kKnife] = 1;
+        toolState[kKnife] = kSet;
         panelTools[kKnife]->setOpacity(kPickable);
         stepCounter = 0;
         knifeLineHint();

@@ -17,6 +17,7 @@
 
 #include <array>
 
+#include "GameGlobals.h"
 #include "PanelToolScene.h"
 #include "engine/ProgressTimer.h"
 #include "engine/Skeleton.h"
@@ -30,11 +31,6 @@ class Scene;
 class SettingPanel;
 class HintAnimation;
 class ParticleSetup;
-
-// The scene's services; the scene owns them as children, these do not.
-extern SettingPanel* setting1;
-extern HintAnimation* Hint;
-extern ParticleSetup* particle1;
 
 class Phase1_BabyBornView : public PanelToolScene {
   public:
@@ -54,6 +50,21 @@ class Phase1_BabyBornView : public PanelToolScene {
         kEnd = 11,
     };
 
+    // Where the baby is; the wound answers a tap at kWoundOpen, the baby at kBabyWaits.
+    enum BabyStage {
+        kInBelly = 0,
+        kWoundOpen = 1,
+        kHeadOut = 2,
+        kBabyWaits = 3,
+        kBabyLifted = 5,
+        kBabyLaid = 10,
+    };
+
+    // A tool's step state besides the frame's kDone: offered, set on the body (the injection
+    // with its design, the knife cutting, the tongs on the cut, the scissors on the cord), and
+    // the tongs left in the open wound.
+    enum ToolStep { kFresh = 0, kSet = 1, kInWound = 2 };
+
     static constexpr int kLines = 5;
     static constexpr int kPins = 6;
     static constexpr int kPathPoints = 23;
@@ -61,15 +72,15 @@ class Phase1_BabyBornView : public PanelToolScene {
     static const engine::Vec2 knifePath[kPathPoints];
 
     // A new scene holding one new, built Phase1_BabyBornView.
-    static engine::Scene* scene();
+    static engine::Scene* scene() { return sceneOf<Phase1_BabyBornView>(); }
     // Null when the build step fails.
-    static Phase1_BabyBornView* create();
+    static Phase1_BabyBornView* create() { return createOf<Phase1_BabyBornView>(); }
     bool init() override;
     std::string getDescription() const override { return "Phase1_BabyBornView"; }
 
     engine::SkeletonNode* babySkeleton = nullptr;
     engine::SkeletonNode* finaleSkeleton = nullptr;
-    int babyStage = 0;  // 0, 1 wound open, 2 head out, 3 ready to lift, 5 lifted, 10 done
+    int babyStage = kInBelly;
     engine::Sprite* bellyMask = nullptr;
     engine::ProgressTimer* incisionBar = nullptr;
     engine::Sprite* woundOpening = nullptr;
@@ -85,6 +96,7 @@ class Phase1_BabyBornView : public PanelToolScene {
     unsigned cryId = 0;
 
   protected:
+    friend class SurgeryScene;
     Phase1_BabyBornView();
 
     Offer redirectOffer(int t) override;
@@ -101,6 +113,8 @@ class Phase1_BabyBornView : public PanelToolScene {
     void onSubPanelClose(int kind) override;
 
   private:
+    // Prompt n of the level's table, once.
+    void say(int prompt);
     void addBackdrop();
     void addBodySprites();
     void addPinsAndLines();
@@ -134,6 +148,5 @@ class Phase1_BabyBornView : public PanelToolScene {
     void restartBabyHint();
     void layBabyOnMother();
     void showWoundStage(int picture, float opening);
-    void runPlateDown();
     void knifeLineHint();
 };

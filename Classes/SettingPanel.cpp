@@ -14,8 +14,6 @@
 #include "engine/RenderTexture.h"
 #include "engine/TextureCache.h"
 
-unsigned char isSettingWorking = 0;
-
 namespace {
 constexpr int kButtonCount = 5;
 constexpr float kToggleInsetLeft = 50;

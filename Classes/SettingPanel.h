@@ -19,13 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "GameGlobals.h"
 #include "engine/Action.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"
 #include "engine/Types.h"
-
-// Set while a share runs: the panel's taps and every surgery scene's back key are ignored.
-extern unsigned char isSettingWorking;
 
 class SettingPanel : public engine::Layer {
   public:

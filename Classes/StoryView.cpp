@@ -15,8 +15,6 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 
-unsigned char isStory = 0;
-
 namespace {
 // Seconds each line of a level's story stays up, by level.
 constexpr float kLineSeconds[StoryView::kLevelCount] = {

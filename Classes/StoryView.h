@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <string>
 
+#include "GameGlobals.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"
 #include "engine/Types.h"
@@ -29,9 +30,6 @@
 namespace engine {
 class Scene;
 }
-
-// Set while a story shows: the setting panel ignores taps and the panel-tool scenes wait.
-extern unsigned char isStory;
 
 class StoryView : public engine::Layer {
   public:

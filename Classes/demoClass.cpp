@@ -11,8 +11,6 @@
 #include "engine/Log.h"
 #include "engine/Settings.h"
 
-float ScalePixels = 100.0f;
-
 namespace {
 constexpr const char* kStringArgument = "(Ljava/lang/String;)V";
 constexpr double kSqueezeSeconds = 0.5;

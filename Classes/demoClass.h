@@ -12,8 +12,7 @@
 
 #include <string>
 
-// The banner size the host last reported, plus 1; 100 before the first report.
-extern float ScalePixels;
+#include "GameGlobals.h"
 
 class demoClass {
   public:

@@ -13,6 +13,7 @@
 
 #include "BannerSqueeze.h"
 #include "GameApplication.h"
+#include "GameGlobals.h"
 #include "LanguageSelection.h"
 #include "LaunchPath.h"
 #include "Level_Screen.h"
@@ -77,29 +78,16 @@ class GameTest : public ::testing::Test {
         settings().setFloatForKey("Scale_Ratio", 1.0f);
         settings().setBoolForKey("Ad_Gravity_Bottom", true);
         engine::Trace::instance().clear();
+        resetGameGlobals();
+        // What launch sets before the first scene.
         My_ScreenSize = engine::Size(768, 1024);
         isIphone5 = 1;
-        LanguageID = 13;
-        musicBG = 1;
-        musicVocal = 1;
-        ScalePixels = 100;
-        resetScreenGlobals();
-    }
-
-    // The screens' process-wide flags as a fresh process has them.
-    static void resetScreenGlobals() {
-        whichLevel = 1;
-        isGoingUpSide = 1;
-        isStory = 0;
-        isSettingWorking = 0;
-        isMainScreen = 0;
-        isMultiLanguagePopupOpen = 0;
     }
 
     void TearDown() override {
         engine::Director::reset();
         launcher.reset();
-        resetScreenGlobals();
+        resetGameGlobals();
         engine::Settings::instance().reset();
         engine::FileUtils::instance().reset();
         engine::AudioEngine::instance().reset();

@@ -382,25 +382,26 @@ TEST_F(PanelToolFrameTest, SubPanelPagesHoldDesignsOneToNineAndDimButtonsDoNothi
     placeSyringe();
     ASSERT_TRUE(subPanelIn());
     auto onSlot = [&](int design, int slot) {
-        return level->designButtons[design]->getPosition() == level->designSlots[slot];
+        return level->subPanelLayer->designButtons[design]->getPosition() ==
+               level->subPanelLayer->designSlots[slot];
     };
     auto page = [&](int first) {
         return onSlot(first, 0) && onSlot(first + 1, 1) && onSlot(first + 2, 2);
     };
     struct Case {
-        engine::MenuItemImage* PanelToolScene::*button;
+        engine::MenuItemImage* DesignSubPanel::*button;
         int pageAfter, firstDesign;
     };
     const Case kCases[] = {
-        {&PanelToolScene::previousButton, 1, 1},  // dim on page 1
-        {&PanelToolScene::nextButton, 2, 4},     {&PanelToolScene::nextButton, 3, 7},
-        {&PanelToolScene::nextButton, 3, 7},  // dim on page 3
-        {&PanelToolScene::previousButton, 2, 4}, {&PanelToolScene::previousButton, 1, 1},
+        {&DesignSubPanel::previousButton, 1, 1},  // dim on page 1
+        {&DesignSubPanel::nextButton, 2, 4},     {&DesignSubPanel::nextButton, 3, 7},
+        {&DesignSubPanel::nextButton, 3, 7},  // dim on page 3
+        {&DesignSubPanel::previousButton, 2, 4}, {&DesignSubPanel::previousButton, 1, 1},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.pageAfter);
-        hand.tap(centreOf(level->*c.button));
-        EXPECT_EQ(level->designPage, c.pageAfter);
+        hand.tap(centreOf(level->subPanelLayer->*c.button));
+        EXPECT_EQ(level->subPanelLayer->designPage, c.pageAfter);
         EXPECT_TRUE(page(c.firstDesign));
         stepSeconds(1.5);
     }
@@ -410,16 +411,16 @@ TEST_F(PanelToolFrameTest, SubPanelPagesHoldDesignsOneToNineAndDimButtonsDoNothi
 TEST_F(PanelToolFrameTest, APageTurnBlocksEverySubPanelButtonForOneAndAHalfSeconds) {
     startPlaying();
     placeSyringe();
-    hand.tap(centreOf(level->nextButton));
-    ASSERT_EQ(level->designPage, 2);
+    hand.tap(centreOf(level->subPanelLayer->nextButton));
+    ASSERT_EQ(level->subPanelLayer->designPage, 2);
     stepSeconds(1.4);
-    hand.tap(centreOf(level->designButtons[5]));
-    EXPECT_EQ(level->chosenDesign, 1);
-    hand.tap(centreOf(level->okButton));
+    hand.tap(centreOf(level->subPanelLayer->designButtons[5]));
+    EXPECT_EQ(level->subPanelLayer->chosenDesign, 1);
+    hand.tap(centreOf(level->subPanelLayer->okButton));
     EXPECT_TRUE(subPanelIn()) << "OK is blocked too";
     stepSeconds(0.1);
-    hand.tap(centreOf(level->designButtons[5]));
-    EXPECT_EQ(level->chosenDesign, 5);
+    hand.tap(centreOf(level->subPanelLayer->designButtons[5]));
+    EXPECT_EQ(level->subPanelLayer->chosenDesign, 5);
 }
 
 TEST_F(PanelToolFrameTest, ATapAboveTheStripClosesTheSubPanelLikeOkEvenWhileLocked) {
@@ -446,7 +447,7 @@ TEST_F(PanelToolFrameTest, ATapAboveTheStripClosesTheSubPanelLikeOkEvenWhileLock
 TEST_F(PanelToolFrameTest, OkMakesThePlacedToolPickableForItsTap) {
     startPlaying();
     placeSyringe();
-    hand.tap(centreOf(level->okButton));
+    hand.tap(centreOf(level->subPanelLayer->okButton));
     EXPECT_EQ(level->panelTools[kSyringe]->getOpacity(), PanelToolScene::kPickable);
     EXPECT_EQ(level->toolState[kSyringe], 1);
     EXPECT_EQ(count("sound play Other button.mp3"), 1);
@@ -488,7 +489,7 @@ TEST_F(PanelToolFrameTest, RubbingOnEveryMoveSoundsAtMostOnceInHalfASecond) {
 TEST_F(PanelToolFrameTest, ACompletedToolGoesHomeAndTheNextIsPickableFiveSecondsLater) {
     startPlaying();
     placeSyringe();
-    hand.tap(centreOf(level->okButton));
+    hand.tap(centreOf(level->subPanelLayer->okButton));
     stepSeconds(1);
     hand.tap(hand.toolCentre(kSyringe));
     ASSERT_EQ(level->toolState[kSyringe], PanelToolScene::kDone);
@@ -532,7 +533,7 @@ TEST_F(PanelToolFrameTest, TheBackKeyIsIgnoredWhileAShareRuns) {
 TEST_F(PanelToolFrameTest, TheBackKeyLeavesMidStepAndNothingPendingFiresAfterwards) {
     startPlaying();
     placeSyringe();
-    hand.tap(centreOf(level->okButton));
+    hand.tap(centreOf(level->subPanelLayer->okButton));
     stepSeconds(1);
     hand.tap(hand.toolCentre(kSyringe));  // completes: a zoom-out in 1.5 s, the lock for 2.5 s
     ASSERT_TRUE(level->touchLock);

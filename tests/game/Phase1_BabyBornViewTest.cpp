@@ -10,6 +10,7 @@
 
 #include "GameTestSupport.h"
 #include "HintAnimation.h"
+#include "LevelTestSupport.h"
 #include "Level_Screen.h"
 #include "PanelToolTestSupport.h"
 #include "ParticleSetup.h"
@@ -29,10 +30,10 @@ using panel_tool_testing::waitFor;
 
 namespace {
 
-class Phase1Test : public GameTest {
+class Phase1Test : public LevelTest<P1> {
   protected:
     void SetUp() override {
-        GameTest::SetUp();
+        LevelTest::SetUp();
         engine::seedPlatformRandom(1);
     }
     // Straight to the end value with the baby out and nothing of the wound in the way, once the
@@ -40,77 +41,19 @@ class Phase1Test : public GameTest {
     bool startWithTheBabyOffered() {
         start();
         stepSeconds(3.1);
-        level->toolState[P1::kTongs] = 100;
+        level->toolState[P1::kTongs] = PanelToolScene::kDone;
         level->setPanelTool(nullptr, P1::kEnd);
         if (!waitFor([&] { return !level->touchLock; })) return false;
         stepSeconds(0.6);
         return true;
     }
-    void start() {
-        runScene(P1::scene());
-        for (engine::Node* child : running()->getChildren())
-            if (auto* l = dynamic_cast<P1*>(child)) level = l;
-        ASSERT_NE(level, nullptr);
-    }
-    bool pickable(int t) {
-        return waitFor(
-            [&] { return level->panelTools[t]->getOpacity() == 255 && !level->touchLock; });
-    }
-    bool bodyIdle() {
-        return waitFor([&] { return level->bodyLayer->numberOfRunningActions() == 0; });
-    }
-    // Picks tool t where it stands and waits for a zoom to settle.
-    void pick(int t) {
-        ASSERT_TRUE(pickable(t)) << "tool " << t;
-        hand.down(hand.toolCentre(t));
-        ASSERT_EQ(level->toolInHand, t);
-        bodyIdle();
-    }
-    void dropOnTarget(int t) {
-        pick(t);
-        hand.move(hand.fingerOnTarget(t));
-        hand.up(hand.fingerOnTarget(t));
-    }
-    void closeSubPanelWithOk() {
-        ASSERT_TRUE(waitFor([&] {
-            return level->subPanelLayer->numberOfRunningActions() == 0 && !level->touchLock;
-        }));
-        hand.tap(centreOf(level->okButton));
-    }
-    void tapTool(int t) {
-        ASSERT_TRUE(pickable(t)) << "tool " << t;
-        hand.tap(hand.toolCentre(t));
-    }
-    void rub(int t) {
-        pick(t);
-        Vec2 f = hand.fingerFor(t, level->liquidPuddle->getPosition());
-        for (int i = 0; i < 200 && level->toolInHand == t; ++i)
-            hand.move(f + Vec2{i % 2 ? 1.0f : -1.0f, 0});
-        hand.up(f);
-    }
-    void drawOver(int t, const std::vector<engine::Sprite*>& pieces) {
-        pick(t);
-        Vec2 last;
-        for (engine::Sprite* piece : pieces) {
-            last = hand.fingerFor(t, piece->getPosition() + Vec2{8, 0});
-            hand.move(last);
-        }
-        hand.move(last);
-        hand.up(last);
-    }
-    std::vector<std::string> promptsPlayed() {
-        std::vector<std::string> out;
-        for (const auto& body : traceBodies())
-            if (body.rfind("sound play ", 0) == 0)
-                out.push_back(body.substr(11, body.find(" id ") - 11));
-        return out;
-    }
+    void rub(int t) { rubOver(t, level->liquidPuddle); }
 
     // ---- the steps, each played at its earliest moment
     void injection() {
         dropOnTarget(P1::kInjection);
         stepSeconds(1);
-        hand.tap(centreOf(level->designButtons[2]));
+        hand.tap(centreOf(level->subPanelLayer->designButtons[2]));
         closeSubPanelWithOk();
         stepSeconds(1);
         tapTool(P1::kInjection);
@@ -175,10 +118,6 @@ class Phase1Test : public GameTest {
     Vec2 chest() const {
         return level->bodyLayer->convertToWorldSpace(level->toolTarget->getPosition());
     }
-    int count(const std::string& prefix) { return static_cast<int>(traceStarting(prefix).size()); }
-
-    P1* level = nullptr;
-    panel_tool_testing::Hand<P1> hand{level};
 };
 
 const char* const kPromptsInOrder[] = {

@@ -1,0 +1,111 @@
+// The fixture of every panel-tool level's tests: the level built in a running scene, one finger
+// aimed by the scene graph, and the moves every level's steps are made of (pick a tool where it
+// stands, drop its tip on the target, tap it, rub it over a node, draw it over pieces, close the
+// design sub-panel), each waiting for its gate (the tool pickable, the touch free, the zoom
+// settled) at its earliest moment.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "GameTestSupport.h"
+#include "PanelToolTestSupport.h"
+#include "engine/Director.h"
+#include "engine/Sprite.h"
+
+namespace game_testing {
+
+template <class Level>
+class LevelTest : public GameTest {
+  protected:
+    void TearDown() override {
+        level = nullptr;
+        GameTest::TearDown();
+    }
+
+    // The level's scene runs; `level` is its layer.
+    void start() {
+        runScene(Level::scene());
+        level = nullptr;
+        for (engine::Node* child : running()->getChildren())
+            if (auto* l = dynamic_cast<Level*>(child)) level = l;
+        ASSERT_NE(level, nullptr);
+    }
+    // Started, with touch on (3 s after the opening prompt).
+    void startPlaying() {
+        start();
+        testing_support::stepSeconds(3.1);
+    }
+    // A fresh director and trace for the next case of a table.
+    void replay() {
+        level = nullptr;
+        engine::Director::reset();
+        engine::Trace::instance().clear();
+    }
+
+    bool pickable(int t) {
+        return panel_tool_testing::waitFor([&] {
+            return level->panelTools[t]->getOpacity() == Level::kPickable && !level->touchLock;
+        });
+    }
+    bool bodyIdle() {
+        return panel_tool_testing::waitFor(
+            [&] { return level->bodyLayer->numberOfRunningActions() == 0; });
+    }
+    // Picks tool t where it stands and waits for a zoom to settle.
+    void pick(int t) {
+        ASSERT_TRUE(pickable(t)) << "tool " << t;
+        hand.down(hand.toolCentre(t));
+        ASSERT_EQ(level->toolInHand, t);
+        bodyIdle();
+    }
+    void dropOnTarget(int t) {
+        pick(t);
+        hand.move(hand.fingerOnTarget(t));
+        hand.up(hand.fingerOnTarget(t));
+    }
+    void tapTool(int t) {
+        ASSERT_TRUE(pickable(t)) << "tool " << t;
+        hand.tap(hand.toolCentre(t));
+    }
+    void closeSubPanelWithOk() {
+        ASSERT_TRUE(panel_tool_testing::waitFor([&] {
+            return level->subPanelLayer->numberOfRunningActions() == 0 && !level->touchLock;
+        }));
+        hand.tap(panel_tool_testing::centreOf(level->subPanelLayer->okButton));
+    }
+    // Tool t rubbed to and fro over `node` until its step lets go of it (at most `moves` moves).
+    void rubOver(int t, const engine::Node* node, int moves = 200) {
+        pick(t);
+        engine::Vec2 f = hand.fingerFor(t, node->getPosition());
+        for (int i = 0; i < moves && level->toolInHand == t; ++i)
+            hand.move(f + engine::Vec2{i % 2 ? 1.0f : -1.0f, 0});
+        hand.up(f);
+    }
+    // Tool t drawn over each piece in turn (8 right of its anchor), one move more, let go.
+    void drawOver(int t, const std::vector<engine::Sprite*>& pieces) {
+        pick(t);
+        engine::Vec2 last;
+        for (engine::Sprite* piece : pieces) {
+            last = hand.fingerFor(t, piece->getPosition() + engine::Vec2{8, 0});
+            hand.move(last);
+        }
+        hand.move(last);
+        hand.up(last);
+    }
+
+    // The files of every "sound play" in the trace, in order.
+    std::vector<std::string> soundsPlayed() {
+        std::vector<std::string> out;
+        for (const auto& body : traceBodies())
+            if (body.rfind("sound play ", 0) == 0)
+                out.push_back(body.substr(11, body.find(" id ") - 11));
+        return out;
+    }
+    int count(const std::string& prefix) { return static_cast<int>(traceStarting(prefix).size()); }
+
+    Level* level = nullptr;
+    panel_tool_testing::Hand<Level> hand{level};
+};
+
+}  // namespace game_testing
