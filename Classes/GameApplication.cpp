@@ -6,7 +6,6 @@
 #include "BannerSqueeze.h"
 #include "GameLanguage.h"
 #include "GoogleAnalytics.h"
-#include "LaunchPath.h"
 #include "SkeletonCache.h"
 #include "SplashScreen.h"
 #include "engine/Audio.h"
@@ -97,14 +96,11 @@ void GameApplication::applicationWillEnterForeground() {
     if (musicVocal != 0) audio.setEffectsVolume(1.0f);
 }
 
-// The launch path's game: the host's call-backs are wired when the application is made.
-std::unique_ptr<engine::Application> launch::createApplication() {
-    auto& callbacks = launch::hostCallbacks();
-    callbacks["ScaleMyView"] = [](const std::string& n) { AndroidJNI::ScaleMyView(n); };
-    callbacks["isAdColonyAdAvailable"] = [](const std::string&) {
-        AndroidJNI::isAdColonyAdAvailable();
+std::map<std::string, GameApplication::HostCallback> GameApplication::hostCallbacks() {
+    return {
+        {"ScaleMyView", [](const std::string& n) { AndroidJNI::ScaleMyView(n); }},
+        {"isAdColonyAdAvailable", [](const std::string&) { AndroidJNI::isAdColonyAdAvailable(); }},
+        {"AdColonyVideoShown", [](const std::string&) { AndroidJNI::AdColonyVideoShown(); }},
+        {"saveShareCallback", [](const std::string&) { AndroidJNI::saveShareCallback(); }},
     };
-    callbacks["AdColonyVideoShown"] = [](const std::string&) { AndroidJNI::AdColonyVideoShown(); };
-    callbacks["saveShareCallback"] = [](const std::string&) { AndroidJNI::saveShareCallback(); };
-    return std::make_unique<GameApplication>();
 }

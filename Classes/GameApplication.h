@@ -10,6 +10,8 @@
 //   them and gives volume 1 back only to the audio switches that are on.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <string>
 
 #include "GameGlobals.h"
@@ -39,4 +41,9 @@ class GameApplication : public engine::Application {
 
     // The build's analytics tracking identifier.
     static const std::string& trackingId();
+
+    // The calls the host makes into the game ("ScaleMyView" with "88", "saveShareCallback",
+    // ...), by name; a front end routes its host's calls through these.
+    using HostCallback = std::function<void(const std::string& arg)>;
+    static std::map<std::string, HostCallback> hostCallbacks();
 };

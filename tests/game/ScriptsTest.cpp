@@ -4,10 +4,13 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "TestSupport.h"
 
 namespace {
 
@@ -92,15 +95,15 @@ class ScriptsTest : public ::testing::TestWithParam<std::filesystem::path> {};
 
 TEST_P(ScriptsTest, PlaysThroughWithTheExpectedTrace) {
     const auto& script = GetParam();
-    auto work = std::filesystem::temp_directory_path() / ("wardlark-" + script.stem().string());
-    std::filesystem::create_directories(work);
-    ScriptRun run = play(script, work);
+    // A folder of this run's own: other builds may play the same script at the same time.
+    testing_support::TempDir work("script-" + script.stem().string());
+    ASSERT_TRUE(work.ok());
+    ScriptRun run = play(script, work.path());
     std::string all;
     for (const auto& l : run.trace) all += l + "\n";
     EXPECT_EQ(run.exitCode, 0) << all;
     std::string missing = firstMissing(expectationsOf(script), run.trace);
     EXPECT_EQ(missing, "") << "missing from the trace: " << missing << "\n" << all;
-    std::filesystem::remove_all(work);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptsTest, ::testing::ValuesIn(allScripts()),
@@ -111,9 +114,23 @@ INSTANTIATE_TEST_SUITE_P(Scripts, ScriptsTest, ::testing::ValuesIn(allScripts())
                              return name;
                          });
 
+// Shots go to the folder the environment names, so that a test run can keep its frames.
+TEST(ScriptsDriver, ShotsGoToTheNamedFolder) {
+    testing_support::TempDir folder("shots");
+    const auto& dir = folder.path();
+    std::filesystem::create_directories(dir / "shots");
+    std::ofstream(dir / "shot.script") << "wait 0.1\nshot frame.png\n";
+    const std::string command = "cd '" + dir.string() + "' && WARDLARK_SHOTS='" +
+                                (dir / "shots").string() + "' '" WARDLARK_SCRIPT_BIN "' '" +
+                                (dir / "shot.script").string() + "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_TRUE(std::filesystem::exists(dir / "shots" / "frame.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "frame.png"));
+}
+
 TEST(ScriptsDriver, AMalformedScriptExitsWithTwoAndNamesTheLine) {
-    auto dir = std::filesystem::temp_directory_path() / "wardlark-bad-script";
-    std::filesystem::create_directories(dir);
+    testing_support::TempDir folder("bad-script");
+    const auto& dir = folder.path();
     struct Case {
         const char* text;
         int code;
@@ -143,7 +160,6 @@ TEST(ScriptsDriver, AMalformedScriptExitsWithTwoAndNamesTheLine) {
         for (const auto& l : run.trace) mentioned |= l.find(c.message) != std::string::npos;
         EXPECT_TRUE(mentioned) << c.message;
     }
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "sdl/SdlRenderer.h"
+#include "sdl/SdlWindow.h"
 
 #include <SDL.h>
 
@@ -24,7 +24,7 @@ Size fitToDisplay(Size frame, int displayIndex) {
 }
 }  // namespace
 
-std::unique_ptr<SdlRenderer> SdlRenderer::create(const std::string& title, Size frame) {
+std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, Size frame) {
     Size size = fitToDisplay(frame, 0);
     SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
                                           SDL_WINDOWPOS_CENTERED, static_cast<int>(size.width),
@@ -42,19 +42,19 @@ std::unique_ptr<SdlRenderer> SdlRenderer::create(const std::string& title, Size 
         SDL_DestroyWindow(window);
         return nullptr;
     }
-    return std::unique_ptr<SdlRenderer>(new SdlRenderer(window, renderer));
+    return std::unique_ptr<SdlWindow>(new SdlWindow(window, renderer));
 }
 
-SdlRenderer::SdlRenderer(SDL_Window* window, SDL_Renderer* renderer)
+SdlWindow::SdlWindow(SDL_Window* window, SDL_Renderer* renderer)
     : window_(window), renderer_(renderer) {}
 
-SdlRenderer::~SdlRenderer() {
+SdlWindow::~SdlWindow() {
     if (texture_) SDL_DestroyTexture(texture_);
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
 }
 
-bool SdlRenderer::ensureTexture(int width, int height) {
+bool SdlWindow::ensureTexture(int width, int height) {
     if (texture_ && width == textureWidth_ && height == textureHeight_) return true;
     if (texture_) SDL_DestroyTexture(texture_);
     // Cairo's ARGB32 is a native-endian 32-bit word per pixel, which is what ARGB8888 means.
@@ -72,7 +72,7 @@ bool SdlRenderer::ensureTexture(int width, int height) {
     return true;
 }
 
-void SdlRenderer::present(const Texture& frame) {
+void SdlWindow::present(const Texture& frame) {
     cairo_surface_t* surface = cairoSurface(frame);
     int width = cairo_image_surface_get_width(surface);
     int height = cairo_image_surface_get_height(surface);
@@ -87,7 +87,7 @@ void SdlRenderer::present(const Texture& frame) {
     SDL_RenderPresent(renderer_);
 }
 
-Size SdlRenderer::windowSize() const {
+Size SdlWindow::windowSize() const {
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
     return {static_cast<float>(w), static_cast<float>(h)};

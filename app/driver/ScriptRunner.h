@@ -10,14 +10,19 @@
 //   down2 X Y | move2 X Y | up2 X Y a second finger
 //   back                            the device back key
 //   background | foreground
-//   host NAME [ARG]                 the host calling into the game
-//   missing METHOD                  the host lacks this Java method from now on
-//   shot FILE.png                   save the current frame
+//   host NAME [ARG]                 the host calling into the game; ARG is the rest of the
+//                                   line after one space, leading blanks included
+//   missing METHOD                  the host lacks this Java method from now on (before the
+//                                   first other command: from launch on)
+//   shot FILE.png                   save the current frame (a relative name goes into the shot
+//                                   folder: --shots DIR, else $WARDLARK_SHOTS, else the
+//                                   working folder)
 //   expect scene NAME               exit 1 unless the running layer's class is NAME
 //   monkey N [SEED]                 N aimed random inputs from here on (see `soak`), seed 1
 //                                   by default; a script prefix can start it inside any level
 //
-// `language` and `seed` take effect at launch, which happens before the first other command.
+// `language`, `seed` and an early `missing` take effect at launch, which happens before the
+// first other command.
 // Every input command is followed by one frame so that it is dispatched. Exit codes: 0 done,
 // 1 an expectation failed, 2 the script is malformed or unreadable.
 #pragma once
@@ -36,7 +41,7 @@ namespace driver {
 
 class ScriptRunner {
   public:
-    explicit ScriptRunner(launch::Options options, std::ostream& err);
+    ScriptRunner(launch::Options options, std::ostream& err, std::string shotDir = "");
     ~ScriptRunner();
     // Runs a whole script; returns the exit code.
     int run(std::istream& script);
@@ -63,9 +68,11 @@ class ScriptRunner {
     void touch(char kind, int finger, float x, float y);
     void drag(int finger, float x1, float y1, float x2, float y2, double seconds);
     int fail(int lineNumber, const std::string& message, int code);
+    std::string shotPath(const std::string& file) const;
 
     launch::Options options_;
     std::ostream& err_;
+    std::string options_shotDir_;
     std::unique_ptr<launch::Launcher> launcher_;
     bool backgrounded_ = false;
     std::map<std::string, double> screenTime_;

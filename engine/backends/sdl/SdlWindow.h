@@ -16,13 +16,13 @@ namespace engine {
 
 class Texture;
 
-class SdlRenderer {
+class SdlWindow {
   public:
     // Needs SDL's video subsystem; nullptr (the reason logged) when no window can be made.
-    static std::unique_ptr<SdlRenderer> create(const std::string& title, Size frame);
-    ~SdlRenderer();
-    SdlRenderer(const SdlRenderer&) = delete;
-    SdlRenderer& operator=(const SdlRenderer&) = delete;
+    static std::unique_ptr<SdlWindow> create(const std::string& title, Size frame);
+    ~SdlWindow();
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
 
     // Uploads the frame's pixels and shows them; a frame of another size than the last one
     // gets a streaming texture of its own size.
@@ -32,7 +32,7 @@ class SdlRenderer {
     SDL_Window* window() const { return window_; }
 
   private:
-    SdlRenderer(SDL_Window* window, SDL_Renderer* renderer);
+    SdlWindow(SDL_Window* window, SDL_Renderer* renderer);
     bool ensureTexture(int width, int height);
 
     SDL_Window* window_;

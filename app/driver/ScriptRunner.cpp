@@ -55,6 +55,16 @@ bool toSeed(const std::string& s, uint32_t& out) {
     return true;
 }
 
+// Everything after the call-back's name and the one space that follows it, blanks included: a
+// host report may begin with spaces.
+std::string hostArgument(const std::string& line, const std::string& name) {
+    size_t at = line.find(name, line.find("host") + 4) + name.size();
+    if (at >= line.size()) return "";
+    std::string arg = line.substr(at + 1);
+    while (!arg.empty() && (arg.back() == '\r' || arg.back() == '\n')) arg.pop_back();
+    return arg;
+}
+
 engine::Vec2 designToView(float x, float y) {
     auto* view = engine::Director::getInstance()->getOpenGLView();
     engine::Size frame = view->getFrameSize();
@@ -63,10 +73,15 @@ engine::Vec2 designToView(float x, float y) {
 }
 }  // namespace
 
-ScriptRunner::ScriptRunner(launch::Options options, std::ostream& err)
-    : options_(std::move(options)), err_(err) {}
+ScriptRunner::ScriptRunner(launch::Options options, std::ostream& err, std::string shotDir)
+    : options_(std::move(options)), err_(err), options_shotDir_(std::move(shotDir)) {}
 
 ScriptRunner::~ScriptRunner() = default;
+
+std::string ScriptRunner::shotPath(const std::string& file) const {
+    if (options_shotDir_.empty() || (!file.empty() && file[0] == '/')) return file;
+    return options_shotDir_ + "/" + file;
+}
 
 int ScriptRunner::fail(int lineNumber, const std::string& message, int code) {
     err_ << "wardlark-script: line " << lineNumber << ": " << message << "\n";
@@ -157,6 +172,12 @@ int ScriptRunner::runLine(const std::string& raw, int n) {
     };
     std::vector<float> v;
 
+    // Given before launch, `missing` holds from the very first host call on.
+    if (cmd == "missing" && !launched()) {
+        if (w.size() != 2) return fail(n, "usage: missing METHOD", 2);
+        options_.missingHostMethods.push_back(w[1]);
+        return 0;
+    }
     if (cmd == "language" || cmd == "seed") {
         if (launched()) return fail(n, cmd + " must come before the first other command", 2);
         if (w.size() != 2) return fail(n, "usage: " + cmd + " VALUE", 2);
@@ -199,11 +220,11 @@ int ScriptRunner::runLine(const std::string& raw, int n) {
         backgrounded_ = false;
         frames(1);
     } else if (cmd == "host") {
-        if (w.size() < 2 || w.size() > 3) return fail(n, "usage: host NAME [ARG]", 2);
+        if (w.size() < 2) return fail(n, "usage: host NAME [ARG]", 2);
         auto& callbacks = launch::hostCallbacks();
         auto it = callbacks.find(w[1]);
         if (it == callbacks.end()) return fail(n, "the game has no host call-back " + w[1], 2);
-        it->second(w.size() == 3 ? w[2] : "");
+        it->second(hostArgument(line, w[1]));
         frames(1);
     } else if (cmd == "missing") {
         if (w.size() != 2) return fail(n, "usage: missing METHOD", 2);
@@ -212,7 +233,8 @@ int ScriptRunner::runLine(const std::string& raw, int n) {
     } else if (cmd == "shot") {
         if (w.size() != 2) return fail(n, "usage: shot FILE.png", 2);
         engine::Texture* frame = engine::Director::getInstance()->renderFrame();
-        if (!frame->saveToPNG(w[1])) return fail(n, "cannot write " + w[1], 2);
+        const std::string path = shotPath(w[1]);
+        if (!frame->saveToPNG(path)) return fail(n, "cannot write " + path, 2);
     } else if (cmd == "monkey") {
         uint32_t seed = 1;
         uint32_t count = 0;
@@ -255,8 +277,8 @@ void collectTargets(const engine::Node* node, std::vector<engine::Rect>& out) {
         const engine::Vec2 b = child->convertToWorldSpace({size.width, size.height});
         engine::Rect box(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x),
                          std::abs(b.y - a.y));
-        const bool onScreen = box.getMaxX() > 0 && box.getMinX() < 768 && box.getMaxY() > 0 &&
-                              box.getMinY() < 1024;
+        const bool onScreen =
+            box.getMaxX() > 0 && box.getMinX() < 768 && box.getMaxY() > 0 && box.getMinY() < 1024;
         const bool wholeScreen = box.size.width * box.size.height > 0.5f * 768 * 1024;
         if (onScreen && !wholeScreen && box.size.width > 0 && box.size.height > 0)
             out.push_back(box);
@@ -271,7 +293,8 @@ bool ScriptRunner::aimedPoint(std::mt19937& rng, float& x, float& y) {
     std::vector<engine::Rect> targets;
     collectTargets(scene, targets);
     if (targets.empty()) return false;
-    const engine::Rect& box = targets[std::uniform_int_distribution<size_t>(0, targets.size() - 1)(rng)];
+    const engine::Rect& box =
+        targets[std::uniform_int_distribution<size_t>(0, targets.size() - 1)(rng)];
     auto within = [&](float lo, float span) {
         return lo + span * std::uniform_real_distribution<float>(0.25f, 0.75f)(rng);
     };

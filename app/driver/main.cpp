@@ -10,12 +10,16 @@
 #include "ScriptRunner.h"
 #include "engine/Director.h"
 #include "engine/Trace.h"
+#include "recording/RecordingAudio.h"
+#include "recording/RecordingHost.h"
 
 namespace {
 int usage() {
-    std::cerr << "usage: wardlark-script [--data DIR] [--content DIR] [--screen-time] SCRIPT\n"
+    std::cerr << "usage: wardlark-script [--data DIR] [--content DIR] [--shots DIR] "
+                 "[--screen-time] SCRIPT\n"
                  "       wardlark-script [--data DIR] [--content DIR] [--screen-time] "
                  "--monkey N [--seed S]\n"
+                 "  --shots DIR    where `shot` writes (default $WARDLARK_SHOTS, else here)\n"
                  "  --screen-time  at the end, print \"screen-time NAME SECONDS\" lines on "
                  "standard error\n";
     return 2;
@@ -34,6 +38,8 @@ int main(int argc, char** argv) {
     unsigned long long monkeyEvents = 0, seed = 1;
     bool monkey = false;
     bool screenTime = false;
+    const char* shotsFromEnvironment = std::getenv("WARDLARK_SHOTS");
+    std::string shotDir = shotsFromEnvironment ? shotsFromEnvironment : "";
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         bool hasValue = i + 1 < argc;
@@ -44,6 +50,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--monkey" && hasValue) {
             if (!parseNumber(argv[++i], monkeyEvents)) return usage();
             monkey = true;
+        } else if (arg == "--shots" && hasValue) {
+            shotDir = argv[++i];
         } else if (arg == "--screen-time") {
             screenTime = true;
         } else if (arg == "--seed" && hasValue) {
@@ -72,7 +80,10 @@ int main(int argc, char** argv) {
     int code = 0;
     {
         options.seed = static_cast<uint32_t>(seed);
-        driver::ScriptRunner runner(options, std::cerr);
+        // Headless: sounds and host calls are recorded into the trace.
+        options.audio = [] { return std::make_unique<engine::RecordingAudio>(); };
+        options.host = [] { return std::make_unique<engine::RecordingHost>(); };
+        driver::ScriptRunner runner(options, std::cerr, shotDir);
         if (monkey) {
             code = runner.monkey(monkeyEvents, static_cast<uint32_t>(seed));
         } else {

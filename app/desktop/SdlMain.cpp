@@ -19,7 +19,7 @@
 #include "engine/Texture.h"
 #include "recording/AbsentHost.h"
 #include "sdl/SdlAudio.h"
-#include "sdl/SdlRenderer.h"
+#include "sdl/SdlWindow.h"
 
 namespace {
 
@@ -110,7 +110,7 @@ bool onInvisibleDriver() {
 // Mouse, keys and window events turned into the game's touches, back key and background.
 class DesktopInput {
   public:
-    DesktopInput(launch::Launcher& launcher, engine::SdlRenderer& window)
+    DesktopInput(launch::Launcher& launcher, engine::SdlWindow& window)
         : launcher_(launcher), window_(window) {}
 
     // False when the player closed the window.
@@ -226,7 +226,7 @@ class DesktopInput {
     }
 
     launch::Launcher& launcher_;
-    engine::SdlRenderer& window_;
+    engine::SdlWindow& window_;
     bool firstDown_ = false;
     bool secondDown_ = false;
     engine::Vec2 firstAt_;
@@ -237,7 +237,7 @@ class DesktopInput {
 
 // One director step per frame interval of real time, drawing after each batch of steps.
 // Returns false when the last frame could not be saved.
-bool runFrames(const DesktopOptions& options, DesktopInput& input, engine::SdlRenderer& window) {
+bool runFrames(const DesktopOptions& options, DesktopInput& input, engine::SdlWindow& window) {
     auto* director = engine::Director::getInstance();
     const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
     double next = static_cast<double>(SDL_GetPerformanceCounter());
@@ -295,7 +295,7 @@ int main(int argc, char** argv) {
 
     int code = 0;
     {
-        std::unique_ptr<engine::SdlRenderer> window = engine::SdlRenderer::create(
+        std::unique_ptr<engine::SdlWindow> window = engine::SdlWindow::create(
             "Wardlark", {options.launch.frameWidth, options.launch.frameHeight});
         if (!window) {
             SDL_Quit();
@@ -306,12 +306,14 @@ int main(int argc, char** argv) {
         options.launch.frameHeight = size.height;
 
         SDL_Window* sdlWindow = window->window();
-        engine::setHost(std::make_unique<engine::AbsentHost>());
         engine::setMessageBoxPresenter(
             [sdlWindow](const std::string& text, const std::string& title) {
                 showMessageBox(text, title, sdlWindow);
             });
-        engine::AudioEngine::instance().setBackend(std::make_unique<engine::SdlAudio>());
+        // On the desktop there is no Java part (every host lookup fails, the call is skipped),
+        // and sound goes to the sound card.
+        options.launch.host = [] { return std::make_unique<engine::AbsentHost>(); };
+        options.launch.audio = [] { return std::make_unique<engine::SdlAudio>(); };
 
         auto launcher = std::make_unique<launch::Launcher>(options.launch);
         if (launcher->start()) {

@@ -1,5 +1,6 @@
 // The one launch path of the game, shared by the headless driver, the desktop window and the
-// JVM host: services are set up from the launch options, then the application runs.
+// JVM host: services are set up from the launch options, then the application runs. The front
+// ends sit on top of it; the game does not know which one started it.
 #pragma once
 
 #include <cstdint>
@@ -7,10 +8,18 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Application.h"
+#include "engine/Audio.h"
+#include "engine/HostBridge.h"
 
 namespace launch {
+
+// Makes the backends a front end plays through; null keeps what is installed (the engine's
+// headless defaults, RecordingAudio and RecordingHost, unless a test put its own).
+using AudioFactory = std::function<std::unique_ptr<engine::AudioBackend>()>;
+using HostFactory = std::function<std::unique_ptr<engine::HostBridge>()>;
 
 struct Options {
     std::string dataDir;     // the app's writable folder
@@ -19,13 +28,17 @@ struct Options {
     uint32_t seed = 1;
     float frameWidth = 768;  // the view's frame in device pixels
     float frameHeight = 1024;
+    AudioFactory audio;
+    HostFactory host;
+    // Methods the host lacks from launch on (the headless driver's `missing`).
+    std::vector<std::string> missingHostMethods;
 };
 
 // Native call-backs the host may make into the game ("ScaleMyView" with "88", ...).
 using HostCallback = std::function<void(const std::string& arg)>;
-std::map<std::string, HostCallback>& hostCallbacks();
+const std::map<std::string, HostCallback>& hostCallbacks();
 
-// Makes the game's application object; provided by the game.
+// Makes the game's application object.
 std::unique_ptr<engine::Application> createApplication();
 
 // Sets up the services (content, writable folder, settings, random source, device language,

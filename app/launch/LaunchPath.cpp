@@ -1,5 +1,6 @@
 #include "LaunchPath.h"
 
+#include "GameApplication.h"
 #include "engine/Audio.h"
 #include "engine/ContentManifest.h"
 #include "engine/Director.h"
@@ -7,12 +8,17 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Settings.h"
+#include "recording/RecordingHost.h"
 
 namespace launch {
 
-std::map<std::string, HostCallback>& hostCallbacks() {
-    static std::map<std::string, HostCallback> callbacks;
+const std::map<std::string, HostCallback>& hostCallbacks() {
+    static const std::map<std::string, HostCallback> callbacks = GameApplication::hostCallbacks();
     return callbacks;
+}
+
+std::unique_ptr<engine::Application> createApplication() {
+    return std::make_unique<GameApplication>();
 }
 
 Launcher::Launcher(const Options& options) : options_(options) {}
@@ -30,6 +36,10 @@ bool Launcher::start() {
     engine::Settings::instance().reloadFromDisk();
     engine::seedPlatformRandom(options_.seed);
     engine::Application::setDeviceLanguage(options_.language);
+    if (options_.audio) engine::AudioEngine::instance().setBackend(options_.audio());
+    if (options_.host) engine::setHost(options_.host());
+    if (auto* recording = dynamic_cast<engine::RecordingHost*>(&engine::host()))
+        for (const auto& method : options_.missingHostMethods) recording->setMissing(method);
 
     auto manifest = engine::ContentManifest::load(content + "/manifest");
     if (manifest) {
