@@ -331,9 +331,12 @@ void PanelToolScene::ccTouchesBegan(const engine::TouchSet& touches) {
     convertTouch(touches);
     if (config.subPanelCloseBeforeLock) trySubPanelCloseByTap();
     if (touchLock) return;
-    if (!config.subPanelCloseBeforeLock) trySubPanelCloseByTap();
     bodyTapBeforeTools();
     pickFirstTool();
+    bodyTapAfterTools();
+    // The late close comes last, so a tap that closes the strip does nothing else with the tool
+    // the close has just made ready.
+    if (!config.subPanelCloseBeforeLock) trySubPanelCloseByTap();
 }
 
 void PanelToolScene::trySubPanelCloseByTap() {
@@ -393,6 +396,12 @@ void PanelToolScene::parkArrow(int i) {
 
 void PanelToolScene::touchBeganAction() {
     if (config.settingPolicy == SettingPolicy::Menu) hideSettings();
+    resetArrowsOnPick(toolOfCode(toolInHand));
+    hint->HideHint();
+    onPick(toolOfCode(toolInHand));
+}
+
+void PanelToolScene::resetArrowsOnPick(int) {
     for (engine::Sprite* arrow : guideArrows) {
         arrow->setScale(designX(), designY());
         arrow->stopAllActions();
@@ -400,16 +409,14 @@ void PanelToolScene::touchBeganAction() {
         arrow->setRotation(config.arrows.rotation);
         bobArrow(arrow);
     }
-    hint->HideHint();
-    onPick(toolOfCode(toolInHand));
 }
 
 void PanelToolScene::ccTouchesMoved(const engine::TouchSet& touches) {
     if (touches.empty()) return;
     convertTouch(touches);
-    if (config.settingPolicy == SettingPolicy::Layer) hideSettings();
     preDrag();
     if (toolInHand == 0) return;
+    if (config.settingPolicy == SettingPolicy::Layer) hideSettings();
     movePanelTools(panelTouch);
     moveLayerDummy(bodyTouch);
     touchMoveAction();
@@ -422,10 +429,12 @@ void PanelToolScene::movePanelTools(Vec2 inPanel) {
     if (tool->getZOrder() != kHeldToolZ) panelLayer->reorderChild(tool, kHeldToolZ);
     int state = toolState[t];
     bool follows = state >= 0 && state < 32 && (spec(t).followStates >> state & 1u);
-    if (!follows) return;
-    engine::Size s = toolSize(t);
-    Vec2 offset = spec(t).dragOffset ? spec(t).dragOffset(s.width, s.height) : Vec2{};
-    tool->setPosition(inPanel + offset);
+    if (follows) {
+        engine::Size s = toolSize(t);
+        Vec2 offset = spec(t).dragOffset ? spec(t).dragOffset(s.width, s.height) : Vec2{};
+        tool->setPosition(inPanel + offset);
+    }
+    onToolDragged(t);
 }
 
 void PanelToolScene::moveLayerDummy(Vec2 inBody) {
@@ -435,11 +444,15 @@ void PanelToolScene::moveLayerDummy(Vec2 inBody) {
     engine::Size s = toolSize(t);
     if (spec(t).tipOffset) tip += spec(t).tipOffset(s.width, s.height);
     layerDummy->setPosition(tip);
+    if (spec(t).tipScale)
+        layerDummy->setScale(*spec(t).tipScale * designX(), *spec(t).tipScale * designY());
 }
 
 void PanelToolScene::touchMoveAction() {
-    hint->HideHint();
-    hint->HideRoundHint1();
+    if (config.movesHideHints) {
+        hint->HideHint();
+        hint->HideRoundHint1();
+    }
     if (bodyLayer->numberOfRunningActions() > 0) return;
     onMove(toolOfCode(toolInHand));
 }
@@ -479,14 +492,18 @@ void PanelToolScene::touchEndAction() {
     if (isTool(t)) {
         engine::Sprite* tool = panelTools[t];
         tool->stopAllActions();
-        tool->runAction(seq(moveTo(kHomeSeconds, standOf(t)), ZorderChange::create(kToolZ),
-                            call(&PanelToolScene::toolPutSFX)));
+        sendHome(t);
         if (toolShadows[t])
             toolShadows[t]->runAction(seq(delay(kShadowBackAfterRelease), fadeTo(0.1, 255)));
         returnCap(t, 0);
     }
     onRelease(t);
     toolNo = 0;
+}
+
+void PanelToolScene::sendHome(int t) {
+    panelTools[t]->runAction(seq(moveTo(kHomeSeconds, standOf(t)), ZorderChange::create(kToolZ),
+                                 call(&PanelToolScene::toolPutSFX)));
 }
 
 // ---------------------------------------------------------------- completion

@@ -81,6 +81,8 @@ class PanelToolScene : public SurgeryScene {
         TargetAt targetAt = TargetAt::Point;
         engine::Vec2 targetPosition{};
         std::optional<engine::Vec2> burst{};  // ToolComplete's burst; none: the screen centre
+        // The tip's scale while this tool is dragged; it stays for the tools after it.
+        std::optional<float> tipScale{};
     };
 
     // The guide arrows of a level.
@@ -119,6 +121,7 @@ class PanelToolScene : public SurgeryScene {
         bool countsReleases = true;        // "[%d] ccp(...)" rather than "ccp(...)"
         bool parksDesignsBesideFirstSlot = true;  // first slot + 1000 in x, else (1000, 0)
         bool hidesHintBeforeHints = false;        // HideHint before the offer's and release's hint
+        bool movesHideHints = true;               // a drag move hides the hint and the round hint
         const char* openingPrompt = "";
         const char* screenName = "";
     };
@@ -225,6 +228,14 @@ class PanelToolScene : public SurgeryScene {
     virtual engine::Vec2 customTargetPosition(int t) { return spec(t).targetPosition; }
     // Taps on the body, before the tools are tried (level 1's wound and baby).
     virtual void bodyTapBeforeTools() {}
+    // Taps on the body after the tools were tried, before a late sub-panel close.
+    virtual void bodyTapAfterTools() {}
+    // The guide arrows at a pick of tool t: stopped, shown and bobbing again.
+    virtual void resetArrowsOnPick(int t);
+    // Every drag move of tool t, whether or not the tool follows the finger.
+    virtual void onToolDragged(int t) { (void)t; }
+    // A released tool t goes back to the plate.
+    virtual void sendHome(int t);
     // A pick's own part (prompt, click, arrows, zoom, tap steps).
     virtual void onPick(int t) { (void)t; }
     // A drag move before the tools (level 1's baby).

@@ -7,6 +7,7 @@
 #include "GoogleAnalytics.h"
 #include "Level_Screen.h"
 #include "Phase1_BabyBornView.h"
+#include "Phase3_HeadSurgery.h"
 #include "VeskMultiLanguageString.h"
 #include "demoClass.h"
 #include "engine/Actions.h"
@@ -26,7 +27,7 @@ constexpr float kUnknownLevelLineSeconds = 2;
 constexpr StoryView::SceneBuilder kLevelScenes[StoryView::kLevelCount] = {
     &Phase1_BabyBornView::scene,  // 1
     nullptr,                      // 2 Phase2
-    nullptr,                      // 3 Phase3_HeadSurgery
+    &Phase3_HeadSurgery::scene,   // 3
     nullptr,                      // 4 Phase4_ElbowSurgeryView
     nullptr,                      // 5 Phase5_HeartSurgery
     nullptr,                      // 6 Phase6_WoodInjuryView

@@ -1,0 +1,1481 @@
+#include "Phase3_HeadSurgery.h"
+
+#include <algorithm>
+#include <string>
+
+#include "GameApplication.h"
+#include "GoogleAnalytics.h"
+#include "HintAnimation.h"
+#include "ParticleSetup.h"
+#include "SettingPanel.h"
+#include "SoundAction.h"
+#include "ZorderChange.h"
+#include "engine/Animation.h"
+#include "engine/Audio.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+
+using engine::Vec2;
+
+SettingPanel* Setting3 = nullptr;
+HintAnimation* Hint3 = nullptr;
+ParticleSetup* particle3 = nullptr;
+
+namespace {
+using Tool = PanelToolScene::ToolSpec;
+using CapKind = PanelToolScene::CapKind;
+using TargetAt = PanelToolScene::TargetAt;
+using P3 = Phase3_HeadSurgery;
+
+constexpr unsigned kStateZero = 1u << 0;
+constexpr unsigned kStateOne = 1u << 1;
+const Vec2 kBurst{445.97f, 666.31f};
+const Vec2 kPlateHint{486.39f, 712.56f};
+const Vec2 kBottleHint{475.91f, 559.86f};
+const Vec2 kCutterHint{339.1f, 748.66f};
+
+// Where a tool hangs from the finger and where its working tip is, from its size.
+Vec2 injectionHangs(float w, float h) {
+    return {-w / 2, -h};
+}
+Vec2 injectionTip(float w, float h) {
+    return {-w, -h};
+}
+Vec2 halfBelow(float, float h) {
+    return {0, -h / 2};
+}
+Vec2 cottonTip(float, float h) {
+    return {0, h - 100};
+}
+Vec2 markerTip(float w, float h) {
+    return {200 - w, -h / 2};
+}
+Vec2 cutterTip(float w, float h) {
+    return {205 - w, -h / 2};
+}
+Vec2 scissorsTip(float w, float h) {
+    return {w / 2 - 50, h - 20};
+}
+Vec2 drillHangs(float w, float) {
+    return {-w / 4, 0};
+}
+Vec2 drillTip(float w, float h) {
+    return {-w / 1.4f, h / 1.2f};
+}
+Vec2 suctionTip(float w, float h) {
+    return {w / 1.8f, h / 3.5f};
+}
+Vec2 plateTip(float w, float h) {
+    return {-w / 2 + 100, h / 2};
+}
+Vec2 boltHangs(float, float h) {
+    return {0, h / 1.5f};
+}
+Vec2 boltTip(float, float h) {
+    return {0, 1.1f * h};
+}
+Vec2 machineHangs(float w, float) {
+    return {-w / 7, 0};
+}
+Vec2 machineTip(float w, float h) {
+    return {w / 4, h};
+}
+Vec2 needleHangs(float, float h) {
+    return {0, h / 2};
+}
+Vec2 needleTip(float w, float h) {
+    return {w / 2 - 25, 1.5f * h};
+}
+
+constexpr Tool kBolt{.picture = "V3_bolt.png",
+                     .shadow = "Bolt_Shadow.png",
+                     .dragOffset = boltHangs,
+                     .tipOffset = boltTip,
+                     .hintTarget = kPlateHint,
+                     .targetAt = TargetAt::Unchanged,
+                     .burst = kBurst};
+
+// The twenty-one instruments: pictures, caps, how they hang from the finger and where their tip
+// is, their pick hints, targets, tip scales and completion bursts.
+const Tool kTools[] = {
+    {},
+    {.picture = "Panel_Injuction.png",
+     .shadow = "Panrl_Injuction_Shadow.png",
+     .shadowNudge = {40, 0},
+     .dragOffset = injectionHangs,
+     .tipOffset = injectionTip,
+     .hintTarget = Vec2{581.7f, 551.98f},
+     .targetScale = 5,
+     .targetPosition = {579.76f, 551.98f},
+     .burst = Vec2{601.69f, 542.91f},
+     .tipScale = 5},
+    {.picture = "Panel_Red_Bottal.png",
+     .shadow = "Panel_Bottal_Shadow.png",
+     .shadowNudge = {50, 0},
+     .capKind = CapKind::Bottle,
+     .cap = "Panel_Bottal_Cap.png",
+     .capHome = {379.08f, 273.4f},
+     .front = "Panel_Red_Bottal_1.png",
+     .emitter = "RedLiquid.plist",
+     .hintTarget = kBottleHint,
+     .targetScale = 20,
+     .targetPosition = {475.91f, 559.86f},
+     .burst = kBurst},
+    {.picture = "Cotton_scissor.png",
+     .shadow = "Panel_Cotton_Scissor_Shadow.png",
+     .shadowNudge = {90, 15},
+     .overlay = "RedCottonLiquid.png",
+     .tipOffset = cottonTip,
+     .hintTarget = Vec2{450.94f, 572.95f},
+     .targetScale = 80,
+     .targetScaleY = 50,
+     .targetPosition = {450.94f, 592.95f},
+     .burst = kBurst},
+    {.picture = "Panel_Marker.png",
+     .shadow = "Panel_Marker_Shadow.png",
+     .shadowNudge = {50, 0},
+     .capKind = CapKind::Marker,
+     .cap = "Panel_Marker_Cap.png",
+     .capHome = {344.07f, 98.77f},
+     .dragOffset = halfBelow,
+     .tipOffset = markerTip,
+     .hintTarget = kCutterHint,
+     .targetScale = 1,
+     .targetPosition = {0, 0},
+     .burst = kBurst},
+    {.picture = "Panel_Cutter.png",
+     .shadow = "Panel_Cutter_Shadow.png",
+     .shadowNudge = {50, 0},
+     .dragOffset = halfBelow,
+     .tipOffset = cutterTip,
+     .followStates = kStateZero | kStateOne,
+     .hintTarget = kCutterHint,
+     .targetScale = 5,
+     .targetAt = TargetAt::Custom,
+     .burst = kBurst},
+    {.picture = "V3_Scissor_open.png",
+     .shadow = "Panel_Scissor_Shadow.png",
+     .shadowNudge = {70, 22},
+     .tipOffset = scissorsTip,
+     .hintTarget = Vec2{487.9f, 624.82f},
+     .targetScale = 10,
+     .targetPosition = {487.9f, 624.82f},
+     .burst = kBurst},
+    {.picture = "Panel_Cutter.png",
+     .shadow = "Panel_Cutter_Shadow.png",
+     .shadowNudge = {50, 0},
+     .dragOffset = halfBelow,
+     .tipOffset = cutterTip,
+     .hintTarget = kCutterHint,
+     .targetScale = 5,
+     .targetAt = TargetAt::Custom,
+     .burst = kBurst},
+    {.picture = "V3_Scissor_open.png",
+     .shadow = "Panel_Scissor_Shadow.png",
+     .shadowNudge = {70, 22},
+     .tipOffset = scissorsTip,
+     .hintTarget = Vec2{487.9f, 654.82f},
+     .targetScale = 10,
+     .targetPosition = {487.9f, 624.82f},
+     .burst = kBurst},
+    {.picture = "drillMachine.png",
+     .shadow = "P4_metal_bone_shadow.png",
+     .shadowNudge = {50, 0},
+     .dragOffset = drillHangs,
+     .tipOffset = drillTip,
+     .hintTarget = Vec2{188.46f, 660.69f},
+     .targetScale = 10,
+     .targetPosition = {188.46f, 660.69f},
+     .burst = kBurst,
+     .tipScale = 1.5f},
+    {.picture = "blood_Paneltool.png",
+     .anchor = {0.4f, 0.7f},
+     .shadow = "Panel_Cotton_Scissor_Shadow.png",
+     .shadowNudge = {90, 15},
+     .tipOffset = suctionTip,
+     .hintTarget = Vec2{403.07f, 526.05f},
+     .targetScale = 50,
+     .targetPosition = {397.99f, 510.92f},
+     .burst = kBurst,
+     .tipScale = 2},
+    {.picture = "Panel_Whiteplate.png",
+     .shadow = "Panel_Whiteplate_Shadow.png",
+     .tipOffset = plateTip,
+     .hintTarget = kPlateHint,
+     .targetScale = 50,
+     .targetPosition = {439.92f, 631.73f},
+     .burst = kBurst,
+     .tipScale = 10},
+    kBolt,
+    kBolt,
+    kBolt,
+    kBolt,
+    kBolt,
+    kBolt,
+    {.picture = "P4_Drill_1.png",
+     .shadow = "P4_metal_bone_shadow.png",
+     .dragOffset = machineHangs,
+     .tipOffset = machineTip,
+     .hintTarget = kPlateHint,
+     .targetAt = TargetAt::Unchanged,
+     .burst = kBurst,
+     .tipScale = 2},
+    {.picture = "needle.png",
+     .shadow = "needle_Shadow.png",
+     .shadowAnchor = {0.5f, 0.12f},
+     .dragOffset = needleHangs,
+     .tipOffset = needleTip,
+     .hintTarget = Vec2{341.15f, 804.42f},
+     .targetAt = TargetAt::Unchanged,
+     .burst = kBurst},
+    {.picture = "Panel_Green_Bottal.png",
+     .shadow = "Panel_Bottal_Shadow.png",
+     .shadowNudge = {50, 0},
+     .capKind = CapKind::Bottle,
+     .cap = "Panel_Bottal_Cap.png",
+     .capHome = {379.08f, 273.4f},
+     .front = "Panel_Green_Bottal_1.png",
+     .emitter = "GreenLiquid.plist",
+     .hintTarget = kBottleHint,
+     .targetScale = 40,
+     .targetPosition = {475.91f, 659.86f},
+     .burst = kBurst},
+    {.picture = "Cotton_scissor.png",
+     .shadow = "Panel_Cotton_Scissor_Shadow.png",
+     .shadowNudge = {90, 15},
+     .overlay = "GreenCottonLiquid.png",
+     .tipOffset = cottonTip,
+     .hintTarget = kBottleHint,
+     .targetScale = 30,
+     .targetPosition = {450.94f, 592.95f},
+     .burst = kBurst},
+};
+
+const DesignSubPanel::DesignKind kDesigns[] = {
+    {"Panel_Injection_%d.png", 9},  // SubPanelInjection
+    {"Panel_Cutter_%d.png", 9},     // SubPanelCutter
+    {"Plate%d.png", 4},             // SubPanelPlate
+};
+
+const PanelToolScene::FrameConfig kFrame{
+    .tools = kTools,
+    .end = {.hintTarget = Vec2{450.94f, 572.95f}, .targetAt = TargetAt::Unchanged},
+    .designKinds = kDesigns,
+    .firstTool = 1,
+    .lastTool = 21,
+    .endTool = 22,
+    .panelLayerZ = 11,
+    .settingPanelZ = 10000000,
+    .arrows = {.count = 50,
+               .picture = "V3_Arow.png",
+               .onPanel = true,
+               .z = 4,
+               .anchor = {0.5f, 0},
+               .rotation = 0},
+    .subPanelCloseBeforeLock = false,
+    .settingPolicy = PanelToolScene::SettingPolicy::Layer,
+    .showPanelOnOffer = false,
+    .countsReleases = false,
+    .parksDesignsBesideFirstSlot = false,
+    .movesHideHints = false,
+    .openingPrompt = "LET'S PERFORM A BRAIN SURGERY.mp3",
+    .screenName = ScreenName::Level3,
+};
+
+// The prompts, by number; each plays once, at the pick of its tool unless said otherwise.
+struct Prompt {
+    int number;
+    const char* file;
+};
+constexpr Prompt kInjectionPrompt{1, "USE AN INJECTION .mp3"};
+constexpr Prompt kIodinePrompt{2, "apply the iodine.mp3"};
+constexpr Prompt kCottonPrompt{3, "rub the iodine now.mp3"};
+constexpr Prompt kMarkerPrompt{4, "LET'S MAKE A MARK .mp3"};
+constexpr Prompt kCutterPrompt{5, "MAKE A CUT .mp3"};
+constexpr Prompt kScissorsPrompt{6, "USE THE SCISSORS TO REMOVE THE PART .mp3"};
+constexpr Prompt kSecondCutterPrompt{7, "LET'S MAKE ANOTHER CUT .mp3"};
+constexpr Prompt kSecondScissorsPrompt{8, "REMOVE ANOTHER LAYOR OF SKIN .mp3"};
+constexpr Prompt kDrillPrompt{9, "alright opening the skull now.mp3"};
+constexpr Prompt kSuctionPrompt{10, "LET'S SUCK THE BLOOD OUT .mp3"};
+constexpr Prompt kPlatePrompt{11, "place the plate.mp3"};
+constexpr Prompt kPlateColourPrompt{101, "LET'S CHOOSE YOUR FAVORITE COLOR .mp3"};
+constexpr Prompt kBoltPrompt{12, "SCREW THE PLATE PROPERLY .mp3"};
+constexpr Prompt kNeedlePrompt{19, "STITCHING TIME .mp3"};
+constexpr Prompt kStitchPrompt{102, "STITCH IT PROPERLY.mp3"};
+constexpr Prompt kGelPrompt{20, "APPLY SOME GEL .mp3"};
+constexpr Prompt kGelCottonPrompt{21, "SPREAD THE GEL PROPERLY .mp3"};
+const char* const kClosingLine = "IT'S DONE YOU DID AN AWESOME JOB .mp3";
+
+// ---- body art and step sprites (design units)
+const Vec2 kFlapAt{458.94f, 623.74f};
+const Vec2 kLiquidPoolAt{446.95f, 586.78f};
+const Vec2 kBottlePours{686.95f, 796.78f};
+const Vec2 kDrillLinesAt{438.94f, 643.74f};
+
+struct Bar {
+    Vec2 at, midpoint, rate;
+};
+const Bar kCutLineBars[P3::kCutLines] = {
+    {{519.78f, 774.59f}, {0.05f, 0.88f}, {1, 0}},
+    {{668.58f, 579.86f}, {0.7f, 1}, {0, 1}},
+    {{391.08f, 524.97f}, {0.98f, 0.05f}, {1, 0}},
+    {{255.24f, 712.56f}, {0.2f, 0.2f}, {0, 1}},
+};
+const Bar kDrillLineBars[P3::kDrillLines] = {
+    {kDrillLinesAt, {0, 1}, {1, 0}},
+    {kDrillLinesAt, {0, 1}, {0, 1}},
+    {kDrillLinesAt, {1, 0}, {1, 0}},
+};
+
+struct Pool {
+    Vec2 at, anchor;
+};
+const Pool kPoolSprites[P3::kPools] = {
+    {{690.51f, 718.79f}, {0.83f, 0.82f}},
+    {{311.17f, 825.38f}, {0.5f, 1}},
+    {{504.87f, 436.14f}, {0.7f, 0}},
+};
+
+// The outline of the opening, a closed loop around the top of the head.
+const Vec2 kMarkerLinesAt[P3::kMarkerLines] = {
+    {344.18f, 810.47f}, {454.94f, 783.45f}, {561.71f, 765.51f}, {665.56f, 749.52f},
+    {734.39f, 686.63f}, {728.45f, 583.97f}, {682.52f, 489.96f}, {628.45f, 443.97f},
+    {534.8f, 429.22f},  {433.98f, 447.16f}, {329.16f, 489.96f}, {244.33f, 545.93f},
+    {187.38f, 630.87f}, {191.38f, 731.58f}, {255.35f, 808.52f}};
+
+// The stitches along the same loop, clockwise from the left top.
+const Vec2 kStitchesAt[P3::kStitches] = {
+    {272.32f, 793.61f}, {303.22f, 804.42f}, {333.16f, 811.55f}, {361.14f, 804.42f},
+    {386.11f, 799.45f}, {417.99f, 795.56f}, {449, 788.42f},     {476.88f, 784.53f},
+    {503.9f, 773.51f},  {520.86f, 761.62f}, {549.82f, 762.49f}, {584.73f, 759.68f},
+    {611.63f, 755.57f}, {640.59f, 746.5f},  {673.55f, 741.52f}, {697.54f, 727.69f},
+    {737.42f, 695.71f}, {751.42f, 668.81f}, {751.42f, 635.74f}, {749.47f, 594.83f},
+    {748.45f, 553.93f}, {732.46f, 522.96f}, {702.46f, 481.15f}, {672.53f, 461.15f},
+    {630.65f, 449.05f}, {604.61f, 436.14f}, {578.67f, 440.03f}, {545.72f, 440.03f},
+    {515.78f, 439.17f}, {477.85f, 441.11f}, {443.92f, 462.08f}, {410.96f, 458.18f},
+    {382.11f, 472.02f}, {347.1f, 488.01f},  {322.13f, 515.03f}, {294.25f, 529.94f},
+    {273.29f, 549.94f}, {247.3f, 568.78f},  {225.31f, 609.9f},  {220.34f, 637.78f},
+    {214.4f, 674.74f},  {219.37f, 709.75f}, {231.36f, 731.58f}, {243.36f, 755.57f},
+    {258.27f, 767.46f}};
+
+// The marks of the plate stage along the outline, turned to follow it.
+struct Mark {
+    Vec2 at;
+    float rotation;
+};
+const Mark kPlateStitchesAt[P3::kPlateStitches] = {
+    {{362.18f, 800.53f}, 90},  {{383.08f, 796.42f}, 90},  {{411.07f, 789.5f}, 90},
+    {{437, 779.56f}, 90},      {{465.97f, 771.57f}, 90},  {{494.82f, 764.65f}, 90},
+    {{530.8f, 758.6f}, 90},    {{566.79f, 754.49f}, 90},  {{599.64f, 746.5f}, 90},
+    {{635.62f, 740.66f}, 90},  {{667.61f, 736.55f}, 90},  {{700.46f, 720.56f}, 140},
+    {{720.45f, 684.68f}, 180}, {{729.42f, 645.78f}, 180}, {{728.45f, 621.79f}, 180},
+    {{676.58f, 518.92f}, 230}, {{644.59f, 492.98f}, 230}, {{610.66f, 476.12f}, 230},
+    {{565.71f, 467.05f}, 230}, {{513.84f, 468.99f}, 280}, {{462.94f, 480.01f}, 280},
+    {{423.93f, 494.06f}, 280}, {{393.02f, 505.95f}, 280}, {{357.15f, 531.88f}, 280},
+    {{279.23f, 580.94f}, 320}, {{256.32f, 607.74f}, 320}, {{242.28f, 639.73f}, 320},
+    {{232.33f, 676.69f}, 360}, {{238.28f, 712.56f}, 365}, {{249.3f, 743.69f}, 365},
+    {{261.3f, 769.62f}, 365}};
+
+const Vec2 kHolesAt[P3::kBolts] = {{296.2f, 794.48f},  {333.16f, 805.5f},  {718.51f, 581.81f},
+                                   {702.51f, 545.93f}, {326.13f, 547.01f}, {298.25f, 564.95f}};
+
+// ---- the cut: each tap moves the cutter through two points and draws one cut line
+struct CutTap {
+    Vec2 first, second;
+    bool hints;
+    Vec2 hintFrom, hintTo;
+    double soundDelay;
+};
+const CutTap kCutPath[P3::kCutLines] = {
+    {{484.88f, 773.51f}, {655.48f, 730.72f}, true, {710.51f, 732.66f}, {623.63f, 437.22f}, 0.1},
+    {{729.42f, 550.04f}, {521.63f, 415.06f}, true, {623.63f, 437.22f}, {206.4f, 458.9f}, 0.1},
+    {{370.11f, 471.15f}, {142.4f, 568.94f}, true, {206.4f, 458.9f}, {272.32f, 828.41f}, 0.1},
+    {{122.4f, 595.86f}, {192.4f, 818.47f}, false, {}, {}, 0.2},
+};
+const Vec2 kCutterParked{185.29f, 920.85f};  // plus half the cutter's width, less half its height
+const Vec2 kCutHintFrom{339.1f, 801.43f};
+const Vec2 kCutHintTo{717.43f, 736.55f};
+
+// ---- the drill: one cardinal spline per tap, the turn it makes and its line's time
+const std::vector<Vec2> kDrillPath1 = {
+    {189.43f, 670.64f}, {191.38f, 693.76f}, {198.4f, 713.64f},  {210.4f, 735.69f},
+    {229.31f, 751.68f}, {243.36f, 768.54f}, {262.27f, 781.51f}, {293.28f, 796.42f},
+    {341.15f, 800.53f}, {392.05f, 795.56f}, {425.01f, 785.61f}, {453, 780.64f},
+    {477.85f, 769.62f}, {511.89f, 767.46f}, {538.8f, 763.57f},  {570.79f, 757.52f},
+    {595.64f, 751.68f}, {634.65f, 734.61f}, {656.59f, 719.7f},  {676.58f, 695.71f}};
+const std::vector<Vec2> kDrillPath2 = {{656.59f, 716.67f}, {667.61f, 702.62f}, {683.5f, 681.66f},
+                                       {694.52f, 647.73f}, {698.52f, 620.71f}, {695.49f, 596.94f},
+                                       {690.52f, 568.84f}, {679.5f, 543.99f},  {666.53f, 529.07f},
+                                       {652.59f, 513.08f}, {635.62f, 505.08f}};
+const std::vector<Vec2> kDrillPath3 = {
+    {620.6f, 499.03f},  {595.64f, 492.98f}, {560.74f, 492.98f}, {536.75f, 484.12f},
+    {509.84f, 484.12f}, {480.88f, 487.15f}, {446.95f, 492.12f}, {412.04f, 499.03f},
+    {383.08f, 507.03f}, {351.09f, 516.97f}, {309.17f, 535.99f}, {279.23f, 548.96f},
+    {261.3f, 555.87f},  {240.33f, 571},     {223.37f, 586.78f}, {211.37f, 604.93f},
+    {197.43f, 623.74f}, {189.43f, 633.89f}, {190.41f, 653.78f}};
+struct DrillTap {
+    const std::vector<Vec2>* path;
+    bool turnsTo;  // true: rotate to `degrees`; false: rotate by them
+    float degrees;
+    double lineSeconds;
+    Vec2 hintFrom, hintTo;  // the last tap blinks on the brain instead
+};
+const DrillTap kDrillTaps[P3::kDrillLines] = {
+    {&kDrillPath1, true, 120, 0.5, {656.59f, 616.67f}, {635.62f, 465.08f}},
+    {&kDrillPath2, false, 90, 0.5, {625.14f, 412.43f}, {190.41f, 553.78f}},
+    {&kDrillPath3, false, 110, 0.6, {}, {}},
+};
+const Vec2 kDrillHintFrom{189.43f, 670.64f};
+const Vec2 kDrillHintTo{676.58f, 695.71f};
+
+// ---- guide arrows: the marker's four groups along the outline, the needle's along the stitches
+struct ArrowGroup {
+    int first, last;  // arrows (for the marker) or stitch points (for the needle), inclusive
+    float rotation;
+    Vec2 bob;
+    Vec2 offset;  // from the line or point the arrow shows
+};
+const ArrowGroup kMarkerArrows[] = {
+    {0, 3, 35, {20, 10}, {-20, 10}},
+    {4, 7, 105, {-7, 10}, {-40, 15}},
+    {8, 11, 195, {5, 20}, {0, 20}},
+    {12, 14, 325, {25, -5}, {20, 0}},
+};
+const ArrowGroup kNeedleArrows[] = {
+    {1, 16, -30, {-5, 5}, {10, 0}},
+    {17, 24, 30, {-5, -5}, {0, 0}},
+    {25, 37, 220, {-5, -5}, {0, 0}},
+    {38, 45, 330, {-5, 5}, {0, 0}},
+};
+
+// The plate's four designs stand side by side, without page buttons.
+constexpr float kPlateDesignX[4] = {-230, -70, 70, 230};
+// The bolts wait on the tool plate, in its picture's own space.
+constexpr float kBoltHomeX[P3::kBolts] = {-240, -140, -50, 50, 140, 240};
+
+constexpr int kBodyZ = 0;
+constexpr int kUnderZ = 49;
+constexpr int kStepZ = 50;
+constexpr int kCutLinesAfterLiftZ = 51;
+constexpr int kInnerFlapZ = 48;
+constexpr int kBrainZ = 47;
+constexpr int kHeadPlateZ = 48;
+constexpr int kFountainZ = 5;
+constexpr int kCommonParticlesZ = 500;
+constexpr float kSuctionTop = 603.55f;
+const char* const kTap = "tap button.mp3";
+const char* const kPlateSound = "panel Entry & Exit.mp3";
+const char* const kFountain = "Blood_Fountain.plist";
+const char* const kPress = "press sfx.mp3";
+
+}  // namespace
+
+Phase3_HeadSurgery::Phase3_HeadSurgery() : PanelToolScene(kFrame) {}
+
+// ---------------------------------------------------------------- build
+
+bool Phase3_HeadSurgery::init() {
+    if (!beginBuild()) return false;
+    Setting3 = settingPanel;
+    Hint3 = hint;
+    particle3 = particles;
+    poolsCleared = 0;
+    addBackdrop();
+    createRedAlarm();
+    createProgressBar();
+    fillHintTargets();
+    createBodyLayer();
+    createTipAndTarget(5);
+    addBodySprites();
+    addStitchSprites();
+    createPanelLayer();
+    createGuideArrows();
+    CreatePanel();
+    dressPanel();
+    setPanelTool(nullptr, kInjection);
+    CreateSubPanel();
+    setSubPanelTexture(SubPanelInjection);
+    return finishBuild();
+}
+
+void Phase3_HeadSurgery::addBackdrop() {
+    // Runs as its file says, for the life of the scene.
+    auto* dust = engine::ParticleSystem::create("PhaseCoomonParticle.plist");
+    dust->setPosition(384 * designX(), 512 * designY());
+    dust->setScale(designX(), designY());
+    addChild(dust, kCommonParticlesZ);
+
+    auto* backdrop = engine::Sprite::create("Common_Back_BG.png");
+    backdrop->setPosition(W() / 2, H() / 2);
+    backdrop->setScale(designX(), designY());
+    backdrop->setColor({80, 80, 80});
+    addChild(backdrop, 0);
+}
+
+void Phase3_HeadSurgery::addBodySprites() {
+    auto sprite = [this](const std::string& file, Vec2 at, int z) {
+        auto* s = engine::Sprite::create(file);
+        s->setPosition(at.x * designX(), at.y * designY());
+        s->setScale(designX(), designY());
+        bodyLayer->addChild(s, z);
+        return s;
+    };
+    auto bar = [this](const std::string& file, const Bar& b) {
+        auto* line = engine::ProgressTimer::create(engine::Sprite::create(file));
+        line->setPosition(b.at.x * designX(), b.at.y * designY());
+        line->setScale(designX(), designY());
+        line->setMidpoint(b.midpoint);
+        line->setBarChangeRate(b.rate);
+        line->setType(engine::ProgressTimer::Type::Bar);
+        line->setPercentage(0);
+        bodyLayer->addChild(line, kUnderZ);
+        return line;
+    };
+    for (int i = 0; i < kPools; ++i) {
+        poolTargets[i] = sprite("MovePoint.png", kPoolSprites[i].at, 1000);
+        poolTargets[i]->setScale(5 * designX(), 5 * designY());
+        poolTargets[i]->setVisible(false);
+    }
+    sprite("P3_body.png", {W() / 2 / designX(), H() / 2 / designY()}, kBodyZ);
+    // At equal z the order of adding is the drawing order.
+    for (int i = 0; i < kPools; ++i) {
+        cutLines[i] = bar(numbered("BrownLine%d.png", i + 1), kCutLineBars[i]);
+        drillLines[i] = bar(numbered("Driilline%d.png", i + 1), kDrillLineBars[i]);
+        bloodPools[i] = sprite(numbered("blood_%d.png", i + 1), kPoolSprites[i].at, kUnderZ);
+        bloodPools[i]->setAnchorPoint(kPoolSprites[i].anchor);
+        bloodPools[i]->setScale(0);
+    }
+    cutLines[3] = bar("BrownLine4.png", kCutLineBars[3]);
+
+    liquidPool = sprite("P3_liquid_1.png", kLiquidPoolAt, kStepZ);
+    liquidPool->setScale(0.1f * designX(), 0.1f * designY());
+    liquidPool->setOpacity(0);
+    for (int i = 0; i < kMarkerLines; ++i) {
+        markerLines[i] = sprite(numbered("MarkerLines%d.png", i + 1), kMarkerLinesAt[i], kStepZ);
+        markerLines[i]->setOpacity(0);
+    }
+    skinFlap = sprite("SkinPart1.png", kFlapAt, kStepZ);
+    skinFlap->setOpacity(0);
+    innerFlap = sprite("SkinPart1.png", kFlapAt, kInnerFlapZ);
+    innerFlap->setOpacity(0);
+    brainPiece = sprite("Cut_part1.png", kFlapAt, kBrainZ);
+    brainPiece->setOpacity(0);
+}
+
+void Phase3_HeadSurgery::addStitchSprites() {
+    auto sprite = [this](const std::string& file, Vec2 at) {
+        auto* s = engine::Sprite::create(file);
+        s->setPosition(at.x * designX(), at.y * designY());
+        s->setScale(designX(), designY());
+        bodyLayer->addChild(s, kStepZ);
+        return s;
+    };
+    for (int k = 0; k < kStitches; ++k) {
+        stitchPoints[k] = sprite(numbered("Phase3_Niddle%d.png", k + 1), kStitchesAt[k]);
+        stitchPoints[k]->setOpacity(0);
+    }
+    for (int i = 0; i < kPlateStitches; ++i) {
+        plateStitches[i] = sprite("V3_stich.png", kPlateStitchesAt[i].at);
+        plateStitches[i]->setRotation(kPlateStitchesAt[i].rotation);
+        plateStitches[i]->setScale(0);
+        if (i >= kBolts) continue;
+        plateHoles[i] = sprite("V3_hole.png", kHolesAt[i]);
+        plateHoles[i]->setScale(0);
+    }
+}
+
+// What the tool table cannot say: the screw machine is drawn mirrored, the pour emitters sit
+// 40 below the bottles' tops.
+void Phase3_HeadSurgery::dressPanel() {
+    panelTools[kScrewMachine]->setScaleX(-designX());
+    for (int t : {kIodine, kGel}) {
+        engine::Size size = panelTools[t]->getContentSize();
+        pourEmitters[t]->setPosition(size.width / 2, size.height - 40);
+    }
+}
+
+// ---------------------------------------------------------------- offers
+
+PanelToolScene::Offer Phase3_HeadSurgery::redirectOffer(int t) {
+    if (t == kInjection) {
+        // The first offer: the plate rises from below the screen instead of dipping.
+        toolState[t] = 0;
+        panelPlate->setPosition(W() / 2, -600 * designY());
+        panelPlate->runAction(moveTo(1.2, {W() / 2, 90 * designY()}));
+        panelPlate->runAction(seq(delay(1), SoundAction::create(kPlateSound, 0.5f),
+                                  SoundAction::create(kPlateSound, 0.5f)));
+        return {t, false};
+    }
+    if (t == kEnd) return {t, false};
+    return {t};
+}
+
+void Phase3_HeadSurgery::onOffer(int t) {
+    if (t == kNeedle) {
+        progressBar->setPercentage(0);
+        progressBarFrame->runAction(
+            seq(delay(1.5), easeBackOut(moveTo(0.7, {W() / 2, H() - 80 * designY()}))));
+    }
+    if (t == kEnd) endLevel();
+}
+
+Vec2 Phase3_HeadSurgery::customTargetPosition(int t) {
+    if (t == kCutter || t == kSecondCutter) return markerLines[0]->getPosition();
+    return PanelToolScene::customTargetPosition(t);
+}
+
+void Phase3_HeadSurgery::endLevel() {
+    Setting3->isLevelComplete = true;
+    Setting3->OpenSettingPanel();
+    particles->ResetParticle(true, {W() / 2, H() / 2}, 0.01f, true);
+    audio().playEffect(kClosingLine);
+    // No tool rises: the plate leaves without its dip and without a sound.
+    panelPlate->stopAllActions();
+    panelPlate->runAction(seq(delay(0.5), moveTo(0.5, {W() / 2, -600 * designY()})));
+}
+
+// ---------------------------------------------------------------- picks
+
+float Phase3_HeadSurgery::zoomStep() const {
+    return toolInHand == kInjection ? 0.15f : 0.08f;
+}
+
+void Phase3_HeadSurgery::resetArrowsOnPick(int t) {
+    // The arrows keep the scale a step gave them last.
+    for (engine::Sprite* arrow : guideArrows) {
+        arrow->stopAllActions();
+        arrow->setOpacity(255);
+    }
+    if (t != kMarker) {
+        for (engine::Sprite* arrow : guideArrows) {
+            arrow->setRotation(0);
+            bobArrow(arrow);
+        }
+        return;
+    }
+    for (const ArrowGroup& g : kMarkerArrows) {
+        for (int i = g.first; i <= g.last; ++i) {
+            guideArrows[i]->setRotation(g.rotation);
+            guideArrows[i]->runAction(
+                engine::RepeatForever::create(seq(moveBy(0.3, g.bob), moveBy(0.3, -g.bob))));
+        }
+    }
+}
+
+void Phase3_HeadSurgery::putArrowOnTarget() {
+    guideArrows[0]->setPosition(toolTarget->getPosition());
+}
+
+void Phase3_HeadSurgery::hideArrowOnTarget() {
+    parkArrow(0);
+}
+
+void Phase3_HeadSurgery::onPick(int t) {
+    auto prompt = [this](const Prompt& p) { checkAndPlayVocalOnce(p.number, p.file); };
+    switch (t) {
+        case kInjection:
+            pickInjection();
+            break;
+        case kIodine:
+            prompt(kIodinePrompt);
+            audio().playEffect(kTap);
+            putArrowOnTarget();
+            ViewZoomIn();
+            break;
+        case kCotton:
+            prompt(kCottonPrompt);
+            ViewZoomIn();
+            audio().playEffect(kTap);
+            putArrowOnTarget();
+            break;
+        case kMarker:
+            pickMarker();
+            break;
+        case kCutter:
+        case kSecondCutter:
+            pickCutter(t);
+            break;
+        case kScissors:
+        case kSecondScissors:
+            prompt(t == kScissors ? kScissorsPrompt : kSecondScissorsPrompt);
+            audio().playEffect(kTap);
+            putArrowOnTarget();
+            break;
+        case kDrill:
+            pickDrill();
+            break;
+        case kSuction:
+            pickSuction();
+            break;
+        case kPlate:
+            prompt(kPlatePrompt);
+            audio().playEffect(kTap);
+            putArrowOnTarget();
+            break;
+        case kScrewMachine:
+            pickScrewMachine();
+            break;
+        case kNeedle:
+            pickNeedle();
+            break;
+        case kGel:
+        case kGelCotton:
+            prompt(t == kGel ? kGelPrompt : kGelCottonPrompt);
+            if (t == kGelCotton) ViewZoomIn();
+            audio().playEffect(kTap);
+            guideArrows[0]->setScale(designX(), designY());
+            putArrowOnTarget();
+            break;
+        default:
+            if (isBolt(t)) pickBolt(t);
+            break;
+    }
+}
+
+void Phase3_HeadSurgery::pickInjection() {
+    if (toolState[kInjection] == 0) {
+        checkAndPlayVocalOnce(kInjectionPrompt.number, kInjectionPrompt.file);
+        audio().playEffect(kTap);
+        putArrowOnTarget();
+        ViewZoomIn();
+        return;
+    }
+    if (toolState[kInjection] != 1) return;
+    // The design is chosen: this tap gives the injection.
+    stopRedEffect();
+    audio().playEffect("Injection.mp3");
+    toolState[kInjection] = kDone;
+    panelTools[kInjection]->setTexture(
+        numbered("InjectionOnBody%d_1.png", subPanelLayer->chosenDesign));
+    toolNo = kInjection;
+    toolInHand = 0;
+    ToolComplete();
+}
+
+void Phase3_HeadSurgery::pickMarker() {
+    checkAndPlayVocalOnce(kMarkerPrompt.number, kMarkerPrompt.file);
+    audio().playEffect(kTap);
+    for (const ArrowGroup& g : kMarkerArrows) {
+        for (int i = g.first; i <= g.last; ++i) {
+            if (markerLines[i]->getOpacity() != 0) continue;
+            guideArrows[i]->setScale(0.7f * designX(), 0.7f * designY());
+            guideArrows[i]->setPosition(markerLines[i]->getPosition() + g.offset);
+        }
+    }
+}
+
+void Phase3_HeadSurgery::pickCutter(int t) {
+    // Once the target is parked, the arrow goes out of sight with it.
+    putArrowOnTarget();
+    if (t == kCutter) {
+        checkAndPlayVocalOnce(kCutterPrompt.number, kCutterPrompt.file);
+        audio().playEffect(kTap);
+    } else {
+        audio().playEffect(kTap);
+        checkAndPlayVocalOnce(kSecondCutterPrompt.number, kSecondCutterPrompt.file);
+    }
+    if (cutterPlaced) cutTap(t);
+}
+
+void Phase3_HeadSurgery::pickDrill() {
+    if (!drillPickedOnce) {
+        drillPickedOnce = true;
+        putArrowOnTarget();
+        audio().playEffect(kTap);
+    }
+    checkAndPlayVocalOnce(kDrillPrompt.number, kDrillPrompt.file);
+    engine::debugLog("isDrillStart = %d", isDrillStart ? 1 : 0);
+    if (isDrillStart) drillTap();
+}
+
+void Phase3_HeadSurgery::pickSuction() {
+    audio().playEffect(kTap);
+    checkAndPlayVocalOnce(kSuctionPrompt.number, kSuctionPrompt.file);
+    for (int i = 0; i < kPools; ++i) guideArrows[i]->setPosition(poolTargets[i]->getPosition());
+}
+
+void Phase3_HeadSurgery::pickBolt(int t) {
+    if (t == kFirstBolt) checkAndPlayVocalOnce(kBoltPrompt.number, kBoltPrompt.file);
+    for (int j = 0; j < kBolts; ++j) {
+        if (plateHoles[j]->getOpacity() != 255) continue;
+        guideArrows[j]->setScale(0.5f * designX(), 0.5f * designY());
+        guideArrows[j]->setPosition(plateHoles[j]->getPosition());
+    }
+    audio().playEffect(kTap);
+}
+
+void Phase3_HeadSurgery::pickScrewMachine() {
+    for (int j = 0; j < kBolts; ++j)
+        if (plateHoles[j]->getOpacity() == kPlaced)
+            guideArrows[j]->setPosition(plateHoles[j]->getPosition());
+    audio().playEffect(kTap);
+}
+
+void Phase3_HeadSurgery::pickNeedle() {
+    checkAndPlayVocalOnce(kNeedlePrompt.number, kNeedlePrompt.file);
+    audio().playEffect(kTap);
+    for (const ArrowGroup& g : kNeedleArrows) {
+        for (int k = g.first; k <= g.last; ++k) {
+            engine::Sprite* point = stitchPoints[k - 1];
+            if (point->getOpacity() != 0) continue;
+            engine::Sprite* arrow = guideArrows[k];
+            arrow->setScale(0.4f * designX(), 0.4f * designY());
+            arrow->setRotation(g.rotation);
+            arrow->setPosition(point->getPosition() + g.offset);
+            arrow->stopAllActions();
+            arrow->runAction(
+                engine::RepeatForever::create(seq(moveBy(0.3, g.bob), moveBy(0.3, -g.bob))));
+        }
+    }
+}
+
+// ---------------------------------------------------------------- taps on placed tools
+
+void Phase3_HeadSurgery::cutTap(int t) {
+    if (TapCounter >= kCutLines) return;
+    engine::Sprite* cutter = panelTools[t];
+    toolInHand = 0;
+    ++TapCounter;
+    engine::debugLog("TapCounter = %d ", TapCounter);
+    holdTouchOFF(0.6f);
+    const CutTap& tap = kCutPath[TapCounter - 1];
+    addRunOutParticles(kFountain, cutter, {30, cutter->getContentSize().height - 220}, 0.5f, -1);
+    runAction(seq(delay(tap.soundDelay), SoundAction::create("liquid suck.mp3", 3)));
+    if (tap.hints)
+        hint->OneWayHintAnimation(1, tap.hintFrom.x, tap.hintFrom.y, tap.hintTo.x, tap.hintTo.y,
+                                  100000, 1);
+    cutter->runAction(seq(moveTo(0.25, {tap.first.x * designX(), tap.first.y * designY()}),
+                          moveTo(0.25, {tap.second.x * designX(), tap.second.y * designY()})));
+    engine::ProgressTimer* line = cutLines[TapCounter - 1];
+    line->runAction(
+        engine::ProgressFromTo::create(0.5, line->getPercentage(), line->getPercentage() + 100));
+    if (TapCounter < kCutLines) return;
+
+    // The fourth tap closes the cut: the freed layer shows after half a second.
+    toolNo = t;
+    scheduleOnce(&PanelToolScene::ToolComplete, 0.6);
+    auto comesLoose = [this](engine::Sprite* flap, const char* loose) {
+        auto* frames = engine::Animation::createWithFiles({"SkinPart1.png", loose}, 1);
+        flap->runAction(seq(delay(0.5), fadeTo(0, 255), engine::Animate::create(frames)));
+    };
+    if (t == kCutter) {
+        cutterPlaced = false;
+        TapCounter = 0;
+        comesLoose(skinFlap, "SkinPart2.png");
+        for (engine::Sprite* line : markerLines) line->runAction(seq(delay(0.5), fadeTo(0, 0)));
+    } else {
+        // The second cutter leaves cutterPlaced and TapCounter as they are.
+        comesLoose(innerFlap, "Cut_part2.png");
+        brainPiece->setOpacity(255);
+        for (engine::ProgressTimer* line : cutLines) line->runAction(seq(delay(0.5), fadeTo(0, 0)));
+    }
+}
+
+void Phase3_HeadSurgery::drillTap() {
+    // The step completes 0.8 s after the third tap; a tap in between does nothing.
+    if (TapCounter >= kDrillLines) return;
+    engine::Sprite* drill = panelTools[kDrill];
+    toolInHand = 0;
+    ++TapCounter;
+    engine::debugLog("TapCounter = %d ", TapCounter);
+    holdTouchOFF(0.6f);
+    addRunOutParticles(kFountain, drill, {20, drill->getContentSize().height - 40}, 0.5f, 5);
+    audio().playEffect("Drill Cutter.mp3");
+    const DrillTap& tap = kDrillTaps[TapCounter - 1];
+    auto* points = engine::PointArray::create(tap.path->size());
+    for (Vec2 p : *tap.path) points->addControlPoint({p.x * designX(), p.y * designY()});
+    engine::ActionInterval* turn =
+        tap.turnsTo ? static_cast<engine::ActionInterval*>(rotateTo(0.5, tap.degrees))
+                    : engine::RotateBy::create(0.5, tap.degrees);
+    drill->runAction(spawn(engine::CardinalSplineTo::create(0.5, points, 0), turn));
+    engine::ProgressTimer* line = drillLines[TapCounter - 1];
+    line->runAction(engine::ProgressFromTo::create(tap.lineSeconds, line->getPercentage(),
+                                                   line->getPercentage() + 100));
+    if (TapCounter < kDrillLines) {
+        hint->OneWayHintAnimation(1, tap.hintFrom.x, tap.hintFrom.y, tap.hintTo.x, tap.hintTo.y,
+                                  100000, 1);
+        return;
+    }
+
+    // The skull is open: the brain shows, and is tapped next.
+    scheduleOnce(&Phase3_HeadSurgery::OriginalAnchorPoint, 1.8);
+    toolNo = kDrill;
+    scheduleOnce(&PanelToolScene::ToolComplete, 0.8);
+    auto* opening = engine::Animation::createWithFiles(
+        {"ProblemPart1.png", "ProblemPart5.png", "ProblemPart2.png", "ProblemPart3.png",
+         "ProblemPart4.png"},
+        0.3);
+    brainPiece->runAction(seq(delay(1.8), engine::Animate::create(opening)));
+    holdTouchOFF(2.5f);
+    hint->BlinkHint(brainPiece->getPosition(), 5);
+    brainPiece->runAction(seq(delay(2.3), moveBy(0, {-40 * designX(), 0})));
+}
+
+void Phase3_HeadSurgery::OriginalAnchorPoint(float) {
+    panelTools[kDrill]->setRotation(0);
+    panelTools[kDrill]->setAnchorPoint({0.5f, 0});
+}
+
+void Phase3_HeadSurgery::bodyTapAfterTools() {
+    if (!brainTapsOpen || touchLock) return;
+    if (brainPiece->getOpacity() != 255) return;
+    if (!brainPiece->getBoundingBox().containsPoint(bodyTouch)) return;
+    tapBrain();
+}
+
+void Phase3_HeadSurgery::tapBrain() {
+    // The brain takes no second tap within 0.2 s.
+    brainPiece->setOpacity(kPlaced);
+    brainPiece->runAction(seq(delay(0.2), fadeTo(0, 255)));
+    ++TapCounter;
+    if (TapCounter == 1) {
+        audio().playEffect(kPress);
+        brainPiece->setTexture("ProblemPart3.png");
+    } else if (TapCounter == 2) {
+        audio().playEffect(kPress);
+        brainPiece->setPosition(brainPiece->getPosition() + Vec2{40 * designX(), 20 * designY()});
+        brainPiece->setTexture("ProblemPart2.png");
+    } else if (TapCounter == 3) {
+        hint->HideHint();
+        audio().playEffect(kPress);
+        brainPiece->setScale(0.9f * designX(), 0.9f * designY());
+        brainPiece->setTexture("Finalbrain.png");
+        for (engine::Sprite* pool : bloodPools)
+            pool->runAction(seq(delay(0.3), scaleTo(0.5, 0.9f * designX(), 0.9f * designY())));
+        panelPlate->runAction(seq(delay(0.5), moveTo(0.5, {W() / 2, 90 * designY()})));
+        // The suction rises without an offer: no pick hint, and the target stays put.
+        panelTools[kSuction]->runAction(
+            seq(delay(1.5), easeBackOut(moveTo(0.5, panelHome)), delay(1), fadeTo(0, kPickable)));
+    }
+}
+
+// ---------------------------------------------------------------- drag moves
+
+void Phase3_HeadSurgery::onToolDragged(int t) {
+    engine::Sprite* tool = panelTools[t];
+    if (t == kMarker) tool->setTexture("MarkerFlip.png");
+    if (t == kCutter || t == kSecondCutter || t == kScrewMachine) tool->setScaleX(-designX());
+    if (t == kSuction && tool->getPositionY() > kSuctionTop * designY())
+        tool->setPositionY(kSuctionTop * designY());
+}
+
+void Phase3_HeadSurgery::onMove(int t) {
+    switch (t) {
+        case kInjection:
+            if (toolState[kInjection] == 0) placeInjection();
+            break;
+        case kIodine:
+        case kGel:
+            pour(t);
+            break;
+        case kCotton:
+        case kGelCotton:
+            rub(t);
+            break;
+        case kMarker:
+            drawLines();
+            break;
+        case kCutter:
+            setSubPanelTexture(SubPanelCutter);
+            if (toolState[kCutter] == 0) placeCutter();
+            break;
+        case kSecondCutter:
+            if (toolState[kSecondCutter] == 0) placeSecondCutter();
+            break;
+        case kScissors:
+        case kSecondScissors:
+            lift(t);
+            break;
+        case kDrill:
+            placeDrill();
+            break;
+        case kSuction:
+            suck();
+            break;
+        case kPlate:
+            placePlate();
+            break;
+        case kScrewMachine:
+            screwBolts();
+            break;
+        case kNeedle:
+            stitch();
+            break;
+        default:
+            if (isBolt(t)) placeBolt(t);
+            break;
+    }
+}
+
+void Phase3_HeadSurgery::placeInjection() {
+    if (!tipMeets(toolTarget)) return;
+    hideArrowOnTarget();
+    engine::Sprite* injection = panelTools[kInjection];
+    injection->setPosition(bodyToPanel(toolTarget->getPosition()) +
+                           Vec2{toolSize(kInjection).width / 2, 0});
+    injection->setOpacity(kPlaced);
+    toolInHand = 0;
+    holdTouchOFF(1);
+    showSettings();
+    openSubPanel();
+}
+
+void Phase3_HeadSurgery::pour(int t) {
+    if (!tipMeets(toolTarget)) return;
+    hideArrowOnTarget();
+    engine::Sprite* bottle = panelTools[t];
+    bottle->setPosition(kBottlePours.x * designX(), kBottlePours.y * designY());
+    bottle->setOpacity(kPlaced);
+    bottle->runAction(seq(rotateTo(0.7, -85), call(&PanelToolScene::startParticles),
+                          moveBy(2.5, {0, 10 * designY()}), call(&PanelToolScene::stopParticles),
+                          rotateTo(0.5, 0)));
+    bottle->runAction(seq(delay(0.7), SoundAction::create("liquid Drop.mp3", 2.7f)));
+    showSettings();
+    float full = meanDesignScale();
+    if (t == kGel) {
+        // The gel pool starts at 0.7 of its size: the cotton spreads it to the full size.
+        liquidPool->setTexture("P3_liquid_2.png");
+        liquidPool->setScale(0);
+        liquidPool->setPosition(liquidPool->getPosition() + Vec2{10 * designX(), 25 * designY()});
+        full *= 0.7f;
+    }
+    liquidPool->runAction(
+        seq(delay(1.2), fadeTo(0.1, 255), scaleTo(2.5, full, full), callToolComplete()));
+    toolNo = t;
+    toolInHand = 0;
+    holdTouchOFF(4);
+}
+
+void Phase3_HeadSurgery::rub(int t) {
+    if (!tipMeets(toolTarget)) return;
+    hideArrowOnTarget();
+    if (liquidPool->getOpacity() > 9) {
+        playSfx("cotton rub.mp3");
+        engine::Sprite* soak = toolOverlays[t];
+        soak->setOpacity(static_cast<uint8_t>(std::min(255, soak->getOpacity() + 5)));
+        liquidPool->setOpacity(static_cast<uint8_t>(liquidPool->getOpacity() - 5));
+    }
+    if (liquidPool->getOpacity() <= 15) {
+        toolOverlays[t]->setOpacity(255);
+        liquidPool->setOpacity(0);
+        liquidPool->setScale(designX(), designY());
+        toolNo = t;
+        toolInHand = 0;
+        ToolComplete();
+        holdTouchOFF(2);
+    }
+    // The pool spreads while it is rubbed, up to its full size.
+    bool full = liquidPool->getScaleX() >= designX() && liquidPool->getScaleY() >= designY();
+    if (!full && liquidPool->numberOfRunningActions() == 0)
+        liquidPool->runAction(
+            scaleTo(0.5, liquidPool->getScaleX() + 0.05f, liquidPool->getScaleY() + 0.05f));
+}
+
+void Phase3_HeadSurgery::drawLines() {
+    for (int i = 0; i < kMarkerLines; ++i) {
+        engine::Sprite* line = markerLines[i];
+        if (line->getOpacity() == 255 || !tipMeets(guideArrows[i])) continue;
+        audio().playEffect("Marker pen.mp3");
+        parkArrow(i);
+        // The line unfolds sideways; it counts as drawn at once.
+        line->setOpacity(255);
+        line->setScale(0, designY());
+        line->runAction(easeBackOut(scaleTo(0.5, designX(), designY())));
+    }
+    int drawn = 0;
+    for (engine::Sprite* line : markerLines) drawn += line->getOpacity() == 255 ? 1 : 0;
+    if (drawn < kMarkerLines) return;
+    engine::Sprite* marker = panelTools[kMarker];
+    marker->setTexture("Panel_Marker.png");
+    marker->setScaleX(designX());
+    toolNo = kMarker;
+    toolInHand = 0;
+    ToolComplete();
+    holdTouchOFF(2);
+}
+
+void Phase3_HeadSurgery::placeCutter() {
+    if (!tipMeets(toolTarget)) return;
+    hideArrowOnTarget();
+    // The cutter waits at the top left while its design is chosen.
+    engine::Sprite* cutter = panelTools[kCutter];
+    engine::Size s = toolSize(kCutter);
+    cutter->setPosition(kCutterParked.x * designX() + s.width / 2,
+                        kCutterParked.y * designY() - s.height / 2);
+    cutter->setOpacity(kPlaced);
+    toolInHand = 0;
+    holdTouchOFF(1);
+    openSubPanel();
+    cutterPlaced = true;
+    showSettings();
+    toolTarget->setPosition(10000, 10000);
+}
+
+void Phase3_HeadSurgery::placeSecondCutter() {
+    if (!tipMeets(toolTarget)) return;
+    hideArrowOnTarget();
+    // No design this time: the cutter stays on the cut, pickable for its taps.
+    engine::Sprite* cutter = panelTools[kSecondCutter];
+    cutter->setPosition(bodyToPanel(toolTarget->getPosition()) +
+                        Vec2{toolSize(kSecondCutter).width / 2 - 130 * designX(), 0});
+    toolInHand = 0;
+    holdTouchOFF(1);
+    cutterPlaced = true;
+    showSettings();
+    hint->OneWayHintAnimation(0, kCutHintFrom.x, kCutHintFrom.y, kCutHintTo.x, kCutHintTo.y, 100000,
+                              1);
+    toolTarget->setPosition(10000, 10000);
+}
+
+// The scissors take the freed layer away with them.
+void Phase3_HeadSurgery::lift(int t) {
+    if (!tipMeets(toolTarget)) return;
+    hideArrowOnTarget();
+    engine::Sprite* scissors = panelTools[t];
+    Vec2 target = toolTarget->getPosition();
+    scissors->runAction(moveTo(0.3, bodyToPanel(target) - Vec2{50 * designX(), 250 * designY()}));
+    toolNo = t;
+    toolInHand = 0;
+    scissors->setOpacity(kPlaced);
+    scissors->setTexture("V3_Scissor_close.png");
+    engine::Size size = scissors->getContentSize();
+    auto* carried = engine::Sprite::create(t == kScissors ? "SkinPart2.png" : "Cut_part2.png");
+    carried->setPosition(size.width / 2, size.height - (t == kScissors ? 13 : 70));
+    if (t == kScissors) {
+        innerFlap->setOpacity(255);
+        bodyLayer->removeChild(skinFlap);
+        skinFlap = carried;
+        for (engine::ProgressTimer* line : cutLines) {
+            line->setPercentage(0);
+            bodyLayer->reorderChild(line, kCutLinesAfterLiftZ);
+        }
+    } else {
+        brainPiece->setOpacity(255);
+        bodyLayer->removeChild(innerFlap);
+        innerFlap = carried;
+    }
+    scissors->addChild(carried, -1);
+    ToolComplete();
+}
+
+void Phase3_HeadSurgery::placeDrill() {
+    if (!tipMeets(toolTarget)) return;
+    hideArrowOnTarget();
+    toolNo = kDrill;
+    toolInHand = 0;
+    engine::Sprite* drill = panelTools[kDrill];
+    drill->setAnchorPoint({0.02f, 0.75f});
+    drill->setPosition(bodyToPanel(toolTarget->getPosition()) -
+                       Vec2{10 * designX(), 20 * designY()});
+    isDrillStart = true;
+    hint->OneWayHintAnimation(1, kDrillHintFrom.x, kDrillHintFrom.y, kDrillHintTo.x, kDrillHintTo.y,
+                              100000, 1);
+    showSettings();
+    TapCounter = 0;
+}
+
+void Phase3_HeadSurgery::suck() {
+    for (int i = 0; i < kPools; ++i) {
+        if (!tipMeets(poolTargets[i])) continue;
+        playSfx("liquid Drop.mp3");
+        parkArrow(i);
+        ++poolsCleared;
+        poolTargets[i]->setPosition(10000, 10000);
+        holdTouchOFF(0.6f);
+        bloodPools[i]->runAction(scaleTo(0.5, 0, 0));
+        toolNo = kSuction;
+        toolInHand = 0;
+        panelTools[kSuction]->runAction(seq(delay(0.6), moveTo(0.5, panelHome)));
+        if (poolsCleared == kPools) ToolComplete();
+    }
+}
+
+// ---------------------------------------------------------------- the plate stage
+
+void Phase3_HeadSurgery::placePlate() {
+    if (!tipMeets(toolTarget)) return;
+    checkAndPlayVocalOnce(kPlateColourPrompt.number, kPlateColourPrompt.file);
+    hideArrowOnTarget();
+    toolNo = kPlate;
+    toolInHand = 0;
+    // The plate tool never comes back: the plate on the head stands for it.
+    panelTools[kPlate]->setPosition(10000, 10000);
+    StichProcess();
+    TapCounter = 0;
+}
+
+void Phase3_HeadSurgery::StichProcess() {
+    showSettings();
+    brainTapsOpen = false;
+    openSubPanel();
+    brainPiece->setTexture("StichBaseBlood.png");
+    brainPiece->setScale(0.9f * designX(), 0.9f * designY());
+    brainPiece->setPosition(brainPiece->getPosition() + Vec2{40 * designX(), -10 * designY()});
+    headPlate = engine::Sprite::create("StichBase1.png");
+    headPlate->setPosition(brainPiece->getPosition() - Vec2{10 * designX(), 10 * designY()});
+    headPlate->setScale(0.91f * designX(), 0.9f * designY());
+    bodyLayer->addChild(headPlate, kHeadPlateZ);
+    for (int i = 1; i < kPlateStitches; i += 2)
+        plateStitches[i]->runAction(scaleTo(0.3, designX(), designY()));
+    for (engine::Sprite* hole : plateHoles)
+        hole->runAction(scaleTo(0.3, 0.9f * designX(), 0.9f * designY()));
+    showPlateDesigns();
+    engine::Size plate = panelPlate->getContentSize();
+    for (int j = 0; j < kBolts; ++j)
+        boltHomes[j] = {(plate.width / 2 + kBoltHomeX[j]) * designX(),
+                        plate.height / 2 * designY()};
+    toolInHand = 0;
+    for (int j = 0; j < kBolts; ++j) {
+        panelTools[kFirstBolt + j]->setOpacity(kPickable);
+        panelTools[kFirstBolt + j]->setPosition(boltHomes[j]);
+    }
+}
+
+void Phase3_HeadSurgery::showPlateDesigns() {
+    setSubPanelTexture(SubPanelPlate);
+    subPanelLayer->previousButton->setPosition(10000, 10000);
+    subPanelLayer->nextButton->setPosition(10000, 10000);
+    engine::Size strip = subPanelLayer->subPanelPlate->getContentSize();
+    for (int d = 1; d <= 4; ++d)
+        subPanelLayer->designButtons[d]->setPosition(strip.width / 2 + kPlateDesignX[d - 1],
+                                                     strip.height / 2);
+}
+
+void Phase3_HeadSurgery::placeBolt(int t) {
+    engine::Sprite* bolt = panelTools[t];
+    for (int j = 0; j < kBolts; ++j) {
+        engine::Sprite* hole = plateHoles[j];
+        if (hole->getOpacity() != 255 || !tipMeets(hole)) continue;
+        audio().playEffect("bolt put.mp3");
+        showSettings();
+        for (int i = 0; i < kBolts; ++i) parkArrow(i);
+        holdTouchOFF(0.6f);
+        layerDummy->setPosition(10000, 10000);
+        // Written at once: the count below must see the sixth bolt in this very move.
+        hole->setOpacity(kPlaced);
+        panelLayer->reorderChild(bolt, 1);
+        bolt->setOpacity(kPlaced);
+        bolt->setScale(0.8f * designX(), 0.8f * designY());
+        bolt->setAnchorPoint({0.5f, 0.5f});
+        bolt->setPosition(bodyToPanel(hole->getPosition()));
+        particles->ResetParticle(false, hole->getPosition(), 0.01f, true);
+        hint->OneWayHintAnimation(0.1f, 401.02f, 96.61f, hintTargets[t].x, hintTargets[t].y, 100000,
+                                  1);
+        toolNo = t;
+        toolInHand = 0;
+    }
+    int bolted = 0;
+    for (int b = kFirstBolt; b <= kLastBolt; ++b) {
+        if (panelTools[b]->getOpacity() != kPlaced) continue;
+        ++bolted;
+        engine::debugLog("x = %d", bolted);
+    }
+    if (bolted < kBolts) return;
+
+    // All six are in: the machine comes, and hole j belongs to bolt 12 + j from now on.
+    hint->HideHint();
+    panelPlate->runAction(
+        seq(delay(1.8), moveTo(0.5, {W() / 2, -600 * designY()}), callSetPanelTool(kScrewMachine)));
+    for (int j = 0; j < kBolts; ++j) {
+        Vec2 boltAt = panelTools[kFirstBolt + j]->getPosition();
+        plateHoles[j]->setPosition(
+            bodyLayer->convertToNodeSpace(panelLayer->convertToWorldSpace(boltAt)));
+        plateHoles[j]->setOpacity(kPlaced);
+    }
+}
+
+void Phase3_HeadSurgery::SkrewMachineAnimation() {
+    auto* frames =
+        engine::Animation::createWithFiles({"P4_Drill_2.png", "P4_Drill_3.png", "P4_Drill_2.png",
+                                            "P4_Drill_3.png", "P4_Drill_2.png", "P4_Drill_1.png"},
+                                           0.1);
+    engine::Sprite* machine = panelTools[kScrewMachine];
+    machine->runAction(engine::Animate::create(frames));
+    machine->runAction(SoundAction::create("drill.mp3", 0.7f));
+}
+
+void Phase3_HeadSurgery::screwBolts() {
+    engine::Sprite* machine = panelTools[kScrewMachine];
+    for (int j = 0; j < kBolts; ++j) {
+        engine::Sprite* bolt = panelTools[kFirstBolt + j];
+        if (plateHoles[j]->getOpacity() != kPlaced || !tipMeets(bolt)) continue;
+        for (int i = 0; i < kBolts; ++i) parkArrow(i);
+        holdTouchOFF(1.7f);
+        layerDummy->setPosition(10000, 10000);
+        // Written at once: the count below must see the sixth screw in this very move.
+        plateHoles[j]->setOpacity(255);
+        SkrewMachineAnimation();
+        bolt->runAction(engine::Repeat::create(engine::RotateBy::create(0.3, 360), 2));
+        particles->ResetParticle(false, bolt->getPosition(), 0.3f, true);
+        machine->setPosition(bolt->getPosition() - Vec2{137 * designX(), 216 * designY()});
+        toolNo = kScrewMachine;
+        toolInHand = 0;
+        scheduleOnce(&Phase3_HeadSurgery::machineGoesHome, 0.7);
+    }
+    int screwed = 0;
+    for (engine::Sprite* hole : plateHoles) {
+        if (hole->getOpacity() != 255) continue;
+        ++screwed;
+        engine::debugLog("x = %d", screwed);
+    }
+    if (screwed < kBolts) return;
+    toolNo = kScrewMachine;
+    toolInHand = 0;
+    unschedule(&Phase3_HeadSurgery::machineGoesHome);
+    scheduleOnce(&PanelToolScene::ToolComplete, 0.6);
+}
+
+void Phase3_HeadSurgery::machineGoesHome(float) {
+    toolNo = kScrewMachine;
+    touchEndAction();
+}
+
+void Phase3_HeadSurgery::stitch() {
+    engine::Sprite* needle = panelTools[kNeedle];
+    for (int k = 1; k <= kStitches; ++k) {
+        engine::Sprite* point = stitchPoints[k - 1];
+        // One stitch per 0.1 s: the bar's step is the pace.
+        if (point->getOpacity() == 255 || progressBar->numberOfRunningActions() > 0) continue;
+        if (!tipMeets(point)) continue;
+        checkAndPlayVocalOnce(kStitchPrompt.number, kStitchPrompt.file);
+        float done = progressBar->getPercentage();
+        progressBar->runAction(engine::ProgressFromTo::create(0.1, done, done + 2));
+        audio().playEffect("stitches.mp3");
+        parkArrow(k);
+        if (needle->numberOfRunningActions() == 0)
+            needle->runAction(seq(rotateTo(0.1, 20), rotateTo(0.1, 0)));
+        point->setOpacity(255);
+        point->setScale(0);
+        point->runAction(easeBackOut(scaleTo(0.5, designX(), designY())));
+        addRunOutParticles(kFountain, bodyLayer, point->getPosition(), 0.5f, kFountainZ);
+    }
+    int stitched = 0;
+    for (engine::Sprite* point : stitchPoints) stitched += point->getOpacity() == 255 ? 1 : 0;
+    if (stitched < kStitches) return;
+    stopRedEffect();
+    progressBar->stopAllActions();
+    progressBar->runAction(engine::ProgressFromTo::create(0.1, progressBar->getPercentage(), 100));
+    toolNo = kNeedle;
+    toolInHand = 0;
+    ToolComplete();
+    holdTouchOFF(2);
+    progressBarFrame->runAction(easeBackIn(moveTo(0.7, {W() / 2, H() + 80 * designY()})));
+}
+
+// ---------------------------------------------------------------- releases and completions
+
+void Phase3_HeadSurgery::sendHome(int t) {
+    engine::Sprite* tool = panelTools[t];
+    if (isBolt(t)) {
+        // A bolt waits on its own place on the plate, and makes no sound.
+        tool->runAction(seq(moveTo(0.5, boltHomes[t - kFirstBolt]), ZorderChange::create(1)));
+        return;
+    }
+    Vec2 home = t == kNeedle ? Vec2{W() / 2, 40 * designY()} : panelHome;
+    tool->runAction(
+        seq(moveTo(0.5, home), ZorderChange::create(1), call(&PanelToolScene::toolPutSFX)));
+}
+
+void Phase3_HeadSurgery::onRelease(int t) {
+    if (!isTool(t)) return;
+    engine::Sprite* tool = panelTools[t];
+    if (t == kMarker) {
+        tool->setTexture("Panel_Marker.png");
+        tool->setScaleX(designX());
+    }
+    tool->setOpacity(kPickable);
+    switch (t) {
+        case kInjection:
+        case kIodine:
+        case kCotton:
+        case kGelCotton:
+            if (toolState[t] == 0) ViewZoomOut();
+            break;
+        case kCutter:
+            tool->setScale(designX(), designY());
+            if (toolState[t] == 0) ViewZoomOut();
+            break;
+        case kSecondCutter:
+            if (toolState[t] == 0) tool->setScale(designX(), designY());
+            break;
+        default:
+            break;
+    }
+}
+
+void Phase3_HeadSurgery::runCompletionSequence(int t) {
+    if (t != kDrill) {
+        PanelToolScene::runCompletionSequence(t);
+        return;
+    }
+    // The drill goes home and sinks with the plate; the brain is tapped next, not a tool.
+    TapCounter = 0;
+    brainTapsOpen = true;
+    engine::Sprite* drill = panelTools[kDrill];
+    drill->runAction(seq(delay(1), moveTo(0.5, panelHome), ZorderChange::create(1),
+                         call(&PanelToolScene::toolPutSFX), fadeTo(0.1, kParked), delay(0.5)));
+    drill->runAction(
+        seq(delay(1.8), easeBackIn(moveTo(0.5, {W() / 2, -600 * designY()})), fadeTo(0, kParked)));
+    for (engine::ProgressTimer* line : drillLines) line->runAction(seq(delay(1), fadeTo(0, 0)));
+    panelPlate->runAction(seq(delay(1.8), moveTo(0.5, {W() / 2, -600 * designY()})));
+}
+
+void Phase3_HeadSurgery::onComplete(int t) {
+    engine::debugLog(" toolNo = %d ", t);
+    switch (t) {
+        case kCutter:
+        case kSecondCutter:
+            panelTools[t]->setScaleX(designX());
+            break;
+        case kInjection:
+        case kIodine:
+        case kCotton:
+        case kGelCotton:
+            scheduleOnce(&PanelToolScene::ViewZoomOut, 1.5);
+            break;
+        case kScrewMachine:
+            // The alarm pulses again, silently, and the plate stage is cleared at once.
+            setRedEffect();
+            for (engine::Sprite* mark : plateStitches) mark->setPosition(10000, 10000);
+            for (engine::Sprite* hole : plateHoles) hole->setPosition(10000, 10000);
+            for (int b = kFirstBolt; b <= kLastBolt; ++b) panelTools[b]->setPosition(10000, 10000);
+            brainPiece->setTexture("LastSkin.png");
+            brainPiece->setScale(0.9f * designX(), 0.9f * designY());
+            if (headPlate) headPlate->setPosition(10000, 10000);
+            break;
+        default:
+            break;
+    }
+}
+
+// ---------------------------------------------------------------- the sub-panel
+
+void Phase3_HeadSurgery::onDesign(int kind, int design) {
+    if (kind == SubPanelInjection + 1) {
+        panelTools[kInjection]->setTexture(numbered("InjectionOnBody%d.png", design));
+    } else if (kind == SubPanelCutter + 1) {
+        panelTools[kCutter]->setTexture(numbered("Use_Cutter_%d.png", design));
+        panelTools[kSecondCutter]->setTexture(numbered("Use_Cutter_%d.png", design));
+    } else if (kind == SubPanelPlate + 1 && headPlate) {
+        headPlate->setTexture(numbered("StichBase%d.png", design));
+        particles->ResetParticle(false, headPlate->getPosition(), 0.01f, true);
+    }
+}
+
+void Phase3_HeadSurgery::onSubPanelClose(int kind) {
+    if (kind == SubPanelInjection + 1) {
+        engine::Sprite* injection = panelTools[kInjection];
+        toolState[kInjection] = 1;
+        injection->setOpacity(kPickable);
+        hint->BlinkHint(injection->getPosition() + Vec2{30, 30});
+    } else if (kind == SubPanelCutter + 1) {
+        toolState[kCutter] = 1;
+        panelTools[kCutter]->setOpacity(kPickable);
+        TapCounter = 0;
+        hint->OneWayHintAnimation(1, kCutHintFrom.x, kCutHintFrom.y, kCutHintTo.x, kCutHintTo.y,
+                                  100000, 1);
+    } else if (kind == SubPanelPlate + 1) {
+        Vec2 to = hintTargets[kFirstBolt];
+        hint->OneWayHintAnimation(0.49f, 401.02f, 96.61f, to.x, to.y, 100000, 1);
+    }
+}

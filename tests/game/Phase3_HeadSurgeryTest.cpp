@@ -1,0 +1,449 @@
+// Level 3, the brain operation: a whole play-through by touches aimed by the scene graph, and
+// the rules of its own steps that the frame's tests do not reach (cut, drill and brain taps, the
+// suction raised without an offer, bolts and screws counted in the move that sets the sixth, the
+// skin carried off by the scissors, the needle paced by the bar).
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "GameTestSupport.h"
+#include "HintAnimation.h"
+#include "LevelTestSupport.h"
+#include "Level_Screen.h"
+#include "PanelToolTestSupport.h"
+#include "ParticleSetup.h"
+#include "Phase3_HeadSurgery.h"
+#include "ScriptRunner.h"
+#include "SettingPanel.h"
+#include "engine/Director.h"
+#include "engine/ParticleSystem.h"
+
+using namespace game_testing;
+using engine::Vec2;
+using P3 = Phase3_HeadSurgery;
+using panel_tool_testing::centreOf;
+using panel_tool_testing::waitFor;
+
+namespace {
+
+class Phase3Test : public LevelTest<P3> {
+  protected:
+    void start() { startPlaying(); }
+    // The tip of tool t onto a node of bodyLayer or panelLayer (the two share their space while
+    // the body is not zoomed).
+    Vec2 fingerOn(int t, const engine::Node* node) {
+        return hand.fingerFor(t, level->bodyLayer->convertToNodeSpace(centreOf(node)));
+    }
+    void rub(int t) { rubOver(t, level->toolTarget); }
+    void done(int t) {
+        ASSERT_TRUE(waitFor([&] { return level->toolState[t] == 100; })) << "tool " << t;
+    }
+    // ---- the steps, each played at its earliest moment
+    void injection() {
+        dropOnTarget(P3::kInjection);
+        stepSeconds(1);
+        hand.tap(centreOf(level->subPanelLayer->designButtons[2]));
+        closeSubPanelWithOk();
+        stepSeconds(1);
+        tapTool(P3::kInjection);
+    }
+    void pourAndWait(int bottle) {
+        dropOnTarget(bottle);
+        done(bottle);
+    }
+    void marker() {
+        pick(P3::kMarker);
+        Vec2 last;
+        for (int i = 0; i < P3::kMarkerLines; ++i) {
+            last = fingerOn(P3::kMarker, level->guideArrows[i]);
+            hand.move(last);
+        }
+        hand.move(last);
+        hand.up(last);
+    }
+    void cutTaps(int t) {
+        for (int tap = 0; tap < 4; ++tap) tapTool(t);
+    }
+    void firstCut() {
+        dropOnTarget(P3::kCutter);
+        stepSeconds(1);
+        closeSubPanelWithOk();
+        stepSeconds(1);
+        cutTaps(P3::kCutter);
+        done(P3::kCutter);
+    }
+    void secondCut() {
+        dropOnTarget(P3::kSecondCutter);
+        cutTaps(P3::kSecondCutter);
+        done(P3::kSecondCutter);
+    }
+    void drill() {
+        dropOnTarget(P3::kDrill);
+        for (int tap = 0; tap < 3; ++tap) tapTool(P3::kDrill);
+        done(P3::kDrill);
+    }
+    void brainTaps() {
+        ASSERT_TRUE(waitFor([&] { return level->brainTapsOpen && !level->touchLock; }));
+        for (int tap = 0; tap < 3; ++tap) {
+            hand.tap(centreOf(level->brainPiece));
+            stepSeconds(0.25);
+        }
+    }
+    void suction() {
+        for (int i = 0; i < P3::kPools; ++i) {
+            pick(P3::kSuction);
+            Vec2 f = fingerOn(P3::kSuction, level->poolTargets[i]);
+            hand.move(f);
+            hand.up(f);
+        }
+        done(P3::kSuction);
+    }
+    void plate() {
+        dropOnTarget(P3::kPlate);
+        closeSubPanelWithOk();
+    }
+    void bolt(int t, int hole) {
+        pick(t);
+        Vec2 f = fingerOn(t, level->plateHoles[hole]);
+        hand.move(f);
+        hand.up(f);
+    }
+    void bolts() {
+        for (int j = 0; j < P3::kBolts; ++j) bolt(P3::kFirstBolt + j, j);
+    }
+    void screws() {
+        for (int j = 0; j < P3::kBolts; ++j) {
+            pick(P3::kScrewMachine);
+            Vec2 f = fingerOn(P3::kScrewMachine, level->panelTools[P3::kFirstBolt + j]);
+            hand.move(f);
+            hand.up(f);
+        }
+        done(P3::kScrewMachine);
+    }
+    void stitches() {
+        pick(P3::kNeedle);
+        Vec2 last;
+        for (engine::Sprite* point : level->stitchPoints) {
+            last = fingerOn(P3::kNeedle, point);
+            hand.move(last);
+            stepSeconds(0.1);
+        }
+        hand.move(last);
+        hand.up(last);
+        done(P3::kNeedle);
+    }
+    // Everything up to the brain taps.
+    void playUpToTheBrain() {
+        injection();
+        pourAndWait(P3::kIodine);
+        rub(P3::kCotton);
+        done(P3::kCotton);
+        marker();
+        done(P3::kMarker);
+        firstCut();
+        dropOnTarget(P3::kScissors);
+        done(P3::kScissors);
+        secondCut();
+        dropOnTarget(P3::kSecondScissors);
+        done(P3::kSecondScissors);
+        drill();
+    }
+    void playUpToTheBolts() {
+        playUpToTheBrain();
+        brainTaps();
+        suction();
+        plate();
+    }
+};
+
+const char* const kPromptsInOrder[] = {
+    "LET'S PERFORM A BRAIN SURGERY.mp3",
+    "USE AN INJECTION .mp3",
+    "apply the iodine.mp3",
+    "rub the iodine now.mp3",
+    "LET'S MAKE A MARK .mp3",
+    "MAKE A CUT .mp3",
+    "USE THE SCISSORS TO REMOVE THE PART .mp3",
+    "LET'S MAKE ANOTHER CUT .mp3",
+    "REMOVE ANOTHER LAYOR OF SKIN .mp3",
+    "alright opening the skull now.mp3",
+    "LET'S SUCK THE BLOOD OUT .mp3",
+    "place the plate.mp3",
+    "LET'S CHOOSE YOUR FAVORITE COLOR .mp3",
+    "SCREW THE PLATE PROPERLY .mp3",
+    "STITCHING TIME .mp3",
+    "STITCH IT PROPERLY.mp3",
+    "APPLY SOME GEL .mp3",
+    "SPREAD THE GEL PROPERLY .mp3",
+    "IT'S DONE YOU DID AN AWESOME JOB .mp3",
+};
+
+TEST_F(Phase3Test, PlaysThroughEveryStepToTheOpenSettingPanel) {
+    start();
+    playUpToTheBolts();
+    bolts();
+    screws();
+    stitches();
+    pourAndWait(P3::kGel);
+    rub(P3::kGelCotton);
+    done(P3::kGelCotton);
+    stepSeconds(3.2);
+    EXPECT_TRUE(Setting3->isLevelComplete);
+    bool completeBurst = false;
+    for (engine::Node* child : particle3->getChildren())
+        if (auto* burst = dynamic_cast<engine::ParticleSystem*>(child))
+            completeBurst = completeBurst || burst->getFileName() == "PhaseCompleteParticle.plist";
+    EXPECT_TRUE(completeBurst);
+    EXPECT_LT(level->panelPlate->getPositionY(), 0) << "the tool plate leaves";
+
+    std::vector<std::string> wanted;
+    for (const char* prompt : kPromptsInOrder) {
+        SCOPED_TRACE(prompt);
+        EXPECT_EQ(count(std::string("sound play ") + prompt), 1);
+        wanted.push_back(std::string("sound play ") + prompt);
+    }
+    EXPECT_TRUE(traceHasInOrder(wanted));
+    struct Effect {
+        const char* file;
+        int plays;
+    };
+    const Effect kEffects[] = {{"Injection.mp3", 1},    {"Marker pen.mp3", 15},
+                               {"Drill Cutter.mp3", 3}, {"press sfx.mp3", 3},
+                               {"bolt put.mp3", 6},     {"stitches.mp3", 45},
+                               {"liquid suck.mp3", 8},  {"Ambulance Sound.mp3", 1}};
+    for (const Effect& e : kEffects) {
+        SCOPED_TRACE(e.file);
+        EXPECT_EQ(count(std::string("sound play ") + e.file), e.plays);
+    }
+    EXPECT_EQ(count("sound play tap button.mp3"),
+              0 + 1 + 1 + 1 + 1 + (1 + 4) + 1 + (1 + 4) + 1 + 1 + 3 + 1 + 6 + 6 + 1 + 1 + 1)
+        << "every pick clicks but the injection's tap and the drill's taps";
+}
+
+TEST_F(Phase3Test, TheSettingLayerHidesOnlyWhileAToolIsDragged) {
+    start();
+    hand.down({600, 900});
+    hand.move({610, 890});
+    EXPECT_TRUE(Setting3->isVisible()) << "no tool held";
+    hand.up({610, 890});
+    pick(P3::kInjection);
+    hand.move({300, 300});
+    EXPECT_FALSE(Setting3->isVisible());
+    hand.up({300, 300});
+    EXPECT_TRUE(Setting3->isVisible());
+}
+
+TEST_F(Phase3Test, ACutTakesFourTapsAtLeastATenthOfASecondApartAndEndsTheStep) {
+    start();
+    injection();
+    pourAndWait(P3::kIodine);
+    rub(P3::kCotton);
+    marker();
+    dropOnTarget(P3::kCutter);
+    EXPECT_EQ(count("log SubPanel No : 1"), 1) << "the cutter's move refills the sub-panel";
+    stepSeconds(1);
+    closeSubPanelWithOk();
+    stepSeconds(1);
+    tapTool(P3::kCutter);
+    EXPECT_EQ(level->TapCounter, 1);
+    stepSeconds(0.3);
+    hand.tap(hand.toolCentre(P3::kCutter));
+    EXPECT_EQ(level->TapCounter, 1) << "within 0.6 s of the last tap";
+    for (int tap = 2; tap <= 4; ++tap) tapTool(P3::kCutter);
+    EXPECT_EQ(level->TapCounter, 0);
+    EXPECT_FALSE(level->cutterPlaced);
+    stepSeconds(0.61);
+    for (engine::ProgressTimer* line : level->cutLines) EXPECT_FLOAT_EQ(line->getPercentage(), 100);
+    EXPECT_EQ(level->toolState[P3::kCutter], 100);
+    EXPECT_FLOAT_EQ(level->panelTools[P3::kCutter]->getScaleX(), 1) << "unmirrored at the end";
+
+    // The scissors carry the flap away: the member follows the new sprite.
+    engine::Sprite* oldFlap = level->skinFlap;
+    dropOnTarget(P3::kScissors);
+    EXPECT_NE(level->skinFlap, oldFlap);
+    EXPECT_EQ(level->skinFlap->getParent(), level->panelTools[P3::kScissors]);
+    for (engine::ProgressTimer* line : level->cutLines) {
+        EXPECT_FLOAT_EQ(line->getPercentage(), 0);
+        EXPECT_EQ(line->getZOrder(), 51);
+    }
+}
+
+TEST_F(Phase3Test, TheBrainTakesTapsOnlyAfterTheDrillAndItsThirdTapRaisesTheSuction) {
+    start();
+    playUpToTheBrain();
+    EXPECT_TRUE(level->brainTapsOpen);
+    EXPECT_EQ(level->TapCounter, 0);
+    ASSERT_TRUE(waitFor([&] { return !level->touchLock; }));
+    Vec2 brain = centreOf(level->brainPiece);
+    hand.tap(brain);
+    EXPECT_EQ(level->TapCounter, 1);
+    hand.tap(brain);
+    EXPECT_EQ(level->TapCounter, 1) << "within 0.2 s";
+    stepSeconds(0.25);
+    hand.tap(brain);
+    stepSeconds(0.25);
+    hand.tap(centreOf(level->brainPiece));
+    EXPECT_EQ(level->TapCounter, 3);
+    EXPECT_EQ(count("sound play press sfx.mp3"), 3);
+    stepSeconds(3.1);
+    engine::Sprite* suction = level->panelTools[P3::kSuction];
+    EXPECT_EQ(suction->getOpacity(), 255);
+    EXPECT_EQ(suction->getPosition(), level->panelHome);
+    EXPECT_EQ(level->toolState[P3::kSuction], 0) << "raised without an offer";
+
+    // Dragged high, the suction stops at y 603.55 while its tip follows the finger.
+    pick(P3::kSuction);
+    hand.move({400, 1000});
+    EXPECT_FLOAT_EQ(suction->getPositionY(), 603.55f);
+    hand.up({400, 1000});
+}
+
+TEST_F(Phase3Test, TheSixthBoltOffersTheMachineAndHolesBelongToTheirBoltsAfterwards) {
+    start();
+    playUpToTheBolts();
+    EXPECT_FALSE(level->brainTapsOpen);
+    for (int j = 0; j < P3::kBolts; ++j)
+        EXPECT_EQ(level->panelTools[P3::kFirstBolt + j]->getPosition(), level->boltHomes[j]);
+
+    // A bolt dropped off the holes goes back to its own place, without a sound.
+    pick(P3::kFirstBolt + 2);
+    hand.move({100, 500});
+    int puts = count("sound play tool put in panel.mp3");
+    hand.up({100, 500});
+    stepSeconds(0.6);
+    EXPECT_EQ(level->panelTools[P3::kFirstBolt + 2]->getPosition(), level->boltHomes[2]);
+    EXPECT_EQ(count("sound play tool put in panel.mp3"), puts);
+
+    // In any order: bolt 17 into hole 0, then the others.
+    bolt(P3::kLastBolt, 0);
+    EXPECT_EQ(level->plateHoles[0]->getOpacity(), 254);
+    for (int j = 1; j < P3::kBolts; ++j) bolt(P3::kFirstBolt + j - 1, j);
+    EXPECT_EQ(level->panelPlate->numberOfRunningActions(), 1) << "the plate sinks, then 18";
+    for (int j = 0; j < P3::kBolts; ++j) {
+        Vec2 boltAt = level->panelTools[P3::kFirstBolt + j]->getPosition();
+        EXPECT_EQ(level->plateHoles[j]->getPosition(), boltAt) << "hole " << j;
+        EXPECT_EQ(level->plateHoles[j]->getOpacity(), 254);
+    }
+    stepSeconds(2.3 + 3);
+    EXPECT_EQ(level->panelTools[P3::kScrewMachine]->getOpacity(), 255);
+}
+
+TEST_F(Phase3Test, TheMachineGoesHomeAfterEachScrewButNotAfterTheSixth) {
+    start();
+    playUpToTheBolts();
+    bolts();
+    engine::Sprite* machine = level->panelTools[P3::kScrewMachine];
+    for (int j = 0; j < P3::kBolts; ++j) {
+        pick(P3::kScrewMachine);
+        Vec2 f = fingerOn(P3::kScrewMachine, level->panelTools[P3::kFirstBolt + j]);
+        hand.move(f);
+        EXPECT_EQ(level->plateHoles[j]->getOpacity(), 255) << "screwed in the move";
+        hand.up(f);
+        if (j < P3::kBolts - 1) {
+            stepSeconds(0.75);
+            EXPECT_EQ(machine->numberOfRunningActions(), 1) << "on its way home";
+        }
+    }
+    int puts = count("sound play tool put in panel.mp3");
+    stepSeconds(0.65);
+    EXPECT_EQ(level->toolState[P3::kScrewMachine], 100);
+    stepSeconds(1.5);
+    EXPECT_EQ(count("sound play tool put in panel.mp3"), puts + 1) << "the completion's only";
+    for (engine::Sprite* hole : level->plateHoles) EXPECT_EQ(hole->getPositionX(), 10000);
+    EXPECT_EQ(level->headPlate->getPositionX(), 10000);
+    EXPECT_TRUE(level->redAlarm->isVisible()) << "the alarm pulses again";
+    EXPECT_EQ(count("sound play Ambulance Sound.mp3"), 1) << "without its siren";
+}
+
+TEST_F(Phase3Test, StitchesAreMadeOneATenthOfASecondAndTheFountainsGoAway) {
+    start();
+    playUpToTheBolts();
+    bolts();
+    screws();
+    pick(P3::kNeedle);
+    Vec2 first = fingerOn(P3::kNeedle, level->stitchPoints[0]);
+    Vec2 second = fingerOn(P3::kNeedle, level->stitchPoints[1]);
+    hand.move(first);
+    hand.move(second);
+    EXPECT_EQ(level->stitchPoints[1]->getOpacity(), 0) << "the bar is still running";
+    stepSeconds(0.1);
+    hand.move(second);
+    stepSeconds(0.1);
+    EXPECT_EQ(level->stitchPoints[1]->getOpacity(), 255);
+    EXPECT_NEAR(level->progressBar->getPercentage(), 4, 0.01);
+    hand.up(second);
+    EXPECT_EQ(level->panelTools[P3::kNeedle]->numberOfRunningActions(), 1);
+    stepSeconds(0.6);
+    EXPECT_FLOAT_EQ(level->panelTools[P3::kNeedle]->getPositionY(), 40) << "the needle's own home";
+    stepSeconds(2);
+    int fountains = 0;
+    for (engine::Node* child : level->bodyLayer->getChildren())
+        if (auto* p = dynamic_cast<engine::ParticleSystem*>(child))
+            fountains += p->getFileName() == "Blood_Fountain.plist" ? 1 : 0;
+    EXPECT_EQ(fountains, 0);
+}
+
+// Random touches at several moments of the level, as the monkey would send them: nothing may
+// crash, and the frame's state stays within its codes.
+TEST_F(Phase3Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
+    std::mt19937 rng(11);
+    auto coord = [&](float max) { return std::uniform_real_distribution<float>(0, max)(rng); };
+    auto storm = [&](int events) {
+        for (int i = 0; i < events; ++i) {
+            Vec2 p{coord(768), coord(1024)};
+            int kind = std::uniform_int_distribution<int>(0, 9)(rng);
+            if (kind < 5) {
+                hand.tap(p);
+            } else if (kind < 8) {
+                hand.down(p);
+                for (int m = 0; m < 8; ++m) hand.move({coord(768), coord(1024)});
+                hand.up({coord(768), coord(1024)});
+            } else {
+                stepSeconds(coord(1.5f));
+            }
+            ASSERT_GE(level->toolInHand, 0);
+            ASSERT_LE(level->toolInHand, P3::kGelCotton);
+            ASSERT_LE(level->poolsCleared, 3);
+        }
+    };
+    start();
+    storm(150);
+    engine::Director::reset();
+    start();
+    playUpToTheBrain();
+    storm(150);
+    engine::Director::reset();
+    start();
+    playUpToTheBolts();
+    storm(200);
+    stepSeconds(2.6);  // past a share the storm may have started
+    engine::Director::getInstance()->queueBackKey();
+    stepSeconds(2);
+    EXPECT_EQ(running()->getDescription(), "Level_Screen");
+}
+
+// The driver's seeded monkey let loose on level 3, reached from the map by touches.
+class Phase3MonkeyTest : public Phase3Test, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(Phase3MonkeyTest, WalksLevelThreeAndWhateverFollowsCleanly) {
+    whichLevel = 1;
+    isGoingUpSide = 1;
+    launch::Options options;
+    options.dataDir = dataDir;
+    options.seed = GetParam();
+    std::ostringstream errors;
+    driver::ScriptRunner runner(options, errors);
+    const char* const kToLevelThree[] = {"wait 3.8", "tap 149.45 117.57", "wait 3.1", "tap 282 167",
+                                         "wait 12"};
+    int line = 1;
+    for (const char* command : kToLevelThree) ASSERT_EQ(runner.runLine(command, line++), 0);
+    ASSERT_EQ(running()->getDescription(), "Phase3_HeadSurgery");
+    EXPECT_EQ(runner.monkey(400, GetParam()), 0) << errors.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, Phase3MonkeyTest, ::testing::Values(1u, 2u, 3u));
+
+}  // namespace
