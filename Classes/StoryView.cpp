@@ -8,6 +8,7 @@
 #include "Level_Screen.h"
 #include "Phase1_BabyBornView.h"
 #include "Phase3_HeadSurgery.h"
+#include "Phase7_ShoulderView.h"
 #include "VeskMultiLanguageString.h"
 #include "demoClass.h"
 #include "engine/Actions.h"
@@ -31,7 +32,7 @@ constexpr StoryView::SceneBuilder kLevelScenes[StoryView::kLevelCount] = {
     nullptr,                      // 4 Phase4_ElbowSurgeryView
     nullptr,                      // 5 Phase5_HeartSurgery
     nullptr,                      // 6 Phase6_WoodInjuryView
-    nullptr,                      // 7 Phase7_ShoulderView
+    &Phase7_ShoulderView::scene,  // 7
     nullptr,                      // 8 Phase8_LungSurgery
     nullptr,                      // 9 Phase9_HeadSurgery2
     nullptr,                      // 10 Phase10_InsideHeartSurgery
