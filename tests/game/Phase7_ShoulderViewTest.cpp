@@ -4,8 +4,7 @@
 // machine turning one per move, the last piece of a step ending it in the same move).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -94,14 +93,15 @@ class Phase7Test : public LevelTest<P7> {
         dropOnTarget(P7::kPlate);
         ASSERT_TRUE(done(P7::kPlate));
     }
+    void screwInto(int t, int hole) {
+        pick(t);
+        tipTo(t, onHoleArrow(hole));
+        hand.up({384, 300});
+    }
     // Screw 9 + k into hole holes[k].
     void screws(const std::vector<int>& holes) {
-        for (size_t k = 0; k < holes.size(); ++k) {
-            int t = P7::kFirstScrew + static_cast<int>(k);
-            pick(t);
-            tipTo(t, onHoleArrow(holes[k]));
-            hand.up({384, 300});
-        }
+        for (size_t k = 0; k < holes.size(); ++k)
+            screwInto(P7::kFirstScrew + static_cast<int>(k), holes[k]);
     }
     void turn(int i) {
         pick(P7::kScrewMachine);
@@ -200,5 +200,287 @@ TEST_F(Phase7Test, PlaysThroughEveryStepToTheOpenSettingPanel) {
     stepSeconds(3);
     EXPECT_EQ(running()->getDescription(), "Level_Screen");
 }
+
+TEST_F(Phase7Test, WhileTheStoryIsUpTheInjectionRisesButNothingSpeaksOrAnswers) {
+    isStory = 1;
+    start();
+    stepSeconds(3.1);
+    EXPECT_EQ(level->panelTools[P7::kInjection]->getOpacity(), 255);
+    EXPECT_EQ(level->panelTools[P7::kInjection]->getPosition(), level->panelHome);
+    EXPECT_FALSE(level->isTouchEnabled());
+    EXPECT_FALSE(setting7->panelMenu->isVisible()) << "set up in the build, hidden";
+    EXPECT_EQ(count("sound play LET'S PERFORM A SHOULDER SURGERY.mp3"), 0);
+
+    isStory = 0;
+    stepFrames(1);
+    EXPECT_EQ(count("sound play LET'S PERFORM A SHOULDER SURGERY.mp3"), 1);
+    EXPECT_TRUE(setting7->panelMenu->isVisible());
+    stepSeconds(2.9);
+    EXPECT_FALSE(level->isTouchEnabled());
+    stepSeconds(0.2);
+    EXPECT_TRUE(level->isTouchEnabled());
+}
+
+TEST_F(Phase7Test, NumberedPiecesAreCountedFromOneAndNeverReadPastTheirEnds) {
+    start();
+    struct Case {
+        const char* what;
+        int count;
+        std::function<Vec2(int)> at;
+    };
+    const Case kCases[] = {
+        {"cut stages", P7::kCutStages,
+         [](int n) {
+             return Vec2{P7::cutStage(n), 0};
+         }},
+        {"upper arm", P7::kClawStages, P7::upperArmStop},
+        {"lower arm", P7::kClawStages, P7::lowerArmStop},
+        {"holes", P7::kScrews, P7::screwHole},
+        {"machine stops", P7::kScrews, P7::machineStop},
+        {"marker lines", P7::kLines, [&](int n) { return level->markerLine(n)->getPosition(); }},
+        {"stitch points", P7::kStitches,
+         [&](int n) { return level->stitchPoint(n)->getPosition(); }},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.at(0), c.at(1));
+        EXPECT_EQ(c.at(c.count + 1), c.at(c.count));
+        EXPECT_NE(c.at(1), c.at(c.count));
+    }
+    EXPECT_EQ(P7::cutStage(1), 27);
+    EXPECT_EQ(P7::cutStage(P7::kCutStages), 66);
+    EXPECT_EQ(level->stitchPoint(P7::kStitches)->getPosition(), Vec2(488.87f, 662.64f));
+    EXPECT_EQ(level->markerLine(P7::kLines)->getPosition(), Vec2(430.95f, 662.64f));
+}
+
+// Marker lines and stitches count as set in the move that sets them: the move that sets the
+// last piece ends the step, without waiting for one more move.
+TEST_F(Phase7Test, TheMoveThatSetsTheLastPieceEndsTheStep) {
+    struct Case {
+        int tool;
+        std::function<std::vector<engine::Sprite*>()> pieces;
+    };
+    const Case kCases[] = {
+        {P7::kMarker,
+         [&] {
+             return std::vector<engine::Sprite*>(level->markerLines.begin(),
+                                                 level->markerLines.end());
+         }},
+        {P7::kNeedle,
+         [&] {
+             return std::vector<engine::Sprite*>(level->stitchPoints.begin(),
+                                                 level->stitchPoints.end());
+         }},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.tool);
+        replay();
+        startPlaying();
+        level->panelTools[P7::kInjection]->setOpacity(253);
+        level->setPanelTool(nullptr, c.tool);
+        std::vector<engine::Sprite*> pieces = c.pieces();
+        for (size_t i = 0; i + 1 < pieces.size(); ++i) pieces[i]->setOpacity(255);
+        pick(c.tool);
+        engine::Sprite* last = pieces.back();
+        Vec2 onLast = c.tool == P7::kMarker ? middle(last) : last->getPosition();
+        tipTo(c.tool, onLast);
+        EXPECT_EQ(last->getOpacity(), 255);
+        EXPECT_EQ(level->toolState[c.tool], 100);
+        EXPECT_EQ(level->toolInHand, 0);
+    }
+}
+
+TEST_F(Phase7Test, TheCutAdvancesAStageOnlyOnceTheTargetRestsAndWaitsWhereItStopped) {
+    startPlaying();
+    injection();
+    iodine();
+    cotton();
+    marker();
+    cutterReady();
+    cuts(1);
+    ASSERT_EQ(level->stepCounter, 1);
+    for (int frame = 0; frame < 16; ++frame) tipTo(P7::kCutter, level->toolTarget->getPosition());
+    EXPECT_EQ(level->stepCounter, 1) << "the target still walks to the next point";
+    cuts(1);
+    EXPECT_EQ(level->stepCounter, 2);
+    EXPECT_EQ(level->toolTarget->getPosition(), level->stitchPoint(1)->getPosition());
+    stepSeconds(0.3);
+    EXPECT_FLOAT_EQ(level->cutReveal->getPercentage(), P7::cutStage(2));
+    EXPECT_EQ(level->toolTarget->getPosition(), level->stitchPoint(2)->getPosition());
+
+    // Released mid-cut, the cutter goes back onto the cut and the next pick goes on from there.
+    Vec2 onCut = level->bodyToPanel(level->toolTarget->getPosition()) +
+                 Vec2{level->toolSize(P7::kCutter).width / 2, 0};
+    hand.up({100, 100});
+    stepSeconds(0.6);
+    EXPECT_EQ(level->panelTools[P7::kCutter]->getPosition(), onCut);
+    pick(P7::kCutter);
+    cuts(P7::kCutStages - 2);
+    EXPECT_EQ(level->toolState[P7::kCutter], 100);
+    stepSeconds(0.1);
+    EXPECT_FLOAT_EQ(level->cutReveal->getPercentage(), 100);
+}
+
+TEST_F(Phase7Test, TheDrillCarriesTheBoneToTheTrayAndThePlateStaysOnTheBone) {
+    startPlaying();
+    playUpToTheScrews();
+    EXPECT_EQ(level->crackBone->getParent(), level->panelLayer);
+    EXPECT_EQ(level->crackBone->getPosition(), Vec2(564, -600));
+    EXPECT_EQ(level->crackBone->getOpacity(), 253);
+    engine::Sprite* drill = level->panelTools[P7::kDrill];
+    EXPECT_LT(drill->getScaleX(), 0) << "the drill keeps its mirror at home";
+    EXPECT_EQ(drill->getRotation(), 0);
+
+    engine::Sprite* plate = level->panelTools[P7::kPlate];
+    EXPECT_EQ(plate->getParent(), level->bodyLayer);
+    stepSeconds(3.6);
+    EXPECT_EQ(plate->getPosition(), Vec2(392.05f, 615.74f));
+    EXPECT_EQ(plate->getOpacity(), 254);
+    for (int t = P7::kFirstScrew; t <= P7::kLastScrew; ++t)
+        EXPECT_EQ(level->panelTools[t]->getOpacity(), 255) << "screw " << t;
+}
+
+TEST_F(Phase7Test, ScrewsGoIntoAnyFreeHoleAndEndInTheHoleOfTheirNumber) {
+    startPlaying();
+    playUpToTheScrews();
+    screwInto(P7::kFirstScrew, 3);
+    ASSERT_TRUE(level->screwInHole(3));
+
+    // A held screw over a hole that holds one already: no drop; let go, it goes to its slot.
+    int t = P7::kFirstScrew + 1;
+    pick(t);
+    tipTo(t, onHoleArrow(3));
+    EXPECT_EQ(level->toolInHand, t);
+    EXPECT_EQ(count("sound play bolt put.mp3"), 1);
+    hand.up({384, 300});
+    stepSeconds(0.6);
+    EXPECT_EQ(level->panelTools[t]->getPosition(), Vec2(284, 60));
+
+    const int kOtherHoles[] = {1, 5, 2, 4};
+    for (int k = 0; k < 4; ++k) screwInto(P7::kFirstScrew + 1 + k, kOtherHoles[k]);
+    for (int i = 1; i <= P7::kScrews; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(level->screwInHole(i));
+        EXPECT_EQ(level->screwTool(i)->getPosition(), (P7::screwHole(i) + Vec2{-10, -5}));
+        EXPECT_EQ(level->bodyScrew(i)->getPosition(), P7::looseSeat(i));
+    }
+    EXPECT_EQ(count("log TOOL NO : "), 5);
+    EXPECT_TRUE(pickable(P7::kScrewMachine)) << "the screw machine is offered";
+}
+
+TEST_F(Phase7Test, OneMoveTurnsOneScrewAndATurnedScrewStaysTurned) {
+    startPlaying();
+    playUpToTheScrews();
+    screws({1, 2, 3, 4, 5});
+    // Screw 2's box over screw 1's: the tip meets both in one move.
+    level->screwTool(2)->setPosition(level->screwTool(1)->getPosition());
+    pick(P7::kScrewMachine);
+    tipTo(P7::kScrewMachine, middle(level->screwTool(1)));
+    EXPECT_EQ(count("log TOOL NO : 14"), 1);
+    EXPECT_FALSE(level->screwInHole(1));
+    EXPECT_TRUE(level->screwInHole(2));
+    hand.up({384, 300});
+    stepSeconds(1);
+    EXPECT_EQ(level->bodyScrew(1)->getPosition(), P7::tightSeat(1));
+    level->screwTool(2)->setPosition(P7::screwHole(2) + Vec2{-10, -5});
+
+    pick(P7::kScrewMachine);
+    tipTo(P7::kScrewMachine, middle(level->screwTool(1)));
+    EXPECT_EQ(count("log TOOL NO : 14"), 1) << "hole 1 is turned already";
+    EXPECT_EQ(level->toolInHand, P7::kScrewMachine);
+}
+
+TEST_F(Phase7Test, TheClawCanBeTappedShutOnlyWhenTheLockAfterTheFifthScrewIsOver) {
+    startPlaying();
+    playUpToTheScrews();
+    Vec2 claw = hand.toolCentre(P7::kClaw);
+    hand.tap(claw);
+    EXPECT_EQ(level->stepCounter, 5) << "no tap between the drill and the screws' end";
+    screws({1, 2, 3, 4, 5});
+    for (int i = 1; i < P7::kScrews; ++i) turn(i);
+    pick(P7::kScrewMachine);
+    tipTo(P7::kScrewMachine, middle(level->screwTool(P7::kScrews)));
+    hand.up({384, 300});
+    stepSeconds(1.9);
+    EXPECT_EQ(level->panelTools[P7::kClaw]->getOpacity(), 254);
+    stepSeconds(0.2);
+    EXPECT_EQ(level->panelTools[P7::kClaw]->getOpacity(), 255);
+    EXPECT_EQ(count("sound play CLOSE THE GAP .mp3"), 1);
+    stepSeconds(2.2);
+    hand.tap(claw);
+    EXPECT_EQ(level->stepCounter, 5) << "the panel's emptying holds the touch to 4.5 s";
+    stepSeconds(0.2);
+    hand.tap(claw);
+    EXPECT_EQ(level->stepCounter, 4);
+    EXPECT_EQ(level->woundSkin->getTexture()->getName(), "P7_End_4.png");
+    for (int i = 1; i <= P7::kScrews; ++i) EXPECT_EQ(level->screwTool(i)->getOpacity(), 0);
+}
+
+// Random touches at several moments of the level, as the monkey would send them: nothing may
+// crash, and the frame's state stays within its codes.
+TEST_F(Phase7Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
+    std::mt19937 rng(7);
+    auto coord = [&](float max) { return std::uniform_real_distribution<float>(0, max)(rng); };
+    auto storm = [&](int events) {
+        for (int i = 0; i < events && level; ++i) {
+            Vec2 p{coord(768), coord(1024)};
+            int kind = std::uniform_int_distribution<int>(0, 9)(rng);
+            if (kind < 5) {
+                hand.tap(p);
+            } else if (kind < 8) {
+                hand.down(p);
+                for (int m = 0; m < 8; ++m) hand.move({coord(768), coord(1024)});
+                hand.up({coord(768), coord(1024)});
+            } else {
+                stepSeconds(coord(1.5f));
+            }
+            ASSERT_GE(level->toolInHand, 0);
+            ASSERT_LE(level->toolInHand, P7::kNeedle);
+            ASSERT_GE(level->stepCounter, 0);
+            ASSERT_LE(level->stepCounter, P7::kCutStages);
+        }
+    };
+    startPlaying();
+    storm(150);
+    replay();
+    startPlaying();
+    injection();
+    iodine();
+    cotton();
+    marker();
+    cutterReady();
+    storm(150);
+    replay();
+    startPlaying();
+    playUpToTheScrews();
+    storm(200);
+    replay();
+    startPlaying();
+    playUpToTheScrews();
+    screws({1, 2, 3, 4, 5});
+    storm(200);
+    engine::Director::getInstance()->queueBackKey();
+    stepSeconds(2);
+    EXPECT_EQ(running()->getDescription(), "Level_Screen");
+}
+
+// The driver's seeded monkey let loose on level 7, reached from the map by touches.
+class Phase7MonkeyTest : public Phase7Test, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(Phase7MonkeyTest, WalksLevelSevenAndWhateverFollowsCleanly) {
+    launch::Options options;
+    options.dataDir = dataDir;
+    options.seed = GetParam();
+    std::ostringstream errors;
+    driver::ScriptRunner runner(options, errors);
+    const char* const kToLevelSeven[] = {"wait 3.8", "tap 149.45 117.57", "wait 3.1", "tap 265 650",
+                                         "wait 14.1"};
+    int line = 1;
+    for (const char* command : kToLevelSeven) ASSERT_EQ(runner.runLine(command, line++), 0);
+    ASSERT_EQ(running()->getDescription(), "Phase7_ShoulderView");
+    EXPECT_EQ(runner.monkey(400, GetParam()), 0) << errors.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, Phase7MonkeyTest, ::testing::Values(1u, 2u, 3u));
 
 }  // namespace
