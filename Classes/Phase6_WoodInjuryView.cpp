@@ -1,0 +1,1039 @@
+#include "Phase6_WoodInjuryView.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "BannerSqueeze.h"
+#include "GameApplication.h"
+#include "GoogleAnalytics.h"
+#include "HintAnimation.h"
+#include "ParticleSetup.h"
+#include "SettingPanel.h"
+#include "SoundAction.h"
+#include "ZorderChange.h"
+#include "engine/Animation.h"
+#include "engine/Audio.h"
+#include "engine/Scene.h"
+
+using engine::Vec2;
+using P6 = Phase6_WoodInjuryView;
+
+SettingPanel* setting6 = nullptr;
+HintAnimation* Hint6 = nullptr;
+ParticleSetup* particle6 = nullptr;
+
+namespace {
+// Where a tool stands against the finger, and where its working tip is, from its size.
+Vec2 hangsBelowLeft(float w, float h) {
+    return {-w / 2, -h};
+}
+Vec2 hangsBelowRight(float w, float h) {
+    return {w / 2, -h};
+}
+Vec2 hangsAbove(float, float h) {
+    return {0, h / 2};
+}
+Vec2 lowerLeftCorner(float w, float h) {
+    return {-w, -h};
+}
+Vec2 cottonTip(float, float h) {
+    return {-50, h - 110};
+}
+Vec2 cutterTip(float w, float h) {
+    return {10 - w, 12 - h};
+}
+Vec2 staplerMouth(float w, float h) {
+    return {w - 50, -h};
+}
+Vec2 needleTip(float w, float h) {
+    return {w / 2 - 25, h};
+}
+
+constexpr unsigned kStateZero = 1u << 0;
+constexpr unsigned kStateOne = 1u << 1;
+const Vec2 kMiddleOfTheWound{400.05f, 389.24f};
+
+using Tool = PanelToolScene::ToolSpec;
+using CapKind = PanelToolScene::CapKind;
+using TargetAt = PanelToolScene::TargetAt;
+
+// The ten instruments: pictures, cap and overlays, how they hang from the finger, their hints
+// and the targets their offers set.
+const Tool kTools[] = {
+    {},
+    {.picture = "Panel_Injuction.png",
+     .shadow = "Panrl_Injuction_Shadow.png",
+     .shadowNudge = {40, 0},
+     .dragOffset = hangsBelowLeft,
+     .tipOffset = lowerLeftCorner,
+     .hintTarget = Vec2{491.9f, 360.28f},
+     .targetScale = 5,
+     .targetPosition = {461.86f, 361.36f}},
+    {.picture = "Panel_Red_Bottal.png",
+     .shadow = "Panel_Bottal_Shadow.png",
+     .shadowNudge = {50, 0},
+     .capKind = CapKind::Bottle,
+     .cap = "Panel_Bottal_Cap.png",
+     .capHome = {379.08f, 273.4f},
+     .front = "Panel_Red_Bottal_1.png",
+     .emitter = "RedLiquid.plist",
+     .hintTarget = Vec2{403.07f, 421.23f},
+     .targetScale = 20,
+     .targetPosition = kMiddleOfTheWound},
+    {.picture = "Cotton_scissor.png",
+     .shadow = "Panel_Cotton_Scissor_Shadow.png",
+     .shadowNudge = {90, 15},
+     .overlay = "P6_blood.png",
+     .tipOffset = cottonTip,
+     .hintTarget = Vec2{403.07f, 400.23f},
+     .targetScale = 20,
+     .targetPosition = kMiddleOfTheWound},
+    {.picture = "Panel_Cutter.png",
+     .shadow = "Panel_Cutter_Shadow.png",
+     .shadowNudge = {50, 0},
+     .dragOffset = hangsBelowLeft,
+     .tipOffset = cutterTip,
+     .followStates = kStateZero | kStateOne,
+     .hintTarget = Vec2{403.07f, 510.05f},
+     .targetScale = 5,
+     .targetAt = TargetAt::Custom},
+    {.picture = "P6_conector.png",
+     .anchor = {0.5f, 0.3f},
+     .shadow = "P6_conector.png",
+     .shadowNudge = {50, 0},
+     .shadowScale = {0, 0},
+     .hintTarget = Vec2{403.07f, 428.14f},
+     .targetScale = 40,
+     .targetPosition = kMiddleOfTheWound},
+    {.picture = "Panel_Cutter.png",
+     .shadow = "Panel_Cutter_Shadow.png",
+     .shadowNudge = {50, 0},
+     .dragOffset = hangsBelowLeft,
+     .tipOffset = lowerLeftCorner,
+     .hintTarget = Vec2{403.07f, 400.23f},
+     .targetScale = 5,
+     .targetPosition = {387.08f, 467.05f}},
+    {.picture = "P6_Panel.png",
+     .shadow = "P6_Panel_Shadow.png",
+     .shadowNudge = {63, 8},
+     .hintTarget = Vec2{307.22f, 439.17f},
+     .targetScale = 20,
+     .targetPosition = {307.22f, 302.36f}},
+    {.picture = "Cotton_scissor.png",
+     .shadow = "Panel_Cotton_Scissor_Shadow.png",
+     .shadowNudge = {90, 15},
+     .overlay = "P6_blood_0.png",
+     .tipOffset = cottonTip,
+     .hintTarget = Vec2{423.07f, 400.23f},
+     .targetAt = TargetAt::Unchanged},
+    {.picture = "Stepler_Close.png",
+     .shadow = "Panel_Stepler_Shadow.png",
+     .shadowNudge = {0, 15},
+     .shadowScale = {0.8f, 0.8f},
+     .dragOffset = hangsBelowRight,
+     .tipOffset = staplerMouth,
+     .hintTarget = Vec2{403.07f, 400.23f},
+     .targetAt = TargetAt::Unchanged},
+    {.picture = "needle.png",
+     .anchor = {0.5f, 0.5f},
+     .shadow = "needle.png",
+     .shadowNudge = {90, 15},
+     .shadowScale = {0, 0},
+     .dragOffset = hangsAbove,
+     .tipOffset = needleTip,
+     .hintTarget = Vec2{403.07f, 460},
+     .targetAt = TargetAt::Unchanged},
+};
+
+const PanelToolScene::DesignKind kDesigns[] = {
+    {"Panel_Injection_%d.png", 10},  // SubPanelInjection
+    {"Panel_Cutter_%d.png", 9},      // SubPanelCutter
+};
+
+const PanelToolScene::FrameConfig kFrame{
+    .tools = kTools,
+    .end = {.targetAt = TargetAt::Unchanged},
+    .designKinds = kDesigns,
+    .firstTool = 1,
+    .lastTool = 10,
+    .endTool = 11,
+    .arrows = {.count = 19},
+    .plateSoundDelay = 0.8,
+    .completeDelay = 1,
+    .releaseHintRepeats = 10000000,
+    .parksDesignsBesideFirstSlot = false,
+    .openingPrompt = "LET'S PERFORM A STOMACH SURGERY.mp3",
+    .screenName = ScreenName::Level6,
+};
+
+// The spoken prompts by number; each plays once in the scene.
+const char* const kPrompts[] = {
+    nullptr,
+    "USE AN INJECTION .mp3",
+    "apply the iodine.mp3",
+    "USE SOME COTTON .mp3",
+    "MAKE A CUT .mp3",
+    "WIDEN THE GAP .mp3",
+    "MAKE A CUT CAREFULLY .mp3",
+    "PULL THE BRANCH OUT .mp3",
+    "WIPE THE BLOOD WITH THE COTTON .mp3",
+    "TAKE SOME STITCHES .mp3",
+    "STITCH IT BACK PROPERLY .mp3",
+    "CLOSE THE GAP .mp3",
+    "YOU DID AN AMAZING JOB WELL DONE .mp3",
+};
+constexpr int kPromptCount = sizeof kPrompts / sizeof kPrompts[0];
+enum Prompt { kPromptGap = 5, kPromptClose = 11, kPromptEnd = 12 };
+
+// The body's pieces: the claw in the wound, the staples, the blood and the stitches, from the
+// top of the wound down (stitch 1 is the highest).
+const Vec2 kClawPivot{414.96f, 284.42f};
+constexpr float kClawPartsFromPivot[P6::kClawPartCount] = {-117, -117, 133};
+constexpr float kClawArmOffsets[P6::kClawStages] = {0, 115, 55, 31, 0};
+const Vec2 kStainPoints[P6::kStainCount] = {
+    {449.97f, 329.37f}, {353.15f, 348.18f}, {400.05f, 395.29f}};
+const Vec2 kPinPoints[P6::kPinCount] = {{383.08f, 457.06f}, {391.08f, 427.06f}, {394, 398.1f},
+                                        {388.05f, 369.14f}, {380.06f, 343.21f}, {374.11f, 319.43f},
+                                        {370.11f, 296.31f}};
+const Vec2 kStitchPoints[P6::kStitchCount] = {
+    {386.11f, 565.82f}, {387.08f, 548.96f}, {387.08f, 532.96f}, {386, 515.89f},
+    {386, 497.95f},     {386, 479.15f},     {386, 464.02f},     {386, 447.16f},
+    {385.03f, 430.09f}, {385.03f, 414.1f},  {385.03f, 397.24f}, {384.05f, 379.3f},
+    {383.08f, 361.36f}, {382, 344.29f},     {381.03f, 324.4f},  {381.03f, 306.25f},
+    {380.06f, 288.31f}, {381.03f, 269.51f}, {381.03f, 251.35f}};
+
+const Vec2 kWoundPoint{378.11f, 408.26f};
+const Vec2 kPuddlePoint{382, 378.22f};
+const Vec2 kBranchPoint{264.32f, 500.98f};
+const Vec2 kBranchOnForceps{183.99f, 257.78f};
+const Vec2 kBottlePours{630.71f, 570.13f};
+const Vec2 kCottonRing{388.05f, 391.19f};
+const Vec2 kBurst{384, 412};
+const Vec2 kBranchArrow{267.24f, 521.94f};
+const Vec2 kForcepsPull{514.81f, 581.81f};
+const Vec2 kForcepsBack{372.06f, 502.06f};
+const Vec2 kKnifeCutAt{374.11f, 375.19f};
+const Vec2 kKnifeHintFrom{390, 440.18f};
+const Vec2 kKnifeHintTo{375.09f, 245.28f};
+
+constexpr float kIncisionAtStart = 10;
+constexpr float kIncisionPerCut = 4;
+constexpr float kIncisionFinishedAbove = 85;
+constexpr int kCutSteps = 18;
+constexpr float kCutLineMargin = 130;
+constexpr float kProgressPerClawTap = 20;
+constexpr float kProgressPerStitch = 5;
+constexpr int kPuddleGone = 15;
+constexpr int kPuddleDry = 9;
+constexpr int kStainDry = 10;
+constexpr int kStainWipedBelow = 29;
+constexpr int kSoakFull = 249;
+constexpr int kSoakCap = 250;
+
+constexpr int kClawPartsZ = 3;
+constexpr int kClawPartsOverStainsZ = 5;
+constexpr int kBodyPieceZ = 5;
+constexpr int kCutParticlesZ = 50;
+constexpr int kCommonParticlesZ = 500;
+const char* const kTap = "tap button.mp3";
+const char* const kPlateSound = "panel Entry & Exit.mp3";
+const char* const kClawSound = "Skin pull With Claw.mp3";
+const char* const kFountain = "Blood_Fountain.plist";
+
+std::string numbered(const char* pattern, int n) {
+    char text[128];
+    std::snprintf(text, sizeof text, pattern, n);
+    return text;
+}
+
+engine::AudioEngine& audio() {
+    return engine::AudioEngine::instance();
+}
+
+template <class T, size_t N>
+T pieceAt(const std::array<T, N>& pieces, int i) {
+    return i >= 1 && static_cast<size_t>(i) <= N ? pieces[i - 1] : T{};
+}
+}  // namespace
+
+Phase6_WoodInjuryView::Phase6_WoodInjuryView() : PanelToolScene(kFrame) {}
+
+engine::Scene* Phase6_WoodInjuryView::scene() {
+    engine::Scene* scene = BannerSqueeze::createScene();
+    if (Phase6_WoodInjuryView* layer = create()) scene->addChild(layer);
+    return scene;
+}
+
+Phase6_WoodInjuryView* Phase6_WoodInjuryView::create() {
+    auto* layer = new Phase6_WoodInjuryView();
+    if (!layer->init()) {
+        layer->release();
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+engine::Sprite* P6::clawPart(int i) const {
+    return pieceAt(clawParts, i);
+}
+engine::Sprite* P6::staplePin(int i) const {
+    return pieceAt(staplePins, i);
+}
+engine::Sprite* P6::bloodStain(int i) const {
+    return pieceAt(bloodStains, i);
+}
+engine::Sprite* P6::stitchPoint(int i) const {
+    return pieceAt(stitchPoints, i);
+}
+engine::Sprite* P6::guideArrow(int i) const {
+    return i >= 1 && static_cast<size_t>(i) <= guideArrows.size() ? guideArrows[i - 1] : nullptr;
+}
+float P6::clawArmOffset(int stage) const {
+    return pieceAt(clawArmOffsets, stage);
+}
+
+// ---------------------------------------------------------------- build
+
+bool Phase6_WoodInjuryView::init() {
+    if (!beginBuild()) return false;
+    setting6 = settingPanel;
+    Hint6 = hint;
+    particle6 = particles;
+    addCommonParticles();
+    createRedAlarm();
+    createProgressBar();
+    fillHintTargets();
+    createBodyLayer();
+    createGuideArrows();
+    addBody();
+    addWoundAndClaw();
+    addIodineAndBranch();
+    addStitchesAndPins();
+    addCutLine();
+    createPanelLayer();
+    CreatePanel();
+    setPanelTool(nullptr, kInjection);
+    CreateSubPanel();
+    setSubPanelTexture(SubPanelInjection);
+    releaseCount = 0;
+    GoogleAnalytics::sendScreen(config.screenName);
+    return true;
+}
+
+void P6::addCommonParticles() {
+    // Runs as its file says, for the life of the scene.
+    auto* dust = engine::ParticleSystem::create("PhaseCoomonParticle.plist");
+    dust->setPosition(384 * designX(), 512 * designY());
+    dust->setScale(designX(), designY());
+    addChild(dust, kCommonParticlesZ);
+}
+
+namespace {
+engine::Sprite* bodySprite(engine::Node* body, const std::string& file, Vec2 at, int z,
+                           uint8_t opacity) {
+    auto* s = engine::Sprite::create(file);
+    s->setPosition(at.x * designScaleX(), at.y * designScaleY());
+    s->setScale(designScaleX(), designScaleY());
+    s->setOpacity(opacity);
+    body->addChild(s, z);
+    return s;
+}
+}  // namespace
+
+void P6::addBody() {
+    bodySprite(bodyLayer, "P6_ipad.png", {384, 512}, 0, 255);
+    createTipAndTarget(5);
+}
+
+void P6::addWoundAndClaw() {
+    incisionBar = engine::ProgressTimer::create(engine::Sprite::create("P6_outer1.png"));
+    incisionBar->setPosition(kWoundPoint.x * designX(), kWoundPoint.y * designY());
+    incisionBar->setScale(designX(), designY());
+    incisionBar->setType(engine::ProgressTimer::Type::Bar);
+    incisionBar->setMidpoint({0, 1});
+    incisionBar->setBarChangeRate({0, 1});
+    incisionBar->setPercentage(kIncisionAtStart);
+    bodyLayer->addChild(incisionBar, 3);
+    woundOpening = bodySprite(bodyLayer, "P6_outer1.png", kWoundPoint, 0, 0);
+
+    clawPivot = {kClawPivot.x * designX(), kClawPivot.y * designY()};
+    for (int i = 1; i <= kClawPartCount; ++i) {
+        Vec2 at{kClawPivot.x + kClawPartsFromPivot[i - 1], kClawPivot.y};
+        clawParts[i - 1] = bodySprite(bodyLayer, numbered("P6_%d.png", i), at, kClawPartsZ, 0);
+        bloodStains[i - 1] = bodySprite(bodyLayer, numbered("P6_blood%d.png", i),
+                                        kStainPoints[i - 1], kBodyPieceZ, 0);
+    }
+    bloodStain(3)->setRotation(-10);
+    std::copy(std::begin(kClawArmOffsets), std::end(kClawArmOffsets), clawArmOffsets.begin());
+}
+
+void P6::addIodineAndBranch() {
+    iodinePuddle = bodySprite(bodyLayer, "P6_oil.png", kPuddlePoint, kBodyPieceZ, 0);
+    iodinePuddle->setScale(0.1f * designX(), 0.1f * designY());
+    woodSplinter = bodySprite(bodyLayer, "P6_wood.png", kBranchPoint, 20, 255);
+    woodWound = bodySprite(bodyLayer, "P6_injurywood.png", kPuddlePoint, 2, 255);
+}
+
+void P6::addStitchesAndPins() {
+    for (int i = 1; i <= kStitchCount; ++i) {
+        stitchPoints[i - 1] = bodySprite(bodyLayer, "needle_pin.png", kStitchPoints[i - 1], 50, 0);
+        stitchPoints[i - 1]->setRotation(15);
+        if (i > kPinCount) continue;
+        staplePins[i - 1] = bodySprite(bodyLayer, "Pin.png", kPinPoints[i - 1], 3, 0);
+        staplePins[i - 1]->setRotation(-40);
+    }
+}
+
+void P6::addCutLine() {
+    cutLine = bodySprite(bodyLayer, "P6_outer0.png", kWoundPoint + Vec2{5, 0}, 50, 0);
+}
+
+// ---------------------------------------------------------------- offers
+
+PanelToolScene::Offer P6::redirectOffer(int t) {
+    // The claw waits in the wound to close the gap: the plate stays, the bar comes in.
+    if (toolState[kClaw] != kClawWaitsToClose) return {t};
+    progressBar->setPercentage(0);
+    progressBarFrame->runAction(easeBackOut(moveTo(0.7, {W() / 2, H() - 80 * designY()})));
+    return {t, false};
+}
+
+Vec2 P6::customTargetPosition(int t) {
+    if (t != kCutter) return PanelToolScene::customTargetPosition(t);
+    // The upper end of the cut line.
+    float half = cutLine->getContentSize().height * designY() / 2;
+    return cutLine->getPosition() + Vec2{0, half - 50 * designY()};
+}
+
+void P6::onOffer(int t) {
+    switch (t) {
+        case kCutter:
+            cutLine->runAction(fadeTo(1, 200));
+            break;
+        case kClaw:
+        case kNeedle:
+            slideProgressIn(1.5);
+            break;
+        case kEnd:
+            endLevel();
+            break;
+        default:
+            break;
+    }
+}
+
+void P6::slideProgressIn(double after) {
+    progressBar->setPercentage(0);
+    progressBarFrame->runAction(
+        seq(delay(after), easeBackOut(moveTo(0.7, {W() / 2, H() - 80 * designY()}))));
+}
+
+void P6::slideProgressOut() {
+    progressBarFrame->runAction(easeBackIn(moveTo(0.7, {W() / 2, H() + 80 * designY()})));
+}
+
+void P6::endLevel() {
+    checkAndPlayVocalOnce(kPromptEnd, kPrompts[kPromptEnd]);
+    panelPlate->stopAllActions();
+    panelPlate->runAction(seq(delay(0.5), moveTo(0.5, {W() / 2, -600 * designY()})));
+    panelPlate->runAction(seq(delay(0.8), SoundAction::create(kPlateSound, 0.5f)));
+    settingPanel->isLevelComplete = true;
+    settingPanel->OpenSettingPanel();
+    particles->ResetParticle(true, {0, 0}, 0.1f, true);
+}
+
+// ---------------------------------------------------------------- picks
+
+void P6::prompt(int n) {
+    if (n >= 1 && n < kPromptCount) checkAndPlayVocalOnce(n, kPrompts[n]);
+}
+
+void P6::putArrowOnTarget() {
+    guideArrow(1)->setPosition(toolTarget->getPosition());
+}
+
+void P6::onPick(int t) {
+    switch (t) {
+        case kInjection:
+            pickInjection();
+            break;
+        case kIodine:
+            ViewZoomIn();
+            audio().playEffect(kTap);
+            putArrowOnTarget();
+            prompt(2);
+            break;
+        case kCotton:
+            prompt(3);
+            ViewZoomIn();
+            audio().playEffect(kTap);
+            hint->RoundHint1({kCottonRing.x * designX(), kCottonRing.y * designY()}, 0, 0.6f);
+            break;
+        case kCutter:
+            pickCutter();
+            break;
+        case kClaw:
+            pickClaw();
+            break;
+        case kKnife:
+            pickKnife();
+            break;
+        case kForceps:
+            prompt(7);
+            audio().playEffect(kTap);
+            guideArrow(1)->setPosition(kBranchArrow.x * designX(), kBranchArrow.y * designY());
+            break;
+        case kBloodCotton:
+            prompt(8);
+            audio().playEffect(kTap);
+            for (int i = 1; i <= kStainCount; ++i)
+                if (bloodStain(i)->getOpacity() != 0)
+                    guideArrow(i)->setPosition(bloodStain(i)->getPosition());
+            break;
+        case kStapler:
+            pickStapler();
+            break;
+        case kNeedle:
+            pickNeedle();
+            break;
+        default:
+            break;
+    }
+}
+
+void P6::pickInjection() {
+    if (toolState[kInjection] == 0) {
+        prompt(1);
+        audio().playEffect(kTap);
+        putArrowOnTarget();
+        panelTools[kInjection]->runAction(seq(scaleTo(0.3, 1.05f * designX(), 1.05f * designY()),
+                                              scaleTo(0.2, designX(), designY())));
+        ViewZoomIn();
+    } else if (toolState[kInjection] == kPlacedOrChosen) {
+        giveInjection();
+    }
+}
+
+void P6::giveInjection() {
+    stopRedEffect();
+    audio().playEffect("Injection.mp3");
+    toolState[kInjection] = kDone;
+    panelTools[kInjection]->setTexture(numbered("InjectionOnBody%d_1.png", chosenDesign));
+    toolNo = kInjection;
+    toolInHand = 0;
+    ToolComplete();
+}
+
+void P6::pickCutter() {
+    if (toolState[kCutter] != 0) return;
+    prompt(4);
+    audio().playEffect(kTap);
+    putArrowOnTarget();
+}
+
+void P6::pickClaw() {
+    if (toolState[kClaw] == 0) {
+        audio().playEffect(kTap);
+        putArrowOnTarget();
+        return;
+    }
+    clawTap();
+}
+
+void P6::pickKnife() {
+    if (toolState[kKnife] == 0) {
+        prompt(6);
+        audio().playEffect(kTap);
+        putArrowOnTarget();
+    } else if (toolState[kKnife] == kPlacedOrChosen) {
+        cutWithKnife();
+    }
+}
+
+// Guide arrow i over piece i, for each piece still to be set, bobbing towards it.
+void P6::pointArrowsAt(engine::Sprite* (P6::*piece)(int) const, int count, float scale) {
+    for (int i = 1; i <= count; ++i) {
+        engine::Sprite* p = (this->*piece)(i);
+        engine::Sprite* arrow = guideArrow(i);
+        if (!p || !arrow || p->getOpacity() != 0) continue;
+        arrow->stopAllActions();
+        arrow->setPosition(p->getPosition());
+        arrow->setScale(scale * designX(), scale * designY());
+        arrow->setRotation(-110);
+        arrow->runAction(
+            engine::RepeatForever::create(seq(moveBy(0.3, {-10 * designX(), 10 * designY()}),
+                                              moveBy(0.3, {10 * designX(), -10 * designY()}))));
+    }
+}
+
+void P6::pickStapler() {
+    if (toolState[kStapler] != 0) return;
+    prompt(9);
+    audio().playEffect(kTap);
+    pointArrowsAt(&P6::staplePin, kPinCount, 0.6f);
+    ViewZoomIn();
+}
+
+void P6::pickNeedle() {
+    if (toolState[kNeedle] != 0) return;
+    prompt(10);
+    audio().playEffect(kTap);
+    pointArrowsAt(&P6::stitchPoint, kStitchCount, 0.5f);
+}
+
+// ---------------------------------------------------------------- the claw in the wound
+
+void P6::blinkAtClaw(float after) {
+    engine::Sprite* part = clawPart(1);
+    engine::Size s = part->getContentSize();
+    Vec2 at = part->getPosition() + Vec2{s.width * designX() / 2.8f, -s.height * designY() / 3};
+    if (after > 0)
+        hint->BlinkHint(at, after);
+    else
+        hint->BlinkHint(at);
+}
+
+void P6::showClawStage() {
+    woundOpening->setTexture(numbered("P6_outer%d.png", stepCounter));
+    float offset = clawArmOffset(stepCounter) * designX();
+    clawPart(1)->setPositionX(clawPivot.x - offset);
+    clawPart(2)->setPositionX(clawPivot.x - offset);
+    clawPart(3)->setPositionX(clawPivot.x + offset);
+    blinkAtClaw(0);
+    float done = progressBar->getPercentage();
+    progressBar->runAction(engine::ProgressFromTo::create(0.1, done, done + kProgressPerClawTap));
+}
+
+// A tap on the placed claw: it counts only while the bar is idle, and holds nothing either way.
+void P6::clawTap() {
+    bool idle = progressBar->numberOfRunningActions() == 0;
+    if (idle && toolState[kClaw] == kPlacedOrChosen) widenTap();
+    if (idle && toolState[kClaw] == kClawWaitsToClose) closeTap();
+    toolInHand = 0;
+}
+
+void P6::widenTap() {
+    audio().playEffect(kClawSound);
+    ++stepCounter;
+    showClawStage();
+    if (stepCounter <= 4) return;
+
+    // The gap is wide: the claw stays in it and the knife comes.
+    progressBar->runAction(engine::ProgressTo::create(0.1, 100));
+    panelTools[kClaw]->setOpacity(kPlaced);
+    toolNo = kClaw;
+    particles->ResetParticle(false, burstPoint(kClaw), 0.3f, true);
+    setPanelTool(nullptr, kKnife);
+    slideProgressOut();
+}
+
+void P6::closeTap() {
+    audio().playEffect(kClawSound);
+    --stepCounter;
+    showClawStage();
+    if (stepCounter <= 2) {
+        for (engine::Sprite* pin : staplePins) {
+            pin->setOpacity(0);
+            pin->setPosition(10000, 10000);
+        }
+        woodWound->setOpacity(0);
+        incisionBar->setOpacity(0);
+    }
+    if (stepCounter > 1) return;
+
+    // The gap is closed: the claw comes out and goes home.
+    panelTools[kClaw]->setScale(designX(), designY());
+    progressBar->runAction(engine::ProgressTo::create(0.1, 100));
+    hint->HideHint();
+    for (engine::Sprite* part : clawParts) part->setOpacity(0);
+    toolNo = kClaw;
+    ToolComplete();
+    slideProgressOut();
+}
+
+void P6::cutWithKnife() {
+    holdTouchOFF(3);
+    incisionBar->runAction(
+        seq(engine::ProgressFromTo::create(1, 0, 100), delay(0.5), callToolComplete()));
+    incisionBar->runAction(
+        seq(SoundAction::create("Knife.mp3", 0.5f), SoundAction::create("Knife.mp3", 0.5f)));
+    engine::Sprite* knife = panelTools[kKnife];
+    engine::Size bar = incisionBar->getContentSize();
+    Vec2 end = incisionBar->getPosition() + Vec2{knife->getContentSize().width * designX() / 2 - 20,
+                                                 -bar.height * designY() / 2};
+    knife->runAction(spawn(rotateTo(1, 5), moveTo(1, end)));
+    toolNo = kKnife;
+    toolInHand = 0;
+}
+
+// ---------------------------------------------------------------- drag moves
+
+void P6::onMove(int t) {
+    switch (t) {
+        case kInjection:
+            if (toolState[t] == 0 && tipMeets(toolTarget)) placeForDesigns(t);
+            break;
+        case kIodine:
+            if (tipMeets(toolTarget)) pour();
+            break;
+        case kCotton:
+            rubIodine();
+            break;
+        case kCutter:
+            if (toolState[t] == 0 && tipMeets(toolTarget))
+                placeForDesigns(t);
+            else if (toolState[t] == kPlacedOrChosen)
+                cut();
+            break;
+        case kClaw:
+            if (toolState[t] == 0 && tipMeets(toolTarget)) placeClaw();
+            break;
+        case kKnife:
+            if (toolState[t] == 0 && tipMeets(toolTarget)) placeKnife();
+            break;
+        case kForceps:
+            if (toolState[t] == 0 && tipMeets(toolTarget)) pullBranch();
+            break;
+        case kBloodCotton:
+            wipeStains();
+            break;
+        case kStapler:
+            staple();
+            break;
+        case kNeedle:
+            stitch();
+            break;
+        default:
+            break;
+    }
+}
+
+// The injection and the cutter are set on the target, then their designs are chosen.
+void P6::placeForDesigns(int t) {
+    parkArrow(0);
+    engine::Sprite* tool = panelTools[t];
+    tool->setPosition(bodyToPanel(toolTarget->getPosition()) + Vec2{toolSize(t).width / 2, 0});
+    tool->setOpacity(kPlaced);
+    toolInHand = 0;
+    holdTouchOFF(1);
+    openSubPanel();
+}
+
+void P6::pour() {
+    parkArrow(0);
+    engine::Sprite* bottle = panelTools[kIodine];
+    bottle->setPosition(kBottlePours.x * designX(), kBottlePours.y * designY());
+    bottle->setOpacity(kPlaced);
+    bottle->runAction(seq(rotateTo(0.7, -85), call(&PanelToolScene::startParticles),
+                          moveBy(2.5, {0, 100 * designY()}), call(&PanelToolScene::stopParticles),
+                          rotateTo(0.5, 0)));
+    bottle->runAction(seq(delay(0.85), SoundAction::create("liquid Drop.mp3", 2.7f)));
+    float full = 0.7f * meanDesignScale();
+    iodinePuddle->runAction(
+        seq(delay(0.7), fadeTo(0.1, 255), scaleTo(2.5, full, full), callToolComplete()));
+    toolNo = kIodine;
+    toolInHand = 0;
+    holdTouchOFF(4);
+}
+
+void P6::rubIodine() {
+    if (!tipMeets(iodinePuddle) || iodinePuddle->getOpacity() <= kPuddleDry) return;
+    playSfx("cotton rub.mp3");
+    engine::Sprite* soak = toolOverlays[kCotton];
+    soak->setOpacity(static_cast<uint8_t>(std::min(255, soak->getOpacity() + 2)));
+    iodinePuddle->setOpacity(static_cast<uint8_t>(iodinePuddle->getOpacity() - 2));
+    // The iodine spreads to its full size while it is rubbed.
+    bool small = iodinePuddle->getScaleX() < designX() || iodinePuddle->getScaleY() < designY();
+    if (small && iodinePuddle->numberOfRunningActions() == 0)
+        iodinePuddle->runAction(
+            scaleTo(0.5, iodinePuddle->getScaleX() + 0.05f, iodinePuddle->getScaleY() + 0.05f));
+    if (iodinePuddle->getOpacity() > kPuddleGone) return;
+
+    soak->setOpacity(255);
+    iodinePuddle->setOpacity(0);
+    iodinePuddle->setScale(designX(), designY());
+    toolNo = kCotton;
+    toolInHand = 0;
+    ToolComplete();
+    holdTouchOFF(2);
+}
+
+float P6::cutLineLowerEnd() const {
+    return cutLine->getPositionY() - cutLine->getContentSize().height * designY() / 2;
+}
+
+void P6::cutterHint(double after) {
+    Vec2 at = toolTarget->getPosition();
+    hint->OneWayHintAnimation(static_cast<float>(after), at.x + 10, at.y - 60, at.x + 10,
+                              cutLineLowerEnd(), 1000000000, 1);
+}
+
+// One cut: the target walks a step down the line while the incision grows.
+void P6::cut() {
+    if (!tipMeets(toolTarget) || toolTarget->numberOfRunningActions() > 0) return;
+    audio().playEffect("Knife.mp3");
+    addRunOutParticles(kFountain, bodyLayer, toolTarget->getPosition(), 0.5f, kCutParticlesZ);
+    float step = (cutLine->getContentSize().height - kCutLineMargin) * designY() / kCutSteps;
+    toolTarget->runAction(moveTo(0.2, toolTarget->getPosition() - Vec2{0, step}));
+    float done = incisionBar->getPercentage();
+    incisionBar->runAction(engine::ProgressFromTo::create(0.2, done, done + kIncisionPerCut));
+    if (done <= kIncisionFinishedAbove) return;
+
+    incisionBar->stopAllActions();
+    incisionBar->runAction(engine::ProgressTo::create(0.1, 100));
+    stepCounter = 1;
+    toolNo = kCutter;
+    toolInHand = 0;
+    ToolComplete();
+    cutLine->setOpacity(0);
+}
+
+void P6::placeClaw() {
+    prompt(kPromptGap);
+    toolState[kClaw] = kPlacedOrChosen;
+    parkArrow(0);
+    engine::Sprite* claw = panelTools[kClaw];
+    float half = claw->getContentSize().height * designY() / 2;
+    claw->setPosition(bodyToPanel(toolTarget->getPosition()) - Vec2{0, half});
+    claw->setScale(1.5f * designX(), 1.5f * designY());
+    // Its box stays where it was set down: the taps are taken there.
+    claw->setVisible(false);
+    toolInHand = 0;
+    holdTouchOFF(1);
+    incisionBar->setPosition(10000, 10000);
+    woundOpening->setOpacity(255);
+    for (engine::Sprite* part : clawParts) part->setOpacity(255);
+    blinkAtClaw(0);
+    toolTarget->setPosition(10000, 10000);
+}
+
+void P6::placeKnife() {
+    toolState[kKnife] = kPlacedOrChosen;
+    parkArrow(0);
+    engine::Sprite* knife = panelTools[kKnife];
+    knife->setPosition(bodyToPanel(toolTarget->getPosition()) +
+                       Vec2{toolSize(kKnife).width / 2, 0});
+    hint->OneWayHintAnimation(0.5f, kKnifeHintFrom.x, kKnifeHintFrom.y, kKnifeHintTo.x,
+                              kKnifeHintTo.y, 1000000000, 1);
+    toolInHand = 0;
+    holdTouchOFF(1);
+    incisionBar->setSprite(engine::Sprite::create("P6_knife-cut-injury.png"));
+    incisionBar->setPosition(kKnifeCutAt.x * designX(), kKnifeCutAt.y * designY());
+    incisionBar->setPercentage(0);
+}
+
+void P6::pullBranch() {
+    toolState[kForceps] = kPlacedOrChosen;
+    parkArrow(0);
+    engine::Sprite* forceps = panelTools[kForceps];
+    toolShadows[kForceps]->setScale(0);
+    auto* opens = engine::Animation::createWithFiles({"P6_open.png"}, 0.5);
+    Vec2 pull{kForcepsPull.x * designX(), kForcepsPull.y * designY()};
+    forceps->runAction(
+        seq(spawn(moveTo(0.5, pull), rotateTo(0.5, -120), engine::Animate::create(opens)),
+            engine::CallFunc::create([this] { setWoodInjury(); }), delay(0.5), callToolComplete()));
+    holdTouchOFF(3);
+    toolNo = kForceps;
+    toolInHand = 0;
+}
+
+void P6::setWoodInjury() {
+    audio().playEffect("put in plate.mp3");
+    woodSplinter->removeFromParentAndCleanup(true);
+    woodSplinter = engine::Sprite::create("P6_wood.png");
+    woodSplinter->setPosition(kBranchOnForceps);
+    woodSplinter->setRotation(120);
+    woodSplinter->setScale(1);
+    // From now on the branch hangs from the forceps and leaves with them.
+    panelTools[kForceps]->addChild(woodSplinter, -1);
+    for (engine::Sprite* stain : bloodStains) stain->setOpacity(255);
+}
+
+void P6::wipeStains() {
+    engine::Sprite* soak = toolOverlays[kBloodCotton];
+    for (int i = 1; i <= kStainCount; ++i) {
+        engine::Sprite* stain = bloodStain(i);
+        if (stain->getOpacity() <= kStainDry || !tipMeets(stain)) continue;
+        playSfx("cotton rub.mp3");
+        if (soak->getOpacity() <= kSoakFull) {
+            int soaked = soak->getOpacity() + 2;
+            soak->setOpacity(static_cast<uint8_t>(soaked > kSoakCap ? 255 : soaked));
+        }
+        parkArrow(i - 1);
+        int left = stain->getOpacity() - 5;
+        stain->setOpacity(static_cast<uint8_t>(left <= kStainWipedBelow ? 0 : left));
+    }
+    for (engine::Sprite* stain : bloodStains)
+        if (stain->getOpacity() != 0) return;
+    toolNo = kBloodCotton;
+    toolInHand = 0;
+    ToolComplete();
+}
+
+void P6::staple() {
+    engine::Sprite* stapler = panelTools[kStapler];
+    for (int i = 1; i <= kPinCount; ++i) {
+        engine::Sprite* pin = staplePin(i);
+        if (pin->getOpacity() == 255 || pin->numberOfRunningActions() > 0 || !tipMeets(pin))
+            continue;
+        audio().playEffect("Stapler Use.mp3");
+        if (stapler->numberOfRunningActions() == 0) {
+            auto* clack =
+                engine::Animation::createWithFiles({"Stepler_Open.png", "Stepler_Close.png"}, 0.1);
+            stapler->runAction(engine::Animate::create(clack));
+        }
+        parkArrow(i - 1);
+        // Shown at once, so the move that sets the last pin ends the step.
+        pin->setOpacity(255);
+        pin->setScale(0);
+        pin->runAction(easeBackOut(scaleTo(0.5, designX(), designY())));
+        addRunOutParticles(kFountain, bodyLayer, pin->getPosition(), 0.5f, kBodyPieceZ);
+    }
+    for (engine::Sprite* pin : staplePins)
+        if (pin->getOpacity() != 255) return;
+    toolNo = kStapler;
+    toolInHand = 0;
+    ToolComplete();
+    holdTouchOFF(2);
+}
+
+void P6::stitch() {
+    engine::Sprite* needle = panelTools[kNeedle];
+    for (int i = 1; i <= kStitchCount; ++i) {
+        engine::Sprite* point = stitchPoint(i);
+        if (point->getOpacity() == 255 || point->numberOfRunningActions() > 0 || !tipMeets(point))
+            continue;
+        float done = progressBar->getPercentage();
+        progressBar->runAction(
+            engine::ProgressFromTo::create(0.1, done, done + kProgressPerStitch));
+        audio().playEffect("stitches.mp3");
+        parkArrow(i - 1);
+        if (needle->numberOfRunningActions() == 0)
+            needle->runAction(seq(rotateTo(0.1, 20), rotateTo(0.1, 0)));
+        point->setOpacity(255);
+        point->setScale(0);
+        point->runAction(easeBackOut(scaleTo(0.5, designX(), designY())));
+        addRunOutParticles(kFountain, bodyLayer, point->getPosition(), 0.5f, kBodyPieceZ);
+    }
+    for (engine::Sprite* point : stitchPoints)
+        if (point->getOpacity() != 255) return;
+    progressBar->runAction(engine::ProgressTo::create(0.1, 100));
+    toolNo = kNeedle;
+    toolInHand = 0;
+    ToolComplete();
+    holdTouchOFF(2);
+    slideProgressOut();
+}
+
+// ---------------------------------------------------------------- releases and completions
+
+void P6::onRelease(int t) {
+    switch (t) {
+        case kInjection:
+        case kIodine:
+        case kCotton:
+        case kStapler:
+            if (toolState[t] == 0) ViewZoomOut();
+            break;
+        case kCutter:
+            if (toolState[kCutter] == kPlacedOrChosen) {
+                // Mid-cut the cutter goes back onto the cut, and the hand shows the rest of it.
+                engine::Sprite* cutter = panelTools[kCutter];
+                cutter->stopAllActions();
+                toolShadows[kCutter]->stopAllActions();
+                Vec2 onCut =
+                    bodyToPanel(toolTarget->getPosition()) + Vec2{toolSize(kCutter).width / 2, 0};
+                cutter->runAction(moveTo(0.45, onCut));
+                hint->HideHint();
+                cutterHint(0.45);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void P6::onComplete(int t) {
+    switch (t) {
+        case kInjection:
+        case kIodine:
+            scheduleOnce(&PanelToolScene::ViewZoomOut, 1.5);
+            break;
+        case kCotton:
+            scheduleOnce(&PanelToolScene::ViewZoomOut, 1.5);
+            setSubPanelTexture(SubPanelCutter);
+            break;
+        case kStapler:
+            // The gap is closed with the claw before the needle comes.
+            prompt(kPromptClose);
+            blinkAtClaw(1);
+            toolState[kClaw] = kClawWaitsToClose;
+            panelTools[kClaw]->setOpacity(kPickable);
+            for (engine::Sprite* part : clawParts)
+                bodyLayer->reorderChild(part, kClawPartsOverStainsZ);
+            scheduleOnce(&PanelToolScene::ViewZoomOut, 1.5);
+            break;
+        default:
+            break;
+    }
+}
+
+void P6::sendHomeQuietly(int t, double after, int next) {
+    engine::Sprite* tool = panelTools[t];
+    tool->stopAllActions();
+    tool->runAction(seq(delay(after), moveTo(0.5, standOf(t)), ZorderChange::create(1),
+                        fadeTo(0.1, kParked), delay(0.5), callSetPanelTool(next)));
+}
+
+void P6::runCompletionSequence(int t) {
+    switch (t) {
+        case kForceps:
+            // The forceps carry the branch off from where the pull left them.
+            panelTools[kForceps]->setAnchorPoint({0.5f, 0.6f});
+            panelTools[kForceps]->setPosition(kForcepsBack.x * designX(),
+                                              kForcepsBack.y * designY());
+            sendHomeQuietly(kForceps, 0, kBloodCotton);
+            break;
+        case kStapler:
+            sendHomeQuietly(kStapler, 0, 0);
+            break;
+        case kClaw:
+            sendHomeQuietly(kClaw, 1, kNeedle);
+            break;
+        default:
+            PanelToolScene::runCompletionSequence(t);
+            break;
+    }
+}
+
+Vec2 P6::burstPoint(int) {
+    return {kBurst.x * designX(), kBurst.y * designY()};
+}
+
+// ---------------------------------------------------------------- the sub-panel
+
+void P6::onDesign(int kind, int design) {
+    if (kind == SubPanelInjection + 1) {
+        panelTools[kInjection]->setTexture(numbered("InjectionOnBody%d.png", design));
+    } else if (kind == SubPanelCutter + 1) {
+        // The cutter and the knife share their picture.
+        panelTools[kCutter]->setTexture(numbered("Use_Cutter_%d.png", design));
+        panelTools[kKnife]->setTexture(numbered("Use_Cutter_%d.png", design));
+    }
+}
+
+void P6::onSubPanelClose(int kind) {
+    if (kind == SubPanelInjection + 1) {
+        engine::Sprite* injection = panelTools[kInjection];
+        toolState[kInjection] = kPlacedOrChosen;
+        injection->setOpacity(kPickable);
+        Vec2 at = injection->getPosition();
+        hint->OneWayHintAnimation(0, at.x + 60, at.y + 60, at.x + 10, at.y + 10, 10000000, 1);
+    } else if (kind == SubPanelCutter + 1) {
+        toolState[kCutter] = kPlacedOrChosen;
+        panelTools[kCutter]->setOpacity(kPickable);
+        cutterHint(0);
+    }
+}
