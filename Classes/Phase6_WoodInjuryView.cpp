@@ -1,10 +1,8 @@
 #include "Phase6_WoodInjuryView.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
-#include "BannerSqueeze.h"
 #include "GameApplication.h"
 #include "GoogleAnalytics.h"
 #include "HintAnimation.h"
@@ -237,19 +235,8 @@ constexpr int kBodyPieceZ = 5;
 constexpr int kCutParticlesZ = 50;
 constexpr int kCommonParticlesZ = 500;
 const char* const kTap = "tap button.mp3";
-const char* const kPlateSound = "panel Entry & Exit.mp3";
 const char* const kClawSound = "Skin pull With Claw.mp3";
 const char* const kFountain = "Blood_Fountain.plist";
-
-std::string numbered(const char* pattern, int n) {
-    char text[128];
-    std::snprintf(text, sizeof text, pattern, n);
-    return text;
-}
-
-engine::AudioEngine& audio() {
-    return engine::AudioEngine::instance();
-}
 
 template <class T, size_t N>
 T pieceAt(const std::array<T, N>& pieces, int i) {
@@ -258,22 +245,6 @@ T pieceAt(const std::array<T, N>& pieces, int i) {
 }  // namespace
 
 Phase6_WoodInjuryView::Phase6_WoodInjuryView() : PanelToolScene(kFrame) {}
-
-engine::Scene* Phase6_WoodInjuryView::scene() {
-    engine::Scene* scene = BannerSqueeze::createScene();
-    if (Phase6_WoodInjuryView* layer = create()) scene->addChild(layer);
-    return scene;
-}
-
-Phase6_WoodInjuryView* Phase6_WoodInjuryView::create() {
-    auto* layer = new Phase6_WoodInjuryView();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
 
 engine::Sprite* P6::clawPart(int i) const {
     return pieceAt(clawParts, i);
@@ -317,15 +288,13 @@ bool Phase6_WoodInjuryView::init() {
     setPanelTool(nullptr, kInjection);
     CreateSubPanel();
     setSubPanelTexture(SubPanelInjection);
-    releaseCount = 0;
-    GoogleAnalytics::sendScreen(config.screenName);
-    return true;
+    return finishBuild();
 }
 
 void P6::addCommonParticles() {
     // Runs as its file says, for the life of the scene.
     auto* dust = engine::ParticleSystem::create("PhaseCoomonParticle.plist");
-    dust->setPosition(384 * designX(), 512 * designY());
+    dust->setPosition(scaled(384, 512));
     dust->setScale(designX(), designY());
     addChild(dust, kCommonParticlesZ);
 }
@@ -349,7 +318,7 @@ void P6::addBody() {
 
 void P6::addWoundAndClaw() {
     incisionBar = engine::ProgressTimer::create(engine::Sprite::create("P6_outer1.png"));
-    incisionBar->setPosition(kWoundPoint.x * designX(), kWoundPoint.y * designY());
+    incisionBar->setPosition(scaled(kWoundPoint));
     incisionBar->setScale(designX(), designY());
     incisionBar->setType(engine::ProgressTimer::Type::Bar);
     incisionBar->setMidpoint({0, 1});
@@ -358,7 +327,7 @@ void P6::addWoundAndClaw() {
     bodyLayer->addChild(incisionBar, 3);
     woundOpening = bodySprite(bodyLayer, "P6_outer1.png", kWoundPoint, 0, 0);
 
-    clawPivot = {kClawPivot.x * designX(), kClawPivot.y * designY()};
+    clawPivot = scaled(kClawPivot);
     for (int i = 1; i <= kClawPartCount; ++i) {
         Vec2 at{kClawPivot.x + kClawPartsFromPivot[i - 1], kClawPivot.y};
         clawParts[i - 1] = bodySprite(bodyLayer, numbered("P6_%d.png", i), at, kClawPartsZ, 0);
@@ -395,8 +364,7 @@ void P6::addCutLine() {
 PanelToolScene::Offer P6::redirectOffer(int t) {
     // The claw waits in the wound to close the gap: the plate stays, the bar comes in.
     if (toolState[kClaw] != kClawWaitsToClose) return {t};
-    progressBar->setPercentage(0);
-    progressBarFrame->runAction(easeBackOut(moveTo(0.7, {W() / 2, H() - 80 * designY()})));
+    progressFromZero(0);
     return {t, false};
 }
 
@@ -414,7 +382,7 @@ void P6::onOffer(int t) {
             break;
         case kClaw:
         case kNeedle:
-            slideProgressIn(1.5);
+            progressFromZero(1.5);
             break;
         case kEnd:
             endLevel();
@@ -424,21 +392,15 @@ void P6::onOffer(int t) {
     }
 }
 
-void P6::slideProgressIn(double after) {
+// The bar starts empty and drops in below the top edge.
+void P6::progressFromZero(double after) {
     progressBar->setPercentage(0);
-    progressBarFrame->runAction(
-        seq(delay(after), easeBackOut(moveTo(0.7, {W() / 2, H() - 80 * designY()}))));
-}
-
-void P6::slideProgressOut() {
-    progressBarFrame->runAction(easeBackIn(moveTo(0.7, {W() / 2, H() + 80 * designY()})));
+    progressBarIn(after);
 }
 
 void P6::endLevel() {
     checkAndPlayVocalOnce(kPromptEnd, kPrompts[kPromptEnd]);
-    panelPlate->stopAllActions();
-    panelPlate->runAction(seq(delay(0.5), moveTo(0.5, {W() / 2, -600 * designY()})));
-    panelPlate->runAction(seq(delay(0.8), SoundAction::create(kPlateSound, 0.5f)));
+    sendPlateAway(config.plateSoundDelay);
     settingPanel->isLevelComplete = true;
     settingPanel->OpenSettingPanel();
     particles->ResetParticle(true, {0, 0}, 0.1f, true);
@@ -469,7 +431,7 @@ void P6::onPick(int t) {
             prompt(3);
             ViewZoomIn();
             audio().playEffect(kTap);
-            hint->RoundHint1({kCottonRing.x * designX(), kCottonRing.y * designY()}, 0, 0.6f);
+            hint->RoundHint1(scaled(kCottonRing), 0, 0.6f);
             break;
         case kCutter:
             pickCutter();
@@ -483,7 +445,7 @@ void P6::onPick(int t) {
         case kForceps:
             prompt(7);
             audio().playEffect(kTap);
-            guideArrow(1)->setPosition(kBranchArrow.x * designX(), kBranchArrow.y * designY());
+            guideArrow(1)->setPosition(scaled(kBranchArrow));
             break;
         case kBloodCotton:
             prompt(8);
@@ -520,10 +482,9 @@ void P6::giveInjection() {
     stopRedEffect();
     audio().playEffect("Injection.mp3");
     toolState[kInjection] = kDone;
-    panelTools[kInjection]->setTexture(numbered("InjectionOnBody%d_1.png", chosenDesign));
-    toolNo = kInjection;
-    toolInHand = 0;
-    ToolComplete();
+    panelTools[kInjection]->setTexture(
+        numbered("InjectionOnBody%d_1.png", subPanelLayer->chosenDesign));
+    stepDone(kInjection);
 }
 
 void P6::pickCutter() {
@@ -626,7 +587,7 @@ void P6::widenTap() {
     toolNo = kClaw;
     particles->ResetParticle(false, burstPoint(kClaw), 0.3f, true);
     setPanelTool(nullptr, kKnife);
-    slideProgressOut();
+    progressBarOut();
 }
 
 void P6::closeTap() {
@@ -636,7 +597,7 @@ void P6::closeTap() {
     if (stepCounter <= 2) {
         for (engine::Sprite* pin : staplePins) {
             pin->setOpacity(0);
-            pin->setPosition(10000, 10000);
+            pin->setPosition(kParkedFar, kParkedFar);
         }
         woodWound->setOpacity(0);
         incisionBar->setOpacity(0);
@@ -650,7 +611,7 @@ void P6::closeTap() {
     for (engine::Sprite* part : clawParts) part->setOpacity(0);
     toolNo = kClaw;
     ToolComplete();
-    slideProgressOut();
+    progressBarOut();
 }
 
 void P6::cutWithKnife() {
@@ -664,8 +625,7 @@ void P6::cutWithKnife() {
     Vec2 end = incisionBar->getPosition() + Vec2{knife->getContentSize().width * designX() / 2 - 20,
                                                  -bar.height * designY() / 2};
     knife->runAction(spawn(rotateTo(1, 5), moveTo(1, end)));
-    toolNo = kKnife;
-    toolInHand = 0;
+    letGo(kKnife);
 }
 
 // ---------------------------------------------------------------- drag moves
@@ -712,19 +672,20 @@ void P6::onMove(int t) {
 
 // The injection and the cutter are set on the target, then their designs are chosen.
 void P6::placeForDesigns(int t) {
-    parkArrow(0);
-    engine::Sprite* tool = panelTools[t];
-    tool->setPosition(bodyToPanel(toolTarget->getPosition()) + Vec2{toolSize(t).width / 2, 0});
-    tool->setOpacity(kPlaced);
-    toolInHand = 0;
-    holdTouchOFF(1);
+    placeBesideTarget(t);
+    panelTools[t]->setOpacity(kPlaced);
     openSubPanel();
+}
+
+// Tool t set on the target with its left edge there (it hangs from the finger by its middle).
+void P6::placeBesideTarget(int t) {
+    placeOnTarget(t, {toolSize(t).width / 2, 0});
 }
 
 void P6::pour() {
     parkArrow(0);
     engine::Sprite* bottle = panelTools[kIodine];
-    bottle->setPosition(kBottlePours.x * designX(), kBottlePours.y * designY());
+    bottle->setPosition(scaled(kBottlePours));
     bottle->setOpacity(kPlaced);
     bottle->runAction(seq(rotateTo(0.7, -85), call(&PanelToolScene::startParticles),
                           moveBy(2.5, {0, 100 * designY()}), call(&PanelToolScene::stopParticles),
@@ -733,8 +694,7 @@ void P6::pour() {
     float full = 0.7f * meanDesignScale();
     iodinePuddle->runAction(
         seq(delay(0.7), fadeTo(0.1, 255), scaleTo(2.5, full, full), callToolComplete()));
-    toolNo = kIodine;
-    toolInHand = 0;
+    letGo(kIodine);
     holdTouchOFF(4);
 }
 
@@ -754,10 +714,7 @@ void P6::rubIodine() {
     soak->setOpacity(255);
     iodinePuddle->setOpacity(0);
     iodinePuddle->setScale(designX(), designY());
-    toolNo = kCotton;
-    toolInHand = 0;
-    ToolComplete();
-    holdTouchOFF(2);
+    stepDone(kCotton, 2);
 }
 
 float P6::cutLineLowerEnd() const {
@@ -784,43 +741,32 @@ void P6::cut() {
     incisionBar->stopAllActions();
     incisionBar->runAction(engine::ProgressTo::create(0.1, 100));
     stepCounter = 1;
-    toolNo = kCutter;
-    toolInHand = 0;
-    ToolComplete();
+    stepDone(kCutter);
     cutLine->setOpacity(0);
 }
 
 void P6::placeClaw() {
     prompt(kPromptGap);
     toolState[kClaw] = kPlacedOrChosen;
-    parkArrow(0);
     engine::Sprite* claw = panelTools[kClaw];
-    float half = claw->getContentSize().height * designY() / 2;
-    claw->setPosition(bodyToPanel(toolTarget->getPosition()) - Vec2{0, half});
+    placeOnTarget(kClaw, {0, -claw->getContentSize().height * designY() / 2});
     claw->setScale(1.5f * designX(), 1.5f * designY());
     // Its box stays where it was set down: the taps are taken there.
     claw->setVisible(false);
-    toolInHand = 0;
-    holdTouchOFF(1);
-    incisionBar->setPosition(10000, 10000);
+    incisionBar->setPosition(kParkedFar, kParkedFar);
     woundOpening->setOpacity(255);
     for (engine::Sprite* part : clawParts) part->setOpacity(255);
     blinkAtClaw(0);
-    toolTarget->setPosition(10000, 10000);
+    toolTarget->setPosition(kParkedFar, kParkedFar);
 }
 
 void P6::placeKnife() {
     toolState[kKnife] = kPlacedOrChosen;
-    parkArrow(0);
-    engine::Sprite* knife = panelTools[kKnife];
-    knife->setPosition(bodyToPanel(toolTarget->getPosition()) +
-                       Vec2{toolSize(kKnife).width / 2, 0});
+    placeBesideTarget(kKnife);
     hint->OneWayHintAnimation(0.5f, kKnifeHintFrom.x, kKnifeHintFrom.y, kKnifeHintTo.x,
                               kKnifeHintTo.y, 1000000000, 1);
-    toolInHand = 0;
-    holdTouchOFF(1);
     incisionBar->setSprite(engine::Sprite::create("P6_knife-cut-injury.png"));
-    incisionBar->setPosition(kKnifeCutAt.x * designX(), kKnifeCutAt.y * designY());
+    incisionBar->setPosition(scaled(kKnifeCutAt));
     incisionBar->setPercentage(0);
 }
 
@@ -830,13 +776,12 @@ void P6::pullBranch() {
     engine::Sprite* forceps = panelTools[kForceps];
     toolShadows[kForceps]->setScale(0);
     auto* opens = engine::Animation::createWithFiles({"P6_open.png"}, 0.5);
-    Vec2 pull{kForcepsPull.x * designX(), kForcepsPull.y * designY()};
+    Vec2 pull = scaled(kForcepsPull);
     forceps->runAction(
         seq(spawn(moveTo(0.5, pull), rotateTo(0.5, -120), engine::Animate::create(opens)),
             engine::CallFunc::create([this] { setWoodInjury(); }), delay(0.5), callToolComplete()));
     holdTouchOFF(3);
-    toolNo = kForceps;
-    toolInHand = 0;
+    letGo(kForceps);
 }
 
 void P6::setWoodInjury() {
@@ -867,9 +812,7 @@ void P6::wipeStains() {
     }
     for (engine::Sprite* stain : bloodStains)
         if (stain->getOpacity() != 0) return;
-    toolNo = kBloodCotton;
-    toolInHand = 0;
-    ToolComplete();
+    stepDone(kBloodCotton);
 }
 
 void P6::staple() {
@@ -893,10 +836,7 @@ void P6::staple() {
     }
     for (engine::Sprite* pin : staplePins)
         if (pin->getOpacity() != 255) return;
-    toolNo = kStapler;
-    toolInHand = 0;
-    ToolComplete();
-    holdTouchOFF(2);
+    stepDone(kStapler, 2);
 }
 
 void P6::stitch() {
@@ -920,11 +860,8 @@ void P6::stitch() {
     for (engine::Sprite* point : stitchPoints)
         if (point->getOpacity() != 255) return;
     progressBar->runAction(engine::ProgressTo::create(0.1, 100));
-    toolNo = kNeedle;
-    toolInHand = 0;
-    ToolComplete();
-    holdTouchOFF(2);
-    slideProgressOut();
+    stepDone(kNeedle, 2);
+    progressBarOut();
 }
 
 // ---------------------------------------------------------------- releases and completions
@@ -1009,7 +946,7 @@ void P6::runCompletionSequence(int t) {
 }
 
 Vec2 P6::burstPoint(int) {
-    return {kBurst.x * designX(), kBurst.y * designY()};
+    return scaled(kBurst);
 }
 
 // ---------------------------------------------------------------- the sub-panel

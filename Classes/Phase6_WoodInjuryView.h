@@ -66,9 +66,9 @@ class Phase6_WoodInjuryView : public PanelToolScene {
     static constexpr int kClawStages = 5;
 
     // A new scene holding one new, built Phase6_WoodInjuryView.
-    static engine::Scene* scene();
+    static engine::Scene* scene() { return sceneOf<Phase6_WoodInjuryView>(); }
     // Null when the build step fails.
-    static Phase6_WoodInjuryView* create();
+    static Phase6_WoodInjuryView* create() { return createOf<Phase6_WoodInjuryView>(); }
     bool init() override;
     std::string getDescription() const override { return "Phase6_WoodInjuryView"; }
 
@@ -98,6 +98,7 @@ class Phase6_WoodInjuryView : public PanelToolScene {
     std::array<float, kClawStages> clawArmOffsets{};
 
   protected:
+    friend class SurgeryScene;  // its factory builds the level
     Phase6_WoodInjuryView();
 
     Offer redirectOffer(int t) override;
@@ -132,6 +133,7 @@ class Phase6_WoodInjuryView : public PanelToolScene {
                        float scale);
 
     void placeForDesigns(int t);
+    void placeBesideTarget(int t);
     void pour();
     void rubIodine();
     void cut();
@@ -150,8 +152,7 @@ class Phase6_WoodInjuryView : public PanelToolScene {
     void blinkAtClaw(float delay);
     void cutWithKnife();
 
-    void slideProgressIn(double delay);
-    void slideProgressOut();
+    void progressFromZero(double delay);
     void cutterHint(double delay);
     float cutLineLowerEnd() const;
     // Tool t goes home without the put-down sound and then offers `next`.

@@ -13,6 +13,7 @@
 
 #include "GameTestSupport.h"
 #include "HintAnimation.h"
+#include "LevelTestSupport.h"
 #include "PanelToolTestSupport.h"
 #include "ParticleSetup.h"
 #include "Phase6_WoodInjuryView.h"
@@ -34,52 +35,16 @@ std::string pictureOf(const engine::Sprite* s) {
     return s->getTexture() ? s->getTexture()->getName() : "";
 }
 
-class Phase6Test : public GameTest {
+class Phase6Test : public LevelTest<P6> {
   protected:
-    void start() {
-        runScene(P6::scene());
-        for (engine::Node* child : running()->getChildren())
-            if (auto* l = dynamic_cast<P6*>(child)) level = l;
-        ASSERT_NE(level, nullptr);
-        stepSeconds(3.1);
-    }
     // Straight to tool t's step: the injection set aside and t offered until it is pickable.
     void offer(int t) {
         level->panelTools[P6::kInjection]->setOpacity(253);
         level->setPanelTool(nullptr, t);
         ASSERT_TRUE(pickable(t)) << "tool " << t;
     }
-    bool pickable(int t) {
-        return waitFor(
-            [&] { return level->panelTools[t]->getOpacity() == 255 && !level->touchLock; });
-    }
-    bool bodyIdle() {
-        return waitFor([&] { return level->bodyLayer->numberOfRunningActions() == 0; });
-    }
-    // Picks tool t where it stands and waits for a zoom to settle.
-    void pick(int t) {
-        ASSERT_TRUE(pickable(t)) << "tool " << t;
-        hand.down(hand.toolCentre(t));
-        ASSERT_EQ(level->toolInHand, t);
-        bodyIdle();
-    }
-    void dropOnTarget(int t) {
-        pick(t);
-        hand.move(hand.fingerOnTarget(t));
-        hand.up(hand.fingerOnTarget(t));
-    }
-    void closeSubPanelWithOk() {
-        ASSERT_TRUE(waitFor([&] {
-            return level->subPanelLayer->numberOfRunningActions() == 0 && !level->touchLock;
-        }));
-        hand.tap(centreOf(level->okButton));
-    }
-    void tapTool(int t) {
-        ASSERT_TRUE(pickable(t)) << "tool " << t;
-        hand.tap(hand.toolCentre(t));
-    }
     // Moves of tool t's tip to and fro over a piece until `done`; the finger stays down.
-    void rubOver(int t, engine::Sprite* piece, const std::function<bool()>& done) {
+    void rubUntil(int t, engine::Sprite* piece, const std::function<bool()>& done) {
         Vec2 f = hand.fingerFor(t, aimAt(piece));
         for (int i = 0; i < 300 && !done(); ++i) hand.move(f + Vec2{i % 2 ? 1.0f : -1.0f, 0});
     }
@@ -96,13 +61,11 @@ class Phase6Test : public GameTest {
     void waitDone(int t) {
         ASSERT_TRUE(waitFor([&] { return level->toolState[t] == 100; })) << "tool " << t;
     }
-    int count(const std::string& prefix) { return static_cast<int>(traceStarting(prefix).size()); }
-
     // ---- the steps, each played at its earliest moment
     void injection(int design) {
         dropOnTarget(P6::kInjection);
         stepSeconds(1);
-        if (design) hand.tap(centreOf(level->designButtons[design]));
+        if (design) hand.tap(centreOf(level->subPanelLayer->designButtons[design]));
         closeSubPanelWithOk();
         stepSeconds(1);
         tapTool(P6::kInjection);
@@ -113,14 +76,14 @@ class Phase6Test : public GameTest {
     }
     void cotton() {
         pick(P6::kCotton);
-        rubOver(P6::kCotton, level->iodinePuddle, [&] { return level->toolInHand == 0; });
+        rubUntil(P6::kCotton, level->iodinePuddle, [&] { return level->toolInHand == 0; });
         hand.up({100, 100});
     }
     // The cutter set on the top of the line, its design chosen, and picked again to cut.
     void cutterReady(int design = 0) {
         dropOnTarget(P6::kCutter);
         stepSeconds(1);
-        if (design) hand.tap(centreOf(level->designButtons[design]));
+        if (design) hand.tap(centreOf(level->subPanelLayer->designButtons[design]));
         closeSubPanelWithOk();
         stepSeconds(1);
         pick(P6::kCutter);
@@ -155,8 +118,8 @@ class Phase6Test : public GameTest {
     void wipe() {
         pick(P6::kBloodCotton);
         for (engine::Sprite* stain : level->bloodStains)
-            rubOver(P6::kBloodCotton, stain,
-                    [&] { return stain->getOpacity() == 0 || level->toolInHand == 0; });
+            rubUntil(P6::kBloodCotton, stain,
+                     [&] { return stain->getOpacity() == 0 || level->toolInHand == 0; });
         hand.up({100, 100});
     }
     void stapler() {
@@ -179,9 +142,6 @@ class Phase6Test : public GameTest {
         forceps();
         wipe();
     }
-
-    P6* level = nullptr;
-    panel_tool_testing::Hand<P6> hand{level};
 };
 
 const char* const kPromptsInOrder[] = {
@@ -201,7 +161,7 @@ const char* const kPromptsInOrder[] = {
 };
 
 TEST_F(Phase6Test, PlaysThroughEveryStepToTheOpenSettingPanel) {
-    start();
+    startPlaying();
     playUpToTheStapler();
     EXPECT_EQ(level->woodSplinter->getParent(), level->panelTools[P6::kForceps])
         << "the branch leaves with the forceps";
@@ -243,7 +203,7 @@ TEST_F(Phase6Test, PlaysThroughEveryStepToTheOpenSettingPanel) {
 }
 
 TEST_F(Phase6Test, NineteenGuideArrowsAndNumberedPiecesRefuseNumbersOutsideTheirRange) {
-    start();
+    startPlaying();
     EXPECT_EQ(level->guideArrows.size(), 19u);
     struct Case {
         const char* name;
@@ -281,8 +241,8 @@ TEST_F(Phase6Test, PinsStitchesAndStainsEndTheirStepOnTheMoveThatShowsTheLast) {
     const int kTools[] = {P6::kStapler, P6::kNeedle, P6::kBloodCotton};
     for (int t : kTools) {
         SCOPED_TRACE(t);
-        engine::Director::reset();
-        start();
+        replay();
+        startPlaying();
         std::vector<engine::Sprite*> pieces;
         if (t == P6::kStapler) {
             // Pins 6 and 7 stand close enough for one move to set both: pin 4 comes last.
@@ -307,31 +267,31 @@ TEST_F(Phase6Test, PinsStitchesAndStainsEndTheirStepOnTheMoveThatShowsTheLast) {
 }
 
 TEST_F(Phase6Test, TheSecondCottonMustWipeEveryStainAndItsSoakStopsAt250) {
-    start();
+    startPlaying();
     for (engine::Sprite* stain : level->bloodStains) stain->setOpacity(255);
     offer(P6::kBloodCotton);
     pick(P6::kBloodCotton);
     engine::Sprite* soak = level->toolOverlays[P6::kBloodCotton];
     // The first and second stains lie clear of the third at their own points.
     for (int i : {1, 2})
-        rubOver(P6::kBloodCotton, level->bloodStain(i),
-                [&] { return level->bloodStain(i)->getOpacity() == 0; });
+        rubUntil(P6::kBloodCotton, level->bloodStain(i),
+                 [&] { return level->bloodStain(i)->getOpacity() == 0; });
     EXPECT_EQ(level->bloodStain(3)->getOpacity(), 255);
     EXPECT_EQ(level->toolInHand, P6::kBloodCotton) << "one stain left keeps the step open";
     EXPECT_EQ(level->guideArrow(1)->getOpacity(), 0);
 
     int rubs = 0;
     soak->setOpacity(248);
-    rubOver(P6::kBloodCotton, level->bloodStain(3), [&] { return ++rubs > 2; });
+    rubUntil(P6::kBloodCotton, level->bloodStain(3), [&] { return ++rubs > 2; });
     EXPECT_EQ(soak->getOpacity(), 250);
-    rubOver(P6::kBloodCotton, level->bloodStain(3), [&] { return level->toolInHand == 0; });
+    rubUntil(P6::kBloodCotton, level->bloodStain(3), [&] { return level->toolInHand == 0; });
     EXPECT_EQ(level->bloodStain(3)->getOpacity(), 0);
     EXPECT_EQ(level->toolState[P6::kBloodCotton], 100);
     EXPECT_EQ(soak->getOpacity(), 250);
 }
 
 TEST_F(Phase6Test, TheCutWalksDownTheLineOnlyWhileItsTargetRestsAndAReleaseGoesBackOntoIt) {
-    start();
+    startPlaying();
     level->setSubPanelTexture(P6::SubPanelCutter);
     offer(P6::kCutter);
     float h = level->cutLine->getContentSize().height;
@@ -378,9 +338,8 @@ TEST_F(Phase6Test, TheInjectionTapStopsEverySoundAndKeepsDesignOneUnlessAnotherI
     const Case kCases[] = {{0, "InjectionOnBody1_1.png"}, {3, "InjectionOnBody3_1.png"}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.design);
-        engine::Director::reset();
-        engine::Trace::instance().clear();
-        start();
+        replay();
+        startPlaying();
         injection(c.design);
         EXPECT_EQ(pictureOf(level->panelTools[P6::kInjection]), c.picture);
         EXPECT_FALSE(level->redAlarm->isVisible());
@@ -390,7 +349,7 @@ TEST_F(Phase6Test, TheInjectionTapStopsEverySoundAndKeepsDesignOneUnlessAnotherI
 }
 
 TEST_F(Phase6Test, TheClawWidensByStagesStaysInTheWoundAndIgnoresTapsWhileTheBarFills) {
-    start();
+    startPlaying();
     level->stepCounter = 1;  // as the cut leaves it
     offer(P6::kClaw);
     dropOnTarget(P6::kClaw);
@@ -427,7 +386,7 @@ TEST_F(Phase6Test, TheClawWidensByStagesStaysInTheWoundAndIgnoresTapsWhileTheBar
 }
 
 TEST_F(Phase6Test, AfterTheStaplerTheClawClosesTheGapBeforeTheNeedleRises) {
-    start();
+    startPlaying();
     level->stepCounter = 1;
     offer(P6::kClaw);
     clawOpen();
@@ -492,16 +451,16 @@ TEST_F(Phase6Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
             }
         }
     };
-    start();
+    startPlaying();
     storm(150);
-    engine::Director::reset();
-    start();
+    replay();
+    startPlaying();
     level->stepCounter = 1;
     offer(P6::kClaw);
     dropOnTarget(P6::kClaw);
     storm(150);
-    engine::Director::reset();
-    start();
+    replay();
+    startPlaying();
     playUpToTheStapler();
     stapler();
     storm(200);
