@@ -416,6 +416,41 @@ TEST_F(Phase7Test, TheClawCanBeTappedShutOnlyWhenTheLockAfterTheFifthScrewIsOver
     for (int i = 1; i <= P7::kScrews; ++i) EXPECT_EQ(level->screwTool(i)->getOpacity(), 0);
 }
 
+TEST_F(Phase7Test, TheChosenInjectionWaitsForItsTapWithTheHandCloseBeside) {
+    startPlaying();
+    dropOnTarget(P7::kInjection);
+    stepSeconds(1);
+    closeSubPanelWithOk();
+    Vec2 at = level->panelTools[P7::kInjection]->getPosition();
+    EXPECT_EQ(level->panelTools[P7::kInjection]->getOpacity(), 255);
+    EXPECT_EQ(level->hint->hintHand->getPosition(), (at + Vec2{60 + 50, 60}));
+    stepSeconds(0.5);
+    EXPECT_NEAR(level->hint->hintHand->getPositionX(), at.x + 35 + 50, 2)
+        << "half way to +(10, 10)";
+    EXPECT_NEAR(level->hint->hintHand->getPositionY(), at.y + 35, 2);
+}
+
+// The claw's last opening tap holds the touch for 1.5 s, then 1 s, then the drill's offer holds
+// it for 2.5 s: the last hold wins.
+TEST_F(Phase7Test, TheWoundOpenedTheDrillIsOfferedAndTheTouchHeldForTheOffer) {
+    startPlaying();
+    injection();
+    iodine();
+    cotton();
+    marker();
+    cutter();
+    clawOpen();
+    EXPECT_EQ(level->toolState[P7::kClaw], P7::kClawOpen);
+    EXPECT_EQ(level->panelTools[P7::kClaw]->getOpacity(), 254);
+    EXPECT_EQ(level->crackBone->getOpacity(), 255);
+    EXPECT_EQ(level->woundSkin->getTexture()->getName(), "P7_Full_Open.png");
+    stepSeconds(2.4);
+    EXPECT_TRUE(level->touchLock);
+    stepSeconds(0.2);
+    EXPECT_FALSE(level->touchLock);
+    EXPECT_TRUE(pickable(P7::kDrill));
+}
+
 // Random touches at several moments of the level, as the monkey would send them: nothing may
 // crash, and the frame's state stays within its codes.
 TEST_F(Phase7Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
