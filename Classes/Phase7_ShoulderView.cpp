@@ -1,12 +1,9 @@
 #include "Phase7_ShoulderView.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "BannerSqueeze.h"
-#include "GameApplication.h"
 #include "GoogleAnalytics.h"
 #include "HintAnimation.h"
 #include "ParticleSetup.h"
@@ -319,7 +316,6 @@ const Vec2 kScrewDropShift{-10, -5};
 // The arrow of a hole whose screw waits for the machine.
 const Vec2 kTurnArrowShift{-16, 20};
 
-const Vec2 kInjectionTarget{437.98f, 630.87f};
 const Vec2 kBurst{437, 631.73f};
 const Vec2 kClawHint{594.67f, 348.18f};
 const Vec2 kClawArrow{331.1f, 651.83f};
@@ -335,7 +331,6 @@ const Vec2 kDrillSwings{322.47f, 766.68f};
 const Vec2 kBoneTray{564, 40};
 const Vec2 kPlateOnBone{392.05f, 615.74f};
 const Vec2 kFarAway{10000, 10000};
-const Vec2 kPickHintStart{401.02f, 96.61f};
 constexpr float kRubSquare = 200;
 
 constexpr int kCommonParticlesZ = 500;
@@ -468,7 +463,6 @@ void Phase7_ShoulderView::addBodySprites() {
     crackBone = sprite("P7_CrackBone.png", kBone, 0, 0);
     for (int i = 1; i <= kScrews; ++i) {
         engine::Sprite* head = sprite("P7_close-scrue.png", kFarAway, 10, 0);
-        head->setPosition(kFarAway);
         head->setScale(0.9f * meanDesignScale());
         nth(bodyScrews, i) = head;
     }
@@ -539,7 +533,7 @@ Vec2 Phase7_ShoulderView::burstPoint(int) {
 }
 
 void Phase7_ShoulderView::setUpEnd() {
-    checkAndPlayVocalOnce(kPromptEnd, kPrompts[kPromptEnd]);
+    playPrompt(kPromptEnd);
     sendPlateAway(0.8);
     settingPanel->isLevelComplete = true;
     settingPanel->OpenSettingPanel();
@@ -1037,10 +1031,10 @@ void Phase7_ShoulderView::turnScrew(int i) {
     machine->setPosition(scaled(machineStop(i)));
     SkrewMachineAnimation();
     hint->HideHint();
-    hint->OneWayHintAnimation(1.49f, kPickHintStart.x, kPickHintStart.y, kShoulder.x, kShoulder.y,
+    hint->OneWayHintAnimation(1.49f, kPickHintStartX, kPickHintStartY, kShoulder.x, kShoulder.y,
                               10000000, 1);
     machine->runAction(seq(moveBy(1, {6, -24}), moveTo(0.5, standOf(kScrewMachine)),
-                           ZorderChange::create(1), call(&PanelToolScene::toolPutSFX)));
+                           ZorderChange::create(kToolZ), call(&PanelToolScene::toolPutSFX)));
     machine->runAction(seq(delay(1), rotateTo(0.4, 0)));
     toolShadows[kScrewMachine]->runAction(seq(delay(1.49), fadeTo(0.1, 255)));
     particles->ResetParticle(false, screwTool(i)->getPosition(), 1.1f, true);
