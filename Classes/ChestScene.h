@@ -1,0 +1,377 @@
+// The chest surgery frame of levels 5, 8 and 10: a zoomable body layer, a tool panel that slides
+// out and back between stages, and two state words: `toolInHand` (the tool dragged, or a tap
+// stage from 200) and `nextPanelTool` (the set the next panel change offers). A finished step
+// sets `nextPanelTool` and calls ChangePanelTool, which slides the panel out, lets ReplaceTool
+// restock it (prompt and hint of the set) and slides it back. A level is its ChestConfig, its
+// tables of panel pieces and tool sets, and its touch dispatch, which calls the shared steps
+// below; its own tools and tap stages are hooks.
+//
+// Rules kept here:
+// - Touch lock: the layer's own touch switch (TouchOff ... TouchOn) is the only one; touches
+//   while it is off are not delivered. Touch and the back key come on 1.5 s after the build,
+//   when the opening zoom (1.4 to 1 about the centre) ends.
+// - Tool numbers 1 to 7 and 11 mean the same tool in the three levels (kInjectionTool ...
+//   kStaplerTool); 2 is the injection waiting for its tap; 200 and up are tap stages, which touch
+//   ended leaves alone.
+// - A tool not offered is parked at (1000 x, y) of its home; it keeps its visibility.
+// - Boxes are compared as the engine returns them, each in its own parent's space, hidden
+//   sprites included; box edges count as inside.
+// - A contact that must not count twice while its effect runs counts only while the node (a
+//   stain, chestPoint, the blood fountain, the stapler) runs no action.
+// - Guide arrows are tagged from 500 up; `nextArrowTag` never goes down, so an arrow removed at
+//   once still uses up its tag.
+// - Pieces set one by one (dashes, staples) are never tested again once shown; the step ends on
+//   the move in which the last piece shows.
+// - The back key (ignored while isSettingWorking) leaves for the level map at any moment: the
+//   scene's own timers are cancelled and its actions paused; children's sequences go on through
+//   the 1.5 s transition.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "SurgeryScene.h"
+#include "VariantSelection.h"
+#include "engine/Actions.h"
+#include "engine/Layer.h"
+#include "engine/ParticleSystem.h"
+#include "engine/ProgressTimer.h"
+#include "engine/Sprite.h"
+#include "engine/Types.h"
+
+class SettingPanel;
+class HintAnimation;
+class ParticleSetup;
+
+class ChestScene : public SurgeryScene {
+  public:
+    // Tool numbers (`toolInHand`) that mean the same tool in every chest level.
+    enum CommonTool {
+        kInjectionTool = 1,
+        kInjectionReady = 2,  // design chosen, waiting for the tap on the body injection
+        kRedBottleTool = 3,
+        kRedCottonTool = 4,
+        kMarkerTool = 5,
+        kCutterTool = 6,
+        kClawTool = 7,
+        kStaplerTool = 11,
+    };
+    enum TapStage { kFirstTapStage = 200, kOpeningTaps = 200, kClosingTaps = 205 };
+    // `openSelectionLayer` values.
+    enum Overlay { kNoOverlay = 0, kInjectionOverlay = 1, kCutterOverlay = 2 };
+
+    // Panel pieces every chest level has, in their order of creation; a level's own pieces
+    // follow from kCommonPieces.
+    enum CommonPiece {
+        kPlate,
+        kInjectionShadow,
+        kPanelInjection,
+        kRedBottleShadow,
+        kRedBottle,
+        kRedCap,
+        kRedCottonShadow,
+        kRedCotton,
+        kMarkerShadow,
+        kMarker,
+        kMarkerCap,
+        kCutterShadow,
+        kCutter,
+        kPanelClaw,
+        kStaplerShadow,
+        kStapler,
+        kCommonPieces,
+    };
+
+    static constexpr int kFirstArrowTag = 500;
+    static constexpr int kMarkerLines = 6;
+    static constexpr int kStaplePins = 8;
+    static constexpr int kHintRepeats = 25555;
+    static constexpr float kCloseLine = 177;
+
+    struct HintPath {
+        engine::Vec2 from;
+        engine::Vec2 to;
+    };
+
+    // What ReplaceTool does with a piece before it places the set.
+    enum class Parking {
+        Parked,    // starts and is parked at (1000 x, y)
+        AtHome,    // starts at its home, parked like the others afterwards
+        Fixed,     // never parked (the plate, the organs lifted out)
+        BackHome,  // never parked; put back at its home
+    };
+
+    struct PanelPiece {
+        const char* picture;
+        engine::Vec2 home;
+        engine::Vec2 anchor{0.5f, 0.5f};
+        int z = 0;
+        float scale = 1;  // times the design scale
+        Parking parking = Parking::Parked;
+        bool hidden = false;
+    };
+
+    // One restocking case: the pieces it places at their homes, its prompt and its hint.
+    struct ToolSet {
+        int set;
+        int pieces[4] = {};  // piece ids; 0 (the plate) ends the list
+        const char* prompt = nullptr;
+        std::optional<HintPath> hint{};
+    };
+
+    // What differs between the three levels beyond their tables and hooks.
+    struct ChestConfig {
+        const char* screenName = "";
+        std::span<const ToolSet> sets{};
+        int alarmRepeats = 2000;  // 0: the red alarm pulses for ever
+        double alarmFadeAtInjection = 0.5;
+        int chestPieceZ = 0;  // the dashes, staples, chestLine and chestStain
+        bool injectionShadowAtStart = true;
+        const char* skinOpening = "Chest_UpperScreen%d.png";
+        const char* skinClosing = "Chest_UpperScreen%d.png";
+        const char* clawPicture = "P5_Connecter%d.png";
+        engine::Vec2 clawFlight{457, 428};
+        engine::Vec2 clawBlink{513, 406};
+        bool heartBeatOnOpening = true;
+        int setAfterOpening = 7;
+        engine::Vec2 markerReleaseHint{389, 507};
+        engine::Vec2 cutterReleaseHint{389, 730};
+        bool staplerSuccessTouchOff = false;
+        int setAfterStapler = 13;
+    };
+
+    // A bottle with its cap, shadow, pouring liquid and front picture.
+    struct Bottle {
+        engine::Sprite* bottle = nullptr;
+        engine::Sprite* shadow = nullptr;
+        engine::Sprite* cap = nullptr;
+        engine::ParticleSystem* liquid = nullptr;
+    };
+    // A cotton with its shadow and its soaked tip.
+    struct Cotton {
+        engine::Sprite* cotton = nullptr;
+        engine::Sprite* shadow = nullptr;
+        engine::Sprite* liquid = nullptr;
+    };
+    // How a bottle pours onto its stain and what follows.
+    struct Pour {
+        Bottle* bottle;
+        engine::Sprite* stain;
+        float stainScale;
+        double delayBeforeChange;
+        std::function<void()> startLiquid;
+        std::function<void()> stopLiquid;
+    };
+
+    ~ChestScene() override;
+
+    bool init() override;
+
+    // --- the frame's operations
+    void TouchOn();
+    void TouchOff();
+    void Set_Keypad_On(float dt = 0);
+    void ChangePanelTool();
+    void ReplaceTool();
+    void setAero(engine::Vec2 point, float scale, int rotation, engine::Node* parent);
+    void StartParticle();
+    void StopParticle();
+
+    // --- the injection and the two overlays
+    void CreateInjectionSelectionLayer();
+    void CreateCutterSelection2Layer();
+    void MenuSelector(engine::Ref* sender);
+    void MenuSelector2(engine::Ref* sender);
+
+    // --- shared pick-up routines (tool numbers 1, 3 to 7, 11)
+    virtual void InjectionAction();
+    virtual void RedLiquidBottelAction();
+    virtual void RedLiquidCottonAction();
+    virtual void MarkerAction();
+    virtual void CutterAction();
+    virtual void ConnecterAction();
+    virtual void Stepler_ToolAction();
+
+    // --- geometry
+    engine::Sprite* piece(int id) const;
+    engine::Vec2 homeOf(int id) const;
+    bool tipMeets(const engine::Node* node) const;
+    bool handMeets(const engine::Node* node) const;
+    static bool holds(const engine::Node* node, engine::Vec2 point);
+
+    std::string getDescription() const override { return "ChestScene"; }
+
+    // --- state
+    int toolInHand = 0;
+    int nextPanelTool = 0;
+    int openSelectionLayer = kNoOverlay;
+    int selectedInjection = 1;
+    int selectedCutter = 0;
+    int TapCounter = 0;
+    int nextArrowTag = kFirstArrowTag;
+    bool incisionStarted = false;
+    engine::Vec2 touchPoint;
+    engine::Vec2 panelPoint;
+    engine::Vec2 bodyPoint;
+    engine::Vec2 cutterHome;
+    unsigned sirenSoundId = 0;
+    unsigned heartBeatSoundId = 0;
+
+    // --- nodes (the node tree owns them; the services, bodyLayer, redAlarm and the progress bar
+    // are the base's)
+    engine::Layer* panelLayer = nullptr;
+    engine::Sprite* layerDummy = nullptr;
+    engine::ProgressTimer* chestLine = nullptr;
+    engine::Sprite* chestPoint = nullptr;
+    engine::Sprite* markerLines[kMarkerLines] = {};
+    engine::Sprite* staplePins[kStaplePins] = {};
+    engine::Sprite* chestStain = nullptr;
+    engine::Sprite* chestSkin = nullptr;
+    engine::Sprite* bodyInjection = nullptr;
+    engine::Sprite* bodyClaw = nullptr;
+    engine::ParticleSystem* bloodFountain = nullptr;
+    Bottle redBottle;
+    Cotton redCotton;
+    VariantSelection injectionSelection;
+    VariantSelection cutterSelection;
+    std::vector<engine::Sprite*> panelPieces;  // by piece id
+
+  protected:
+    explicit ChestScene(const ChestConfig& chestConfig);
+
+    // --- build hooks, in the order the build runs them
+    // The level's own counters, cleared with the frame's state.
+    virtual void resetLevelState() {}
+    // The opening prompt(s); default none.
+    virtual void playOpeningPrompts() {}
+    // The body art; it calls addIncisionPieces where its art wants them.
+    virtual void buildBodyContent() = 0;
+    virtual void OnBodyTool() = 0;
+    virtual void OnPanelTool() = 0;
+
+    // --- shared build pieces
+    // chestPoint, layerDummy, the dashes and staples, chestLine and chestStain.
+    void addIncisionPieces();
+    // The body injection and the progress frame and bar.
+    void addBodyInjectionAndProgressBar();
+    void addBodyClaw(engine::Vec2 position);
+    engine::Sprite* addBodySprite(const char* picture, engine::Vec2 position, int z = 0);
+    engine::Sprite* addPanelPiece(int id, const PanelPiece& spec);
+    // The plate, the injection, the red bottle and cotton, the marker, the cutter, the claw.
+    void addCommonPanelTools();
+    void addStaplerTools();
+    Bottle addBottle(int shadowId, int bottleId, int capId, const char* picture, const char* front,
+                     const char* liquid);
+    Cotton addCotton(int shadowId, int cottonId, const char* liquid);
+
+    // --- restocking
+    // A set's special part, after the table's (tap stages, hidden organs, the level end).
+    virtual void onRestock(int set) { (void)set; }
+    void parkPanel();
+    void placeSet(const ToolSet& set);
+    // The last case: closing prompt, the panel away, the open setting panel, the burst.
+    void levelEnd(const char* closingPrompt);
+
+    // --- touch
+    void convertTouch(const engine::TouchSet& touches);
+    // Picks `tool` as number t when the touch is on it and nothing is held.
+    bool tryPick(engine::Node* tool, int t, const std::function<void()>& routine);
+    // The held tool to the finger and layerDummy to the finger plus the tip offset.
+    void drag(engine::Node* tool, engine::Vec2 tip);
+    // The overlay's close test: a touch above the close line that no button took.
+    // True when the injection overlay closed (touch began ends there).
+    bool overlayCloseTest();
+    // The frame's early release of a held tool (1..199 but 2); tap stages are the level's.
+    void earlyRelease();
+    // Sends a tool home: ease-back-out move and scale in 0.5 s, then TouchOn; its shadow shows
+    // 0.5 s later.
+    void sendHome(engine::Node* tool, engine::Vec2 home, float scale, engine::Node* shadow,
+                  bool touchOnWhenHome = true);
+    void rearmHint(HintPath path);
+    // A level's release of its own tool number t; false when t is not one of its own.
+    virtual bool releaseLevelTool(int t) {
+        (void)t;
+        return false;
+    }
+    void logTouch() const;
+
+    // --- shared steps
+    void injectionDrop();
+    void injectionTap();
+    void bottleMove(const Pour& pour, int nextSet);
+    void rub(Cotton& cotton, engine::Sprite* stain, int nextSet, float burstDelay);
+    void markerMove();
+    virtual void cutterMove();
+    virtual void cutComplete();
+    // Extras of a counted cut contact (level 10 shows the setting panel).
+    virtual void onCutContact() {}
+    void clawDrop();
+    void openingTap();
+    virtual void onOpeningTap(int n) { (void)n; }
+    void closingTap();
+    virtual void onClosingTap(int n) { (void)n; }
+    virtual void onChestClosed() {}
+    void staplerMove();
+    // The stapler's hit box: 8 wide, height unchanged (level 8 makes it flat).
+    virtual void setStaplerTip();
+    void bottlePickUp(Bottle& bottle);
+    void cottonPickUp(Cotton& cotton, engine::Sprite* stain);
+    void bottleRelease(Bottle& bottle);
+    void cottonRelease(Cotton& cotton);
+    void startLiquid(Bottle& bottle, const char* sound);
+    void stopLiquid(Bottle& bottle);
+
+    // --- shared pieces
+    void pulse(engine::Node* node, float first, float second = 1);
+    void removeArrow(engine::Node* parent, int tag);
+    void removeAllArrows(engine::Node* parent);
+    void burst(engine::Vec2 point, float delay);
+    void hintLayerZ(int z);
+    void oneWay(float delay, engine::Vec2 from, engine::Vec2 to, int repeats = kHintRepeats);
+    void zoomBody(engine::Vec2 anchor, float scale, std::optional<engine::Vec2> moveTo = {},
+                  bool easeIn = true);
+    void playEffect(const char* file);
+
+    // --- action helpers beyond the base's
+    static engine::JumpTo* jumpTo(double s, engine::Vec2 p, float height) {
+        return engine::JumpTo::create(s, p, height, 1);
+    }
+    static engine::ActionInterval* easeBackOut(engine::ActionInterval* a) {
+        return engine::EaseBackOut::create(a);
+    }
+    static engine::ActionInterval* easeBackIn(engine::ActionInterval* a) {
+        return engine::EaseBackIn::create(a);
+    }
+    static engine::ActionInterval* easeOut(engine::ActionInterval* a) {
+        return engine::EaseOut::create(a, 0.5);
+    }
+    static engine::ActionInterval* easeIn(engine::ActionInterval* a) {
+        return engine::EaseIn::create(a, 0.5);
+    }
+    static engine::Show* show() { return engine::Show::create(); }
+    static engine::Hide* hide() { return engine::Hide::create(); }
+    static engine::CallFunc* callBack(std::function<void()> fn) {
+        return engine::CallFunc::create(std::move(fn));
+    }
+    engine::CallFunc* callTouchOn();
+    engine::CallFunc* callChangePanelTool();
+    // Scale-to the design scale times `factor`.
+    engine::ScaleTo* scaleToDesign(double s, float factor = 1);
+
+    const ChestConfig& config;
+    std::vector<engine::Vec2> pieceHomes;
+    std::vector<Parking> pieceParking;
+
+  private:
+    void buildScene();
+    void startRedAlarm();
+    void startOpeningZoom();
+    void closeOverlay(int kind);
+    void startIncision();
+    void countCut();
+    void chestBarIn();
+    void chestBarOut();
+};
