@@ -8,6 +8,7 @@
 #include "Level_Screen.h"
 #include "Phase1_BabyBornView.h"
 #include "Phase3_HeadSurgery.h"
+#include "Phase4_ElbowSurgeryView.h"
 #include "Phase6_WoodInjuryView.h"
 #include "Phase7_ShoulderView.h"
 #include "VeskMultiLanguageString.h"
@@ -27,16 +28,16 @@ constexpr float kUnknownLevelLineSeconds = 2;
 // The surgery scene of each level, by level number. A level's builder goes in its place when
 // the level is built; until then the level's story ends without a change of scene.
 constexpr StoryView::SceneBuilder kLevelScenes[StoryView::kLevelCount] = {
-    &Phase1_BabyBornView::scene,    // 1
-    nullptr,                        // 2 Phase2
-    &Phase3_HeadSurgery::scene,     // 3
-    nullptr,                        // 4 Phase4_ElbowSurgeryView
-    nullptr,                        // 5 Phase5_HeartSurgery
-    &Phase6_WoodInjuryView::scene,  // 6
-    &Phase7_ShoulderView::scene,    // 7
-    nullptr,                        // 8 Phase8_LungSurgery
-    nullptr,                        // 9 Phase9_HeadSurgery2
-    nullptr,                        // 10 Phase10_InsideHeartSurgery
+    &Phase1_BabyBornView::scene,      // 1
+    nullptr,                          // 2 Phase2
+    &Phase3_HeadSurgery::scene,       // 3
+    &Phase4_ElbowSurgeryView::scene,  // 4
+    nullptr,                          // 5 Phase5_HeartSurgery
+    &Phase6_WoodInjuryView::scene,    // 6
+    &Phase7_ShoulderView::scene,      // 7
+    nullptr,                          // 8 Phase8_LungSurgery
+    nullptr,                          // 9 Phase9_HeadSurgery2
+    nullptr,                          // 10 Phase10_InsideHeartSurgery
 };
 
 std::array<StoryView::SceneBuilder, StoryView::kLevelCount>& levelScenes() {
