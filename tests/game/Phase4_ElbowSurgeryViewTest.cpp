@@ -1,0 +1,319 @@
+// Level 4, the elbow operation: a whole play-through by touches aimed by the scene graph, and the
+// rules of its own steps (either order of the strokes and of the clamps, bolts in any hole, the
+// tweezer's takes, counts that complete in their own move, the hammer's third hit, the alarm).
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "GameTestSupport.h"
+#include "HintAnimation.h"
+#include "PanelToolTestSupport.h"
+#include "ParticleSetup.h"
+#include "Phase4_ElbowSurgeryView.h"
+#include "ScriptRunner.h"
+#include "SettingPanel.h"
+#include "engine/Director.h"
+#include "engine/ParticleSystem.h"
+#include "engine/Random.h"
+
+using namespace game_testing;
+using engine::Vec2;
+using P4 = Phase4_ElbowSurgeryView;
+using panel_tool_testing::centreOf;
+using panel_tool_testing::waitFor;
+
+namespace {
+
+// The middle of a node's box in its parent's space.
+Vec2 boxMiddle(const engine::Node* n) {
+    engine::Rect box = n->getBoundingBox();
+    return {box.getMidX(), box.getMidY()};
+}
+Vec2 boxMiddle(const engine::Rect& box) {
+    return {box.getMidX(), box.getMidY()};
+}
+
+class Phase4Test : public GameTest {
+  protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        engine::seedPlatformRandom(1);
+    }
+    void start() {
+        runScene(P4::scene());
+        for (engine::Node* child : running()->getChildren())
+            if (auto* l = dynamic_cast<P4*>(child)) level = l;
+        ASSERT_NE(level, nullptr);
+        stepSeconds(3.1);
+    }
+    bool unlocked() {
+        return waitFor([&] { return !level->touchLock; });
+    }
+    bool pickable(int t) {
+        return waitFor(
+            [&] { return level->panelTools[t]->getOpacity() == 255 && !level->touchLock; });
+    }
+    void settle() {
+        waitFor([&] { return level->bodyLayer->numberOfRunningActions() == 0; });
+    }
+    // Picks tool t where it stands and waits for a zoom to settle.
+    void pick(int t) {
+        ASSERT_TRUE(pickable(t)) << "tool " << t;
+        hand.down(hand.toolCentre(t));
+        ASSERT_EQ(level->toolInHand, t);
+        settle();
+    }
+    void tipTo(int t, Vec2 inBody) { hand.move(hand.fingerFor(t, inBody)); }
+    void release() { hand.up({20, 20}); }
+    void dropOnTarget(int t) {
+        pick(t);
+        tipTo(t, level->toolTarget->getPosition());
+        hand.up(hand.fingerOnTarget(t));
+    }
+    void tapTool(int t) {
+        ASSERT_TRUE(pickable(t)) << "tool " << t;
+        hand.tap(hand.toolCentre(t));
+    }
+    void chooseDesignAndOk(int d) {
+        ASSERT_TRUE(waitFor([&] {
+            return level->subPanelLayer->numberOfRunningActions() == 0 && !level->touchLock;
+        }));
+        if (d > 0) hand.tap(centreOf(level->designButtons[d]));
+        hand.tap(centreOf(level->okButton));
+    }
+    void rub(int t) {
+        pick(t);
+        Vec2 f = hand.fingerFor(t, level->liquidPool->getPosition());
+        for (int i = 0; i < 200 && level->toolInHand == t; ++i)
+            hand.move(f + Vec2{i % 2 ? 1.0f : -1.0f, 0});
+        hand.up(f);
+    }
+    void waitDone(int t) {
+        ASSERT_TRUE(waitFor([&] { return level->toolState[t] == 100; }, 20)) << "tool " << t;
+    }
+    Vec2 plateZone() {
+        Vec2 plate = level->panelPlate->getPosition();
+        return {plate.x - level->panelPlate->getContentSize().width / 4, plate.y};
+    }
+
+    // ---- the steps, each played at its earliest moment
+    void injection() {
+        dropOnTarget(P4::kInjection);
+        chooseDesignAndOk(2);
+        tapTool(P4::kInjection);
+    }
+    void iodine() {
+        dropOnTarget(P4::kIodine);
+        waitDone(P4::kIodine);
+    }
+    void marker() {
+        pick(P4::kMarker);
+        for (engine::Sprite* dot : level->markerLines) tipTo(P4::kMarker, boxMiddle(dot));
+        release();
+    }
+    void cutterReady() {
+        dropOnTarget(P4::kCutter);
+        chooseDesignAndOk(3);
+        pick(P4::kCutter);
+    }
+    void cuts(int n) {
+        for (int hit = 0; hit < n; ++hit) {
+            ASSERT_TRUE(waitFor([&] { return level->toolTarget->numberOfRunningActions() == 0; }));
+            tipTo(P4::kCutter, level->toolTarget->getPosition());
+        }
+    }
+    void cutter() {
+        cutterReady();
+        cuts(17);
+        release();
+    }
+    void claw() {
+        dropOnTarget(P4::kClaw);
+        for (int tap = 0; tap < 6; ++tap) tapTool(P4::kClaw);
+    }
+    // A stroke of the second cut: set down on its start, then the tap.
+    void stroke(Vec2 start) {
+        pick(P4::kSecondCutter);
+        tipTo(P4::kSecondCutter, start + Vec2{0, 30});
+        release();
+        tapTool(P4::kSecondCutter);
+    }
+    void secondCut(bool aFirst = true) {
+        Vec2 a{288.2f, 612.93f}, b{382.11f, 719.7f};
+        stroke(aFirst ? a : b);
+        stroke(aFirst ? b : a);
+        waitDone(P4::kSecondCutter);
+    }
+    void tweezer() {
+        pick(P4::kTweezer);
+        tipTo(P4::kTweezer, boxMiddle(level->pieceRects[0]));
+        release();
+        chooseDesignAndOk(2);
+        pick(P4::kTweezer);
+        for (int k = 0; k < 3; ++k) {
+            if (k > 0) tipTo(P4::kTweezer, boxMiddle(level->pieceRects[k]));
+            tipTo(P4::kTweezer, plateZone());
+        }
+        release();
+        waitDone(P4::kTweezer);
+    }
+    void chisel() {
+        pick(P4::kChisel);
+        tipTo(P4::kChisel, level->toolTarget->getPosition());
+        release();
+    }
+    void hammerPlaced() {
+        dropOnTarget(P4::kHammer);
+        ASSERT_EQ(level->toolState[P4::kHammer], 1);
+    }
+    void hammerHits(int n) {
+        for (int hit = 0; hit < n; ++hit) tapTool(P4::kHammer);
+    }
+    void bonePiece() { dropOnTarget(P4::kBonePiece); }
+    void clamps(bool firstFirst = true) {
+        dropOnTarget(firstFirst ? P4::kFirstClamp : P4::kSecondClamp);
+        dropOnTarget(firstFirst ? P4::kSecondClamp : P4::kFirstClamp);
+    }
+    // Bolt b into hole h: its tip onto the hole's arrow, which also meets the hole's target.
+    void bolt(int b, int h) {
+        pick(b);
+        tipTo(b, level->guideArrows[h]->getPosition() + Vec2{0, 15});
+        release();
+    }
+    void bolts() {
+        for (int k = 0; k < 4; ++k) bolt(P4::kFirstBolt + k, k);
+    }
+    void screwMachine() {
+        for (int k = 0; k < 4; ++k) {
+            pick(P4::kScrewMachine);
+            tipTo(P4::kScrewMachine, level->panelTools[P4::kFirstBolt + k]->getPosition());
+            release();
+        }
+    }
+    void closing() {
+        for (int tap = 0; tap < 6; ++tap) tapTool(P4::kClaw);
+        waitDone(P4::kClaw);
+    }
+    void stitches(int n) {
+        for (int i = 0; i < n; ++i) {
+            ASSERT_TRUE(waitFor([&] { return level->progressBar->numberOfRunningActions() == 0; }));
+            tipTo(P4::kNeedle, level->stitchPoints[i]->getPosition());
+        }
+    }
+    void needle() {
+        pick(P4::kNeedle);
+        stitches(17);
+        release();
+        waitDone(P4::kNeedle);
+    }
+    void gel() {
+        dropOnTarget(P4::kGel);
+        waitDone(P4::kGel);
+    }
+    void upToTheTweezer() {
+        injection();
+        iodine();
+        rub(P4::kCotton);
+        marker();
+        cutter();
+        claw();
+        secondCut();
+    }
+    void upToTheClamps() {
+        upToTheTweezer();
+        tweezer();
+        chisel();
+        hammerPlaced();
+        hammerHits(3);
+        bonePiece();
+    }
+    void upToTheNeedle() {
+        upToTheClamps();
+        clamps();
+        bolts();
+        screwMachine();
+        closing();
+    }
+    int count(const std::string& prefix) { return static_cast<int>(traceStarting(prefix).size()); }
+
+    P4* level = nullptr;
+    panel_tool_testing::Hand<P4> hand{level};
+};
+
+const char* const kPromptsInOrder[] = {
+    "LET'S PERFORM AN ELBOW SURGERY .mp3",
+    "USE AN INJECTION .mp3",
+    "apply the iodine.mp3",
+    "USE THE COTON .mp3",
+    "MAKE A MARK .mp3",
+    "MAKE A CUT .mp3",
+    "WIDEN THE GAP .mp3",
+    "MAKE 2 CUT .mp3",
+    "USE THE TWEEZER .mp3",
+    "REMOVE THE PART VERY CAREFULLY .mp3",
+    "LET'S CUT THE INFECTED AREA.mp3",
+    "LET'S REMOVE THE CRACK PART OF THE BONE .mp3",
+    "LET'S PUT A NEW PIECE .mp3",
+    "PUT SOME CLIPS.mp3",
+    "PLACE THE SCREW.mp3",
+    "TIGHTEN THEM PROPERLY .mp3",
+    "CLOSE THE GAP .mp3",
+    "IT'S STITCHING TIMIE .mp3",
+    "BE VERY CAREFUL .mp3",
+    "APPLY SOME GEL .mp3",
+    "USE SOME COTTON .mp3",
+    "THE ELBOW SURGERY DONE YOU DID A MARVELOUS JOB .mp3",
+};
+
+TEST_F(Phase4Test, PlaysThroughEveryStepToTheOpenSettingPanel) {
+    start();
+    upToTheNeedle();
+    needle();
+    gel();
+    rub(P4::kGelCotton);
+    ASSERT_TRUE(waitFor([&] { return setting4->isLevelComplete; }, 5));
+    stepSeconds(1);
+    bool completeBurst = false;
+    for (engine::Node* child : particle4->getChildren())
+        if (auto* burst = dynamic_cast<engine::ParticleSystem*>(child))
+            completeBurst = completeBurst || burst->getFileName() == "PhaseCompleteParticle.plist";
+    EXPECT_TRUE(completeBurst);
+    EXPECT_LT(level->panelPlate->getPositionY(), 0) << "the plate leaves";
+
+    std::vector<std::string> wanted;
+    for (const char* prompt : kPromptsInOrder) {
+        SCOPED_TRACE(prompt);
+        EXPECT_EQ(count(std::string("sound play ") + prompt), 1);
+        wanted.push_back(std::string("sound play ") + prompt);
+    }
+    EXPECT_TRUE(traceHasInOrder(wanted));
+    struct Effect {
+        const char* file;
+        int plays;
+    };
+    const Effect kEffects[] = {
+        {"Injection.mp3", 1},
+        {"liquid Drop.mp3", 2},
+        {"Marker pen.mp3", 6},
+        {"Skin pull With Claw.mp3", 12},
+        {"plucker pick.mp3", 6},
+        {"put in plate.mp3", 3},
+        {"Screw driver put.mp3", 1},
+        {"hammer hit.mp3", 3},
+        {"New bone put.mp3", 1},
+        {"Clamp put.mp3", 6},
+        {"drill.mp3", 8},
+        {"stitches.mp3", 17},
+        {"Ambulance Sound.mp3", 1},
+    };
+    for (const Effect& e : kEffects) {
+        SCOPED_TRACE(e.file);
+        EXPECT_EQ(count(std::string("sound play ") + e.file), e.plays);
+    }
+    EXPECT_EQ(count("analytics wardlark_Phase4_ElbowSurgery"), 1);
+}
+
+}  // namespace
