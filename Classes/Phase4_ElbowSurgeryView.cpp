@@ -280,6 +280,7 @@ const Tool kTools[] = {
      .targetScale = 20,
      .targetAt = TargetAt::Custom,
      .burst = kBurst},
+    {},  // 22, the end: every per-tool array holds it
 };
 
 // Tools drawn mirrored (x scale times -1) and squashed, and shadows lowered by their own height

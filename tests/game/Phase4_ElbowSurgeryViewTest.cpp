@@ -316,4 +316,178 @@ TEST_F(Phase4Test, PlaysThroughEveryStepToTheOpenSettingPanel) {
     EXPECT_EQ(count("analytics wardlark_Phase4_ElbowSurgery"), 1);
 }
 
+TEST_F(Phase4Test, TheSettingPanelIsSetUpInTheBuildAndShowsWhenTheStoryCloses) {
+    isStory = 1;
+    runScene(P4::scene());
+    stepSeconds(1);
+    ASSERT_NE(setting4, nullptr);
+    ASSERT_NE(setting4->panelMenu, nullptr) << "set up in the build";
+    EXPECT_FALSE(setting4->panelMenu->isVisible());
+    EXPECT_EQ(count("sound play LET'S PERFORM AN ELBOW SURGERY .mp3"), 0);
+    isStory = 0;
+    stepFrames(2);
+    EXPECT_TRUE(setting4->panelMenu->isVisible());
+    EXPECT_EQ(count("sound play LET'S PERFORM AN ELBOW SURGERY .mp3"), 1);
+}
+
+TEST_F(Phase4Test, TheAlarmFadesInStopsAtTheInjectionAndPulsesAgainForTheStitchesOnly) {
+    runScene(P4::scene());
+    for (engine::Node* child : running()->getChildren())
+        if (auto* l = dynamic_cast<P4*>(child)) level = l;
+    EXPECT_LT(level->redAlarm->getOpacity(), 20) << "it fades in from nothing";
+    stepSeconds(3.1);
+    injection();
+    EXPECT_FALSE(level->redAlarm->isVisible());
+    EXPECT_EQ(count("sound stopall"), 1);
+    iodine();
+    rub(P4::kCotton);
+    marker();
+    cutter();
+    claw();
+    secondCut();
+    tweezer();
+    chisel();
+    hammerPlaced();
+    hammerHits(3);
+    bonePiece();
+    clamps();
+    bolts();
+    screwMachine();
+    EXPECT_FALSE(level->redAlarm->isVisible());
+    closing();
+    ASSERT_TRUE(pickable(P4::kNeedle));
+    EXPECT_TRUE(level->redAlarm->isVisible());
+    EXPECT_GT(level->redAlarm->numberOfRunningActions(), 0u);
+    EXPECT_EQ(count("sound play Ambulance Sound.mp3"), 1) << "the siren sounds at the start only";
+
+    // The tenth stitch brings the warning once; the 17th ends the step in its own move.
+    pick(P4::kNeedle);
+    stitches(9);
+    EXPECT_EQ(count("sound play BE VERY CAREFUL .mp3"), 0);
+    for (int i = 9; i < 16; ++i) {
+        ASSERT_TRUE(waitFor([&] { return level->progressBar->numberOfRunningActions() == 0; }));
+        tipTo(P4::kNeedle, level->stitchPoints[i]->getPosition());
+        EXPECT_EQ(count("sound play BE VERY CAREFUL .mp3"), 1) << "stitch " << i + 1;
+    }
+    EXPECT_TRUE(level->redAlarm->isVisible());
+    ASSERT_TRUE(waitFor([&] { return level->progressBar->numberOfRunningActions() == 0; }));
+    tipTo(P4::kNeedle, level->stitchPoints[16]->getPosition());
+    EXPECT_EQ(level->toolState[P4::kNeedle], 100);
+    EXPECT_EQ(level->toolInHand, 0);
+    EXPECT_FALSE(level->redAlarm->isVisible());
+    EXPECT_EQ(count("sound stopall"), 2);
+    release();
+
+    // The gel pool grows from nothing at its own place.
+    ASSERT_TRUE(pickable(P4::kGel));
+    EXPECT_EQ(level->liquidPool->getPosition(), Vec2(388.05f, 565.82f));
+    EXPECT_EQ(level->liquidPool->getScaleX(), 0);
+    EXPECT_EQ(level->toolTarget->getPosition(), level->liquidPool->getPosition());
+}
+
+TEST_F(Phase4Test, TheSixthDotCompletesTheMarkerInTheMoveThatDrawsIt) {
+    start();
+    injection();
+    iodine();
+    rub(P4::kCotton);
+    pick(P4::kMarker);
+    for (int i = 0; i < P4::kDots; ++i) {
+        EXPECT_EQ(level->toolState[P4::kMarker], 0) << "dot " << i;
+        tipTo(P4::kMarker, boxMiddle(level->markerLines[i]));
+        EXPECT_EQ(level->markerLines[i]->getOpacity(), 255);
+    }
+    EXPECT_EQ(level->toolState[P4::kMarker], 100);
+    EXPECT_EQ(level->toolInHand, 0);
+    EXPECT_EQ(count("sound play Marker pen.mp3"), 6);
+}
+
+TEST_F(Phase4Test, TheCutTakesSeventeenHitsEachWithItsTargetAtRest) {
+    start();
+    injection();
+    iodine();
+    rub(P4::kCotton);
+    marker();
+    dropOnTarget(P4::kCutter);
+    const float mean = 1;  // the design scale of the 768 x 1024 frame
+    EXPECT_FLOAT_EQ(level->panelTools[P4::kCutter]->getScaleX(), 0.7f * mean)
+        << "drawn at 0.7 of its size until the first hit";
+    chooseDesignAndOk(3);
+    pick(P4::kCutter);
+    cuts(1);
+    ASSERT_EQ(level->TapCounter, 1);
+    for (int frame = 0; frame < 10; ++frame) tipTo(P4::kCutter, level->toolTarget->getPosition());
+    EXPECT_EQ(level->TapCounter, 1) << "no hit while the target walks";
+
+    // Released mid-cut, the cutter goes back onto the cut.
+    stepSeconds(0.1);
+    release();
+    stepSeconds(0.6);
+    Vec2 onCut = level->bodyToPanel(level->toolTarget->getPosition()) +
+                 Vec2{level->toolSize(P4::kCutter).width / 2, 0};
+    EXPECT_NEAR(level->panelTools[P4::kCutter]->getPositionX(), onCut.x, 0.01);
+    EXPECT_NEAR(level->panelTools[P4::kCutter]->getPositionY(), onCut.y, 0.01);
+    pick(P4::kCutter);
+    cuts(15);
+    stepSeconds(0.25);
+    EXPECT_EQ(level->toolState[P4::kCutter], 1);
+    EXPECT_NEAR(level->incisionBar->getPercentage(), 80, 0.01);
+    cuts(1);
+    EXPECT_EQ(level->toolState[P4::kCutter], 100);
+    EXPECT_EQ(level->TapCounter, 0);
+    for (engine::Sprite* dot : level->markerLines) EXPECT_EQ(dot->getOpacity(), 0);
+}
+
+TEST_F(Phase4Test, TheClawOpensInSixTapsAndStaysInTheWound) {
+    start();
+    injection();
+    iodine();
+    rub(P4::kCotton);
+    marker();
+    cutter();
+    dropOnTarget(P4::kClaw);
+    ASSERT_EQ(level->TapCounter, 1);
+    for (int tap = 1; tap <= 6; ++tap) {
+        tapTool(P4::kClaw);
+        EXPECT_EQ(level->TapCounter, tap + 1);
+        stepSeconds(0.1);
+        if (tap < 6) {
+            EXPECT_NEAR(level->progressBar->getPercentage(), 14 * tap, 0.01);
+        }
+    }
+    EXPECT_EQ(level->progressBar->getPercentage(), 100);
+    EXPECT_EQ(level->toolState[P4::kClaw], 2);
+    EXPECT_EQ(level->panelTools[P4::kClaw]->getOpacity(), 254);
+    EXPECT_FALSE(level->panelTools[P4::kClaw]->isVisible());
+    for (int k = 1; k <= 4; ++k) EXPECT_EQ(level->skinPieces[k]->getOpacity(), 255);
+    // The second cutter rises at once, to its low stand.
+    ASSERT_TRUE(pickable(P4::kSecondCutter));
+    EXPECT_EQ(level->panelTools[P4::kSecondCutter]->getPosition(), Vec2(384, 10));
+}
+
+TEST_F(Phase4Test, TheSecondCutTakesItsStrokesInEitherOrder) {
+    const Vec2 a{288.2f, 612.93f}, b{382.11f, 719.7f};
+    for (bool aFirst : {true, false}) {
+        SCOPED_TRACE(aFirst ? "A first" : "B first");
+        engine::Director::reset();
+        start();
+        injection();
+        iodine();
+        rub(P4::kCotton);
+        marker();
+        cutter();
+        claw();
+        stroke(aFirst ? a : b);
+        stepSeconds(1.1);
+        EXPECT_EQ(level->toolState[P4::kSecondCutter], aFirst ? 2 : 0) << "the other one is due";
+        EXPECT_EQ(level->guideArrows[aFirst ? 0 : 1]->getPositionX(), 10000);
+        stroke(aFirst ? b : a);
+        waitDone(P4::kSecondCutter);
+        EXPECT_GT(level->cutBarA->getPercentage(), 50);
+        EXPECT_GT(level->cutBarB->getPercentage(), 50);
+        ASSERT_TRUE(pickable(P4::kTweezer));
+        EXPECT_EQ(level->panelTools[P4::kTweezer]->getPosition(), Vec2(384, 10));
+        EXPECT_EQ(level->skinPieces[4]->getOpacity(), 0);
+    }
+}
+
 }  // namespace
