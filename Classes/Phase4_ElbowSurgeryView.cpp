@@ -437,16 +437,10 @@ const Vec2 kBonePieceIn{397.99f, 563.01f};
 const Vec2 kIodineBottle{515.84f, 662.8f};
 const Vec2 kGelBottle{606.84f, 786.8f};
 const Vec2 kGelPool{388.05f, 565.82f};
-const Vec2 kPickHintStart{401.02f, 96.61f};
 
-constexpr float kFarAway = 10000;
-constexpr float kBelowScreen = -600;
-constexpr float kPlateRestY = 90;
-constexpr float kProgressShownBelowTop = 80;
 constexpr int kWoundZ = 0;
 constexpr int kStepSpriteZ = 5;
 constexpr int kCommonParticlesZ = 500;
-constexpr int kRedAlarmZ = 5;
 constexpr int kPlateArrowZ = 1000000;
 constexpr int kPlateArrowInBodyZ = 100000;
 constexpr int kCrackZ = 10000000;
@@ -454,20 +448,9 @@ constexpr int kPiecesOnPlateZ = 10;
 constexpr int kPieceOnTweezerZ = -1;
 constexpr int kTweezerJawZ = -100;
 const char* const kTap = "tap button.mp3";
-const char* const kPlateSound = "panel Entry & Exit.mp3";
 const char* const kClawSound = "Skin pull With Claw.mp3";
 const char* const kPluckerSound = "plucker pick.mp3";
 const char* const kFountain = "Blood_Fountain.plist";
-
-std::string numbered(const char* pattern, int n) {
-    char text[128];
-    std::snprintf(text, sizeof text, pattern, n);
-    return text;
-}
-
-engine::AudioEngine& audio() {
-    return engine::AudioEngine::instance();
-}
 
 // A fraction in [0, 1) from the platform's 32-bit source.
 float randomFraction() {
@@ -477,27 +460,7 @@ float randomFraction() {
 
 Phase4_ElbowSurgeryView::Phase4_ElbowSurgeryView() : PanelToolScene(kFrame) {}
 
-engine::Scene* Phase4_ElbowSurgeryView::scene() {
-    engine::Scene* scene = BannerSqueeze::createScene();
-    if (Phase4_ElbowSurgeryView* layer = create()) scene->addChild(layer);
-    return scene;
-}
-
-Phase4_ElbowSurgeryView* Phase4_ElbowSurgeryView::create() {
-    auto* layer = new Phase4_ElbowSurgeryView();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
-
 // ---------------------------------------------------------------- small helpers
-
-Vec2 Phase4_ElbowSurgeryView::design(Vec2 p) const {
-    return {p.x * designX(), p.y * designY()};
-}
 
 Vec2 Phase4_ElbowSurgeryView::onScreen(const engine::Node* n) const {
     return n->getParent()->convertToWorldSpace(n->getPosition());
@@ -524,16 +487,16 @@ void Phase4_ElbowSurgeryView::moveInto(engine::Node* node, engine::Node* parent,
     node->release();
 }
 
-void Phase4_ElbowSurgeryView::slideProgressIn(double after) {
+// The bar empties and its frame drops in below the top edge, easing back in as it lands.
+void Phase4_ElbowSurgeryView::dropProgressBackIn(double after) {
     progressBar->setPercentage(0);
-    progressBarFrame->runAction(
-        seq(delay(after),
-            easeBackOut(moveTo(0.7, {W() / 2, H() - kProgressShownBelowTop * designY()}))));
+    Vec2 shown{W() / 2, H() - kProgressParkedAbove * designY()};
+    progressBarFrame->runAction(seq(delay(after), easeBackIn(moveTo(kProgressBarSeconds, shown))));
 }
 
-void Phase4_ElbowSurgeryView::slideProgressOut() {
-    progressBarFrame->runAction(
-        easeBackIn(moveTo(0.7, {W() / 2, H() + kProgressShownBelowTop * designY()})));
+// The bar shows full and its frame rises away.
+void Phase4_ElbowSurgeryView::fillProgressAndLeave() {
+    progressBarOut();
     progressBar->stopAllActions();
     progressBar->setPercentage(100);
 }
@@ -565,9 +528,7 @@ bool Phase4_ElbowSurgeryView::init() {
     addPlateArrowAndCrack();
 
     setPanelTool(nullptr, kInjection);
-    releaseCount = 0;
-    GoogleAnalytics::sendScreen(config.screenName);
-    return true;
+    return finishBuild();
 }
 
 // The alarm fades in from nothing rather than flashing at full strength first.
@@ -583,7 +544,7 @@ void Phase4_ElbowSurgeryView::createRedAlarmFromNothing() {
 void Phase4_ElbowSurgeryView::addBodyArt() {
     auto sprite = [this](const char* file, Vec2 at, int z) {
         auto* s = engine::Sprite::create(file);
-        s->setPosition(design(at));
+        s->setPosition(scaled(at));
         s->setScale(designX(), designY());
         bodyLayer->addChild(s, z);
         return s;
@@ -597,7 +558,7 @@ void Phase4_ElbowSurgeryView::addBodyArt() {
     createTipAndTarget(5);
 
     incisionBar = engine::ProgressTimer::create(engine::Sprite::create("P4_start_step_1.png"));
-    incisionBar->setPosition(design(kWoundAt));
+    incisionBar->setPosition(scaled(kWoundAt));
     incisionBar->setScale(designX(), designY());
     incisionBar->setMidpoint({0, 1});
     incisionBar->setBarChangeRate({0, 1});
@@ -624,7 +585,7 @@ void Phase4_ElbowSurgeryView::addBodyArt() {
 void Phase4_ElbowSurgeryView::addBars() {
     auto bar = [this](const char* file) {
         auto* b = engine::ProgressTimer::create(engine::Sprite::create(file));
-        b->setPosition(design({401.02f, 635.84f}));
+        b->setPosition(scaled({401.02f, 635.84f}));
         b->setScale(designX(), designY());
         b->setMidpoint({0, 0});
         b->setBarChangeRate({1, 0});
@@ -640,7 +601,7 @@ void Phase4_ElbowSurgeryView::addBars() {
 void Phase4_ElbowSurgeryView::addDotsAndStitches() {
     for (int i = 0; i < kStitches; ++i) {
         auto* spot = engine::Sprite::create("needle_pin.png");
-        spot->setPosition(design(kStitchSpots[i].at));
+        spot->setPosition(scaled(kStitchSpots[i].at));
         spot->setRotation(kStitchSpots[i].rotation);
         spot->setScale(designX(), designY());
         spot->setOpacity(0);
@@ -650,7 +611,7 @@ void Phase4_ElbowSurgeryView::addDotsAndStitches() {
     for (int i = 0; i < kDots; ++i) {
         auto* dot = engine::Sprite::create("P4_line_dot.png");
         dot->setAnchorPoint({0.5f, 1});
-        dot->setPosition(design(kDotSpots[i].at));
+        dot->setPosition(scaled(kDotSpots[i].at));
         dot->setRotation(kDotSpots[i].rotation);
         dot->setScale(designX(), designY());
         dot->setOpacity(0);
@@ -675,13 +636,13 @@ void Phase4_ElbowSurgeryView::addPlateArrowAndCrack() {
     arrow->setAnchorPoint(style.anchor);
     arrow->setRotation(style.rotation);
     arrow->setScale(designX(), designY());
-    arrow->setPosition(kFarAway, kFarAway);
+    arrow->setPosition(kParkedFar, kParkedFar);
     panelPlate->addChild(arrow, kPlateArrowZ);
     bobArrow(arrow);
     guideArrows.push_back(arrow);
 
     crackMark = engine::Sprite::create("P4_crake.png");
-    crackMark->setPosition(design({425.01f, 694.63f}));
+    crackMark->setPosition(scaled({425.01f, 694.63f}));
     crackMark->setScale(-designX(), designY());
     crackMark->setOpacity(0);
     panelLayer->addChild(crackMark, kCrackZ);
@@ -741,10 +702,10 @@ void Phase4_ElbowSurgeryView::setUpTweezer() {
     TapCounter = 0;
     setSubPanelTexture(SubPanelPlucker);
     skinPieces[4]->setOpacity(0);
-    cutBarA->setPosition(kFarAway, kFarAway);
-    cutBarB->setPosition(kFarAway, kFarAway);
+    cutBarA->setPosition(kParkedFar, kParkedFar);
+    cutBarB->setPosition(kParkedFar, kParkedFar);
     for (int k = 0; k < kPieces; ++k) {
-        Vec2 c = design(kPieceData[k].box);
+        Vec2 c = scaled(kPieceData[k].box);
         float w = kPieceBox * designX(), h = kPieceBox * designY();
         pieceRects[k] = engine::Rect(c.x - w / 2, c.y - h / 2, w, h);
     }
@@ -757,20 +718,18 @@ void Phase4_ElbowSurgeryView::setUpChisel() {
         skinPieces[k]->removeFromParent();
         skinPieces[k] = nullptr;
     }
-    moveInto(guideArrows[kPlateArrow], bodyLayer, kPlateArrowInBodyZ, {kFarAway, kFarAway});
+    moveInto(guideArrows[kPlateArrow], bodyLayer, kPlateArrowInBodyZ, {kParkedFar, kParkedFar});
 }
 
 void Phase4_ElbowSurgeryView::setUpNeedle() {
     setRedEffect();
-    progressBar->setPercentage(0);
-    progressBarFrame->runAction(
-        easeBackIn(moveTo(0.7, {W() / 2, H() - kProgressShownBelowTop * designY()})));
+    dropProgressBackIn(0);
 }
 
 void Phase4_ElbowSurgeryView::setUpGel() {
     liquidPool->setTexture("P4_liquid.png");
     liquidPool->setScale(0);
-    liquidPool->setPosition(design(kGelPool));
+    liquidPool->setPosition(scaled(kGelPool));
 }
 
 void Phase4_ElbowSurgeryView::setUpEnd() {
@@ -779,12 +738,6 @@ void Phase4_ElbowSurgeryView::setUpEnd() {
     prompt(kPraise);
     sendPlateAway(0.8);
     particles->ResetParticle(true, {0, 0}, 0.1f, true);
-}
-
-void Phase4_ElbowSurgeryView::sendPlateAway(double soundDelay) {
-    panelPlate->stopAllActions();
-    panelPlate->runAction(seq(delay(0.5), moveTo(0.5, {W() / 2, kBelowScreen * designY()})));
-    panelPlate->runAction(seq(delay(soundDelay), SoundAction::create(kPlateSound, 0.5f)));
 }
 
 // ---------------------------------------------------------------- picks
@@ -855,7 +808,8 @@ void Phase4_ElbowSurgeryView::pickInjection() {
     stopRedEffect();
     audio().playEffect("Injection.mp3");
     toolState[kInjection] = kDone;
-    panelTools[kInjection]->setTexture(numbered("InjectionOnBody%d_1.png", chosenDesign));
+    panelTools[kInjection]->setTexture(
+        numbered("InjectionOnBody%d_1.png", subPanelLayer->chosenDesign));
     toolNo = kInjection;
     toolInHand = 0;
     ToolComplete();
@@ -899,7 +853,7 @@ void Phase4_ElbowSurgeryView::pickClaw() {
         case 0:
             prompt(kWidenGap);
             tapSound();
-            arrowOn(0, design(kClawArrow));
+            arrowOn(0, scaled(kClawArrow));
             break;
         case 1:
             clawOpenTap();
@@ -921,8 +875,8 @@ void Phase4_ElbowSurgeryView::pickSecondCutter() {
         return;
     }
     if (state != 0 && state != 2) return;
-    if (cutBarA->getPercentage() < 50) arrowOn(0, design(kStrokeA.start));
-    if (cutBarB->getPercentage() < 50) arrowOn(1, design(kStrokeB.start));
+    if (cutBarA->getPercentage() < 50) arrowOn(0, scaled(kStrokeA.start));
+    if (cutBarB->getPercentage() < 50) arrowOn(1, scaled(kStrokeB.start));
 }
 
 void Phase4_ElbowSurgeryView::pickTweezer() {
@@ -931,7 +885,7 @@ void Phase4_ElbowSurgeryView::pickTweezer() {
     if (state == 0 || state == 2) {
         prompt(kUseTweezer);
         for (int k = 1; k <= kPieces; ++k)
-            if (skinPieces[k]->getOpacity() == 255) arrowOn(k - 1, design(kPieceData[k - 1].box));
+            if (skinPieces[k]->getOpacity() == 255) arrowOn(k - 1, scaled(kPieceData[k - 1].box));
     } else if (state == 1) {
         prompt(kRemovePart);
         if (pieceOnPlate) return;
@@ -973,29 +927,29 @@ void Phase4_ElbowSurgeryView::pickBonePiece() {
 void Phase4_ElbowSurgeryView::pickClamp() {
     tapSound();
     prompt(kClips);
-    toolTarget->setPosition(design(kClampTargets[clampSlotsUsed[0] ? 1 : 0]));
+    toolTarget->setPosition(scaled(kClampTargets[clampSlotsUsed[0] ? 1 : 0]));
     arrowOn(0, toolTarget->getPosition());
 }
 
 void Phase4_ElbowSurgeryView::pickBolt() {
     tapSound();
     prompt(kScrews);
-    toolTarget->setPosition(kFarAway, kFarAway);
+    toolTarget->setPosition(kParkedFar, kParkedFar);
     for (int i = 0; i < kHoles; ++i) {
         if (boltInHole[i] != 0) continue;
         guideArrows[i]->setScale(0.5f * meanDesignScale());
-        arrowOn(i, design(kHoleArrows[i]));
+        arrowOn(i, scaled(kHoleArrows[i]));
     }
 }
 
 void Phase4_ElbowSurgeryView::pickScrewMachine() {
     tapSound();
     prompt(kTighten);
-    toolTarget->setPosition(kFarAway, kFarAway);
+    toolTarget->setPosition(kParkedFar, kParkedFar);
     for (int i = 0; i < kHoles; ++i) {
         if (boltInHole[i] != 1) continue;
         guideArrows[i]->setScale(0.5f * meanDesignScale());
-        arrowOn(i, design(kHoleArrows[i]));
+        arrowOn(i, scaled(kHoleArrows[i]));
     }
 }
 
@@ -1096,7 +1050,7 @@ void Phase4_ElbowSurgeryView::pour(int t, Vec2 bottleAt) {
     if (!tipMeets(toolTarget)) return;
     parkArrow(0);
     engine::Sprite* bottle = panelTools[t];
-    bottle->setPosition(design(bottleAt));
+    bottle->setPosition(scaled(bottleAt));
     bottle->setOpacity(kPlaced);
     bottle->runAction(seq(rotateTo(0.7, -85), call(&PanelToolScene::startParticles),
                           moveBy(2.5, {0, 80 * designY()}), call(&PanelToolScene::stopParticles),
@@ -1195,29 +1149,30 @@ void Phase4_ElbowSurgeryView::placeClaw() {
     parkArrow(0);
     engine::Sprite* claw = panelTools[kClaw];
     // Invisible from now on: its box is where the claw drawn in the wound is tapped.
-    claw->setPosition(design(kClawOnBody));
+    claw->setPosition(scaled(kClawOnBody));
     claw->setOpacity(kPickable);
     claw->setVisible(false);
     for (engine::Sprite* part : {clawCentre, clawRight, clawLeft}) part->setOpacity(255);
-    clawRight->setPosition(design(kClawRightPath[0]));
-    clawLeft->setPosition(design(kClawLeftPath[0]));
-    incisionBar->setPosition(kFarAway, kFarAway);
+    clawRight->setPosition(scaled(kClawRightPath[0]));
+    clawLeft->setPosition(scaled(kClawLeftPath[0]));
+    incisionBar->setPosition(kParkedFar, kParkedFar);
     woundOpening->setOpacity(255);
     TapCounter = 1;
     toolInHand = 0;
     holdTouchOFF(1);
-    hint->BlinkHint(design(kClawTapHint), 0.5f);
-    slideProgressIn(0);
+    hint->BlinkHint(scaled(kClawTapHint), 0.5f);
+    progressBar->setPercentage(0);
+    progressBarIn();
 }
 
 void Phase4_ElbowSurgeryView::showClawStage(const char* woundPicture) {
-    hint->BlinkHint(design(kClawTapHint), 0.5f);
+    hint->BlinkHint(scaled(kClawTapHint), 0.5f);
     audio().playEffect(kClawSound);
     float done = progressBar->getPercentage();
     progressBar->runAction(engine::ProgressFromTo::create(0.1, done, done + 14));
     woundOpening->setTexture(numbered(woundPicture, TapCounter));
-    clawRight->setPosition(design(kClawRightPath[TapCounter - 1]));
-    clawLeft->setPosition(design(kClawLeftPath[TapCounter - 1]));
+    clawRight->setPosition(scaled(kClawRightPath[TapCounter - 1]));
+    clawLeft->setPosition(scaled(kClawLeftPath[TapCounter - 1]));
     holdTouchOFF(0.3f);
     toolInHand = 0;
 }
@@ -1233,8 +1188,8 @@ void Phase4_ElbowSurgeryView::clawOpenTap() {
     for (engine::Sprite* s : {boneBase, crackedPiece, boneCover}) s->setOpacity(255);
     for (int k = 1; k <= 4; ++k) skinPieces[k]->setOpacity(255);
     woundOpening->setTexture("P4_back_skin.png");
-    particles->ResetParticle(false, design(kBurst), 0, true);
-    slideProgressOut();
+    particles->ResetParticle(false, scaled(kBurst), 0, true);
+    fillProgressAndLeave();
     panelTools[kClaw]->setOpacity(kPlaced);
     toolState[kClaw] = 2;
     toolNo = kClaw;
@@ -1255,13 +1210,12 @@ void Phase4_ElbowSurgeryView::clawCloseTap() {
     for (engine::Sprite* part : {clawCentre, clawRight, clawLeft}) part->setOpacity(0);
     engine::Sprite* claw = panelTools[kClaw];
     claw->setVisible(true);
-    claw->setPosition(design(kClawClosed));
-    slideProgressOut();
+    claw->setPosition(scaled(kClawClosed));
+    fillProgressAndLeave();
     toolNo = kClaw;
     holdTouchOFF(3);
     scheduleOnce(&PanelToolScene::ToolComplete, 1);
-    panelPlate->setPosition(W() / 2, kBelowScreen * designY());
-    panelPlate->runAction(moveTo(0.5, {W() / 2, kPlateRestY * designY()}));
+    plateBackUp();
 }
 
 // ---------------------------------------------------------------- the second cut
@@ -1287,8 +1241,8 @@ void Phase4_ElbowSurgeryView::aimStroke() {
     toolInHand = 0;
     holdTouchOFF(1);
     hint->HideHint();
-    Vec2 from = design(stroke.start) - Vec2{0, 40};
-    Vec2 to = design(stroke.end) - Vec2{0, 40};
+    Vec2 from = scaled(stroke.start) - Vec2{0, 40};
+    Vec2 to = scaled(stroke.end) - Vec2{0, 40};
     hint->OneWayHintAnimation(0.3f, from.x, from.y, to.x, to.y, 1000000000, 1);
 }
 
@@ -1299,10 +1253,10 @@ void Phase4_ElbowSurgeryView::makeStroke() {
     auto hintTheOther = [this] {
         hint->HideHint();
         Vec2 end = hintTargets[kSecondCutter];
-        hint->OneWayHintAnimation(1.49f, kPickHintStart.x, kPickHintStart.y, end.x, end.y, 10000000,
+        hint->OneWayHintAnimation(1.49f, kPickHintStartX, kPickHintStartY, end.x, end.y, 10000000,
                                   1);
     };
-    toolTarget->setPosition(kFarAway, kFarAway);
+    toolTarget->setPosition(kParkedFar, kParkedFar);
     if (strokeA) {
         if (cutBarB->getPercentage() < 50) hintTheOther();
         state = 2;
@@ -1316,7 +1270,7 @@ void Phase4_ElbowSurgeryView::makeStroke() {
     float halfWidth = toolSize(kSecondCutter).width / 2;
     cutter->runAction(
         seq(SoundAction::create("Knife.mp3", 0.5f), SoundAction::create("Knife.mp3", 0.5f)));
-    cutter->runAction(seq(moveTo(1, bodyToPanel(design(stroke.end)) + Vec2{halfWidth, 0}),
+    cutter->runAction(seq(moveTo(1, bodyToPanel(scaled(stroke.end)) + Vec2{halfWidth, 0}),
                           engine::CallFunc::create([this] { checkSkinDone(); })));
     bar->runAction(engine::ProgressFromTo::create(1, stroke.from, stroke.to));
     toolNo = kSecondCutter;
@@ -1344,7 +1298,7 @@ Vec2 Phase4_ElbowSurgeryView::plateZoneCentre() const {
 
 Vec2 Phase4_ElbowSurgeryView::pieceTakePoint(int k) const {
     const Piece& piece = kPieceData[k - 1];
-    return design(piece.box) + Vec2{toolSize(kTweezer).width / 2, 0} + piece.takeNudge;
+    return scaled(piece.box) + Vec2{toolSize(kTweezer).width / 2, 0} + piece.takeNudge;
 }
 
 void Phase4_ElbowSurgeryView::plateHint(Vec2 from, double after) {
@@ -1373,7 +1327,7 @@ void Phase4_ElbowSurgeryView::takePiece() {
             piece->getOpacity() != 255)
             continue;
         audio().playEffect(kPluckerSound);
-        dressTweezer(chosenDesign);
+        dressTweezer(subPanelLayer->chosenDesign);
         TapCounter = k;
         moveInto(piece, tweezer, kPieceOnTweezerZ, kPieceData[k - 1].onTweezer);
         piece->setScale(-1, 1);
@@ -1383,7 +1337,7 @@ void Phase4_ElbowSurgeryView::takePiece() {
         } else if (state == 0) {
             // The first take sets the tweezer down and opens its designs.
             parkArrow(0);
-            tweezer->setPosition(design(kPieceData[k - 1].setDown));
+            tweezer->setPosition(scaled(kPieceData[k - 1].setDown));
             tweezer->setOpacity(kPlaced);
             toolInHand = 0;
             holdTouchOFF(1);
@@ -1422,7 +1376,7 @@ void Phase4_ElbowSurgeryView::putPieceOnPlate() {
     piece->setAnchorPoint(kPieceData[k - 1].plateAnchor);
 
     tweezer->removeChildByTag(kTweezerJawTag);
-    tweezer->setTexture(numbered("Plucker_Use_%d_2.png", chosenDesign));
+    tweezer->setTexture(numbered("Plucker_Use_%d_2.png", subPanelLayer->chosenDesign));
     tweezer->runAction(rotateTo(0.2, 0));
     for (int p = 1; p <= kPieces; ++p)
         if (skinPieces[p]->getOpacity() != kPlaced) return;
@@ -1435,10 +1389,10 @@ void Phase4_ElbowSurgeryView::putPieceOnPlate() {
 
 void Phase4_ElbowSurgeryView::placeChisel() {
     engine::Sprite* chisel = panelTools[kChisel];
-    chisel->setPosition(design(kChiselOnBone));
+    chisel->setPosition(scaled(kChiselOnBone));
     chisel->setOpacity(kPlaced);
     parkArrow(0);
-    toolTarget->setPosition(kFarAway, kFarAway);
+    toolTarget->setPosition(kParkedFar, kParkedFar);
     toolNo = kChisel;
     toolInHand = 0;
     audio().playEffect("Screw driver put.mp3");
@@ -1449,8 +1403,8 @@ void Phase4_ElbowSurgeryView::placeChisel() {
 void Phase4_ElbowSurgeryView::placeHammer() {
     parkArrow(0);
     holdTouchOFF(1);
-    panelTools[kHammer]->setPosition(design(kHammerOnChisel));
-    hint->BlinkHint(design(kHammerHint), 0.3f);
+    panelTools[kHammer]->setPosition(scaled(kHammerOnChisel));
+    hint->BlinkHint(scaled(kHammerHint), 0.3f);
     toolState[kHammer] = 1;
     toolInHand = 0;
 }
@@ -1463,7 +1417,7 @@ void Phase4_ElbowSurgeryView::hitChisel() {
     holdTouchOFF(1);
     hammer->runAction(seq(rotateTo(0.2, -20), engine::CallFunc::create([this] { crackAction(); }),
                           rotateTo(0.5, -70)));
-    hint->BlinkHint(design(kHammerHint), 0.3f);
+    hint->BlinkHint(scaled(kHammerHint), 0.3f);
     prompt(kRemoveCrack);
     if (TapCounter == 4) {
         hammer->runAction(seq(delay(0.8), engine::CallFunc::create([this] { HammerComplete(); })));
@@ -1488,14 +1442,13 @@ void Phase4_ElbowSurgeryView::HammerComplete() {
     boneBase->setOpacity(255);
     crackedPiece->setOpacity(255);
     auto exit = [this] {
-        return seq(delay(1.6), easeBackIn(moveTo(0.5, {W() / 2, kBelowScreen * designY()})),
-                   fadeTo(0, kParked));
+        return seq(delay(1.6), easeBackIn(moveTo(0.5, plateBelow())), fadeTo(0, kParked));
     };
 
     // The cracked piece is carried off onto the plate with the chisel and the hammer.
     moveInto(crackedPiece, panelLayer, 10, crackedPiece->getPosition());
     crackedPiece->setAnchorPoint({0.5f, 0});
-    particles->ResetParticle(false, design(kBurst), 0.3f, true);
+    particles->ResetParticle(false, scaled(kBurst), 0.3f, true);
     crackedPiece->runAction(
         seq(moveTo(0.5, panelHome), ZorderChange::create(1), call(&PanelToolScene::toolPutSFX)));
     crackedPiece->runAction(exit());
@@ -1524,7 +1477,7 @@ void Phase4_ElbowSurgeryView::placeBonePiece() {
     audio().playEffect("New bone put.mp3");
     parkArrow(0);
     engine::Sprite* piece = panelTools[kBonePiece];
-    moveInto(piece, bodyLayer, 1, design(kBonePieceIn));
+    moveInto(piece, bodyLayer, 1, scaled(kBonePieceIn));
     piece->setOpacity(kPlaced);
     particles->ResetParticle(false, onScreen(piece), 0.3f, true);
     toolNo = kBonePiece;
@@ -1540,11 +1493,11 @@ void Phase4_ElbowSurgeryView::placeClamp(int t) {
     clamp->setOpacity(kPlaced);
     audio().playEffect("Clamp put.mp3");
     Vec2 end = hintTargets[t];
-    hint->OneWayHintAnimation(0.49f, kPickHintStart.x, kPickHintStart.y, end.x, end.y, 10000000, 1);
+    hint->OneWayHintAnimation(0.49f, kPickHintStartX, kPickHintStartY, end.x, end.y, 10000000, 1);
     int slot = clampSlotsUsed[0] ? 1 : 0;
     if (slot == 1) hint->HideHint();
     particles->ResetParticle(false, onScreen(clamp), 0.3f, true);
-    clamp->setPosition(design(kClampPlaces[slot]));
+    clamp->setPosition(scaled(kClampPlaces[slot]));
     clampSlotsUsed[slot] = true;
     if (slot == 1) setPanelTool(nullptr, kFirstBolt);
     toolInHand = 0;
@@ -1556,28 +1509,28 @@ void Phase4_ElbowSurgeryView::setBolt(int t) {
     int hole = -1;
     for (int k = 0; k < kHoles; ++k) {
         if (!tipMeets(guideArrows[k])) continue;
-        toolTarget->setPosition(design(kBoltHolePoints[k]));
+        toolTarget->setPosition(scaled(kBoltHolePoints[k]));
         hole = k;
     }
     if (hole < 0 || !tipMeets(toolTarget) || boltInHole[hole] != 0) return;
     engine::debugLog("TOOL NO : %d", t);
     audio().playEffect("Clamp put.mp3");
     boltInHole[hole] = 1;
-    layerDummy->setPosition(kFarAway, kFarAway);
+    layerDummy->setPosition(kParkedFar, kParkedFar);
     for (int k = 0; k < kHoles; ++k) parkArrow(k);
     engine::Sprite* boltSprite = panelTools[t];
     moveInto(boltSprite, bodyLayer, 0, toolTarget->getPosition());
     boltSprite->setOpacity(kPlaced);
     boltSprite->setAnchorPoint({0.5f, 0.5f});
     particles->ResetParticle(false, onScreen(boltSprite), 0, true);
-    toolTarget->setPosition(kFarAway, kFarAway);
+    toolTarget->setPosition(kParkedFar, kParkedFar);
     toolInHand = 0;
     if (std::count(boltInHole.begin(), boltInHole.end(), 1) < kHoles) return;
 
     // All four in: each bolt moves onto the hole of its own number.
     hint->HideHint();
     for (int k = 0; k < kHoles; ++k)
-        panelTools[kFirstBolt + k]->setPosition(design(kBoltHolePoints[k]));
+        panelTools[kFirstBolt + k]->setPosition(scaled(kBoltHolePoints[k]));
     setPanelTool(nullptr, kScrewMachine);
 }
 
@@ -1603,13 +1556,13 @@ void Phase4_ElbowSurgeryView::tightenBolts() {
         holdTouchOFF(3);
         engine::debugLog("TOOL NO : %d", kFirstBolt + k);
         boltInHole[k] = 0;
-        layerDummy->setPosition(kFarAway, kFarAway);
+        layerDummy->setPosition(kParkedFar, kParkedFar);
         for (int i = 0; i < kHoles; ++i) parkArrow(i);
-        machine->setPosition(design(kDrillPoints[k]));
+        machine->setPosition(scaled(kDrillPoints[k]));
         SkrewMachineAnimation();
         hint->HideHint();
         Vec2 end = hintTargets[kScrewMachine];
-        hint->OneWayHintAnimation(1.99f, kPickHintStart.x, kPickHintStart.y, end.x, end.y, 10000000,
+        hint->OneWayHintAnimation(1.99f, kPickHintStartX, kPickHintStartY, end.x, end.y, 10000000,
                                   1);
         machine->runAction(seq(delay(1.5), moveTo(0.5, panelHome), ZorderChange::create(1),
                                call(&PanelToolScene::toolPutSFX)));
@@ -1626,8 +1579,8 @@ void Phase4_ElbowSurgeryView::setUpClosing() {
     TapCounter = kClawStages;
     panelTools[kClaw]->runAction(seq(delay(2), fadeTo(0, kPickable)));
     holdTouchOFF(2.2f);
-    hint->BlinkHint(design(kClawTapHint), 2);
-    slideProgressIn(1.8);
+    hint->BlinkHint(scaled(kClawTapHint), 2);
+    dropProgressBackIn(1.8);
     progressBarFrame->runAction(seq(delay(1.8), SoundAction::create("CLOSE THE GAP .mp3", 1.2f)));
     panelTools[kScrewMachine]->runAction(
         seq(delay(2), fadeTo(0, kParked), callSetPanelTool(kClearPlate)));
@@ -1667,8 +1620,7 @@ void Phase4_ElbowSurgeryView::stitch() {
     toolInHand = 0;
     ToolComplete();
     holdTouchOFF(2);
-    progressBarFrame->runAction(
-        easeBackIn(moveTo(0.7, {W() / 2, H() + kProgressShownBelowTop * designY()})));
+    progressBarOut();
 }
 
 // ---------------------------------------------------------------- releases and completions
@@ -1706,7 +1658,7 @@ void Phase4_ElbowSurgeryView::onRelease(int t) {
         case kTweezer:
             if (state == 1 && TapCounter >= 1 && TapCounter <= kPieces) {
                 stay();
-                Vec2 spot = design(kPieceData[TapCounter - 1].setDown);
+                Vec2 spot = scaled(kPieceData[TapCounter - 1].setDown);
                 tool->runAction(moveTo(0.5, spot));
                 plateHint(spot, 0.48);
             }

@@ -74,9 +74,9 @@ class Phase4_ElbowSurgeryView : public PanelToolScene {
     static constexpr int kPlateArrow = 18;
 
     // A new scene holding one new, built Phase4_ElbowSurgeryView.
-    static engine::Scene* scene();
+    static engine::Scene* scene() { return sceneOf<Phase4_ElbowSurgeryView>(); }
     // Null when the build step fails.
-    static Phase4_ElbowSurgeryView* create();
+    static Phase4_ElbowSurgeryView* create() { return createOf<Phase4_ElbowSurgeryView>(); }
     bool init() override;
     std::string getDescription() const override { return "Phase4_ElbowSurgeryView"; }
 
@@ -109,6 +109,7 @@ class Phase4_ElbowSurgeryView : public PanelToolScene {
     bool pieceOnPlate = false;
 
   protected:
+    friend class SurgeryScene;  // the factory calls the constructor
     Phase4_ElbowSurgeryView();
 
     void onOffer(int t) override;
@@ -122,14 +123,13 @@ class Phase4_ElbowSurgeryView : public PanelToolScene {
     void onSubPanelClose(int kind) override;
 
   private:
-    engine::Vec2 design(engine::Vec2 p) const;
     engine::Vec2 onScreen(const engine::Node* n) const;
     void prompt(int n);
     void tapSound();
     void arrowOn(int i, engine::Vec2 inBody);
     void moveInto(engine::Node* node, engine::Node* parent, int z, engine::Vec2 at);
-    void slideProgressIn(double after);
-    void slideProgressOut();
+    void dropProgressBackIn(double after);
+    void fillProgressAndLeave();
 
     void addBodyArt();
     void addBars();
@@ -143,7 +143,6 @@ class Phase4_ElbowSurgeryView : public PanelToolScene {
     void setUpNeedle();
     void setUpGel();
     void setUpEnd();
-    void sendPlateAway(double soundDelay);
 
     void pickInjection();
     void pickBottle(int t);

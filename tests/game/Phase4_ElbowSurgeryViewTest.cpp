@@ -10,6 +10,7 @@
 
 #include "GameTestSupport.h"
 #include "HintAnimation.h"
+#include "LevelTestSupport.h"
 #include "PanelToolTestSupport.h"
 #include "ParticleSetup.h"
 #include "Phase4_ElbowSurgeryView.h"
@@ -36,61 +37,22 @@ Vec2 boxMiddle(const engine::Rect& box) {
     return {box.getMidX(), box.getMidY()};
 }
 
-class Phase4Test : public GameTest {
+class Phase4Test : public LevelTest<P4> {
   protected:
     void SetUp() override {
-        GameTest::SetUp();
+        LevelTest::SetUp();
         engine::seedPlatformRandom(1);
-    }
-    void start() {
-        runScene(P4::scene());
-        for (engine::Node* child : running()->getChildren())
-            if (auto* l = dynamic_cast<P4*>(child)) level = l;
-        ASSERT_NE(level, nullptr);
-        stepSeconds(3.1);
-    }
-    bool unlocked() {
-        return waitFor([&] { return !level->touchLock; });
-    }
-    bool pickable(int t) {
-        return waitFor(
-            [&] { return level->panelTools[t]->getOpacity() == 255 && !level->touchLock; });
-    }
-    void settle() {
-        waitFor([&] { return level->bodyLayer->numberOfRunningActions() == 0; });
-    }
-    // Picks tool t where it stands and waits for a zoom to settle.
-    void pick(int t) {
-        ASSERT_TRUE(pickable(t)) << "tool " << t;
-        hand.down(hand.toolCentre(t));
-        ASSERT_EQ(level->toolInHand, t);
-        settle();
     }
     void tipTo(int t, Vec2 inBody) { hand.move(hand.fingerFor(t, inBody)); }
     void release() { hand.up({20, 20}); }
-    void dropOnTarget(int t) {
-        pick(t);
-        tipTo(t, level->toolTarget->getPosition());
-        hand.up(hand.fingerOnTarget(t));
-    }
-    void tapTool(int t) {
-        ASSERT_TRUE(pickable(t)) << "tool " << t;
-        hand.tap(hand.toolCentre(t));
-    }
     void chooseDesignAndOk(int d) {
         ASSERT_TRUE(waitFor([&] {
             return level->subPanelLayer->numberOfRunningActions() == 0 && !level->touchLock;
         }));
-        if (d > 0) hand.tap(centreOf(level->designButtons[d]));
-        hand.tap(centreOf(level->okButton));
+        if (d > 0) hand.tap(centreOf(level->subPanelLayer->designButtons[d]));
+        hand.tap(centreOf(level->subPanelLayer->okButton));
     }
-    void rub(int t) {
-        pick(t);
-        Vec2 f = hand.fingerFor(t, level->liquidPool->getPosition());
-        for (int i = 0; i < 200 && level->toolInHand == t; ++i)
-            hand.move(f + Vec2{i % 2 ? 1.0f : -1.0f, 0});
-        hand.up(f);
-    }
+    void rub(int t) { rubOver(t, level->liquidPool); }
     void waitDone(int t) {
         ASSERT_TRUE(waitFor([&] { return level->toolState[t] == 100; }, 20)) << "tool " << t;
     }
@@ -237,10 +199,6 @@ class Phase4Test : public GameTest {
         screwMachine();
         closing();
     }
-    int count(const std::string& prefix) { return static_cast<int>(traceStarting(prefix).size()); }
-
-    P4* level = nullptr;
-    panel_tool_testing::Hand<P4> hand{level};
 };
 
 const char* const kPromptsInOrder[] = {
@@ -269,7 +227,7 @@ const char* const kPromptsInOrder[] = {
 };
 
 TEST_F(Phase4Test, PlaysThroughEveryStepToTheOpenSettingPanel) {
-    start();
+    startPlaying();
     upToTheNeedle();
     needle();
     gel();
@@ -331,9 +289,7 @@ TEST_F(Phase4Test, TheSettingPanelIsSetUpInTheBuildAndShowsWhenTheStoryCloses) {
 }
 
 TEST_F(Phase4Test, TheAlarmFadesInStopsAtTheInjectionAndPulsesAgainForTheStitchesOnly) {
-    runScene(P4::scene());
-    for (engine::Node* child : running()->getChildren())
-        if (auto* l = dynamic_cast<P4*>(child)) level = l;
+    start();
     EXPECT_LT(level->redAlarm->getOpacity(), 20) << "it fades in from nothing";
     stepSeconds(3.1);
     injection();
@@ -386,7 +342,7 @@ TEST_F(Phase4Test, TheAlarmFadesInStopsAtTheInjectionAndPulsesAgainForTheStitche
 }
 
 TEST_F(Phase4Test, TheSixthDotCompletesTheMarkerInTheMoveThatDrawsIt) {
-    start();
+    startPlaying();
     injection();
     iodine();
     rub(P4::kCotton);
@@ -402,7 +358,7 @@ TEST_F(Phase4Test, TheSixthDotCompletesTheMarkerInTheMoveThatDrawsIt) {
 }
 
 TEST_F(Phase4Test, TheCutTakesSeventeenHitsEachWithItsTargetAtRest) {
-    start();
+    startPlaying();
     injection();
     iodine();
     rub(P4::kCotton);
@@ -438,7 +394,7 @@ TEST_F(Phase4Test, TheCutTakesSeventeenHitsEachWithItsTargetAtRest) {
 }
 
 TEST_F(Phase4Test, TheClawOpensInSixTapsAndStaysInTheWound) {
-    start();
+    startPlaying();
     injection();
     iodine();
     rub(P4::kCotton);
@@ -468,8 +424,8 @@ TEST_F(Phase4Test, TheSecondCutTakesItsStrokesInEitherOrder) {
     const Vec2 a{288.2f, 612.93f}, b{382.11f, 719.7f};
     for (bool aFirst : {true, false}) {
         SCOPED_TRACE(aFirst ? "A first" : "B first");
-        engine::Director::reset();
-        start();
+        replay();
+        startPlaying();
         injection();
         iodine();
         rub(P4::kCotton);
