@@ -3,6 +3,7 @@
 // tweezer's takes, counts that complete in their own move, the hammer's third hit, the alarm).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -446,4 +447,222 @@ TEST_F(Phase4Test, TheSecondCutTakesItsStrokesInEitherOrder) {
     }
 }
 
+TEST_F(Phase4Test, TheTweezerTakesAPieceOnlyInItsBoxAndOnlyWhileItHoldsNone) {
+    startPlaying();
+    upToTheTweezer();
+    pick(P4::kTweezer);
+    Vec2 box = boxMiddle(level->pieceRects[0]);
+    tipTo(P4::kTweezer, box + Vec2{40, 0});
+    EXPECT_EQ(level->TapCounter, 0) << "beside the box";
+    tipTo(P4::kTweezer, box);
+    ASSERT_EQ(level->TapCounter, 1);
+    EXPECT_EQ(level->skinPieces[1]->getParent(), level->panelTools[P4::kTweezer]);
+    EXPECT_EQ(level->panelTools[P4::kTweezer]->getOpacity(), 254) << "set down for its designs";
+    EXPECT_EQ(level->toolInHand, 0);
+    release();
+    chooseDesignAndOk(2);
+    EXPECT_EQ(level->toolState[P4::kTweezer], 1);
+    ASSERT_NE(level->panelTools[P4::kTweezer]->getChildByTag(10001), nullptr);
+
+    pick(P4::kTweezer);
+    tipTo(P4::kTweezer, boxMiddle(level->pieceRects[1]));
+    EXPECT_EQ(level->TapCounter, 1) << "it holds one already";
+    EXPECT_EQ(level->skinPieces[2]->getOpacity(), 255);
+
+    // Released with a piece, it goes back to that piece's set-down spot.
+    release();
+    stepSeconds(0.6);
+    EXPECT_EQ(level->panelTools[P4::kTweezer]->getPosition(), Vec2(574.1f, 799.13f));
+    pick(P4::kTweezer);
+    tipTo(P4::kTweezer, plateZone());
+    EXPECT_EQ(level->skinPieces[1]->getParent(), level->panelPlate);
+    EXPECT_EQ(level->toolState[P4::kTweezer], 2);
+    EXPECT_EQ(level->panelTools[P4::kTweezer]->getChildByTag(10001), nullptr);
+    for (int k = 2; k <= 3; ++k) {
+        tipTo(P4::kTweezer, boxMiddle(level->pieceRects[k - 1]));
+        EXPECT_EQ(level->TapCounter, k);
+        tipTo(P4::kTweezer, plateZone());
+    }
+    EXPECT_EQ(level->toolState[P4::kTweezer], 100);
+    for (int k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(k);
+        engine::Sprite* piece = level->skinPieces[k];
+        EXPECT_EQ(piece->getOpacity(), 254);
+        EXPECT_EQ(piece->getScaleX(), 0.5f);
+        EXPECT_NEAR(piece->getPositionX(), 192, 20);
+        EXPECT_NEAR(piece->getPositionY(), 90, 20);
+        EXPECT_GE(piece->getRotation(), 100);
+        EXPECT_LE(piece->getRotation(), 260);
+    }
+    release();
+
+    // The chisel's offer takes the pieces away for good, and the plate arrow into the body.
+    ASSERT_TRUE(pickable(P4::kChisel));
+    for (int k = 1; k <= 3; ++k) EXPECT_EQ(level->skinPieces[k], nullptr);
+    EXPECT_EQ(level->guideArrows[P4::kPlateArrow]->getParent(), level->bodyLayer);
+}
+
+// From the third hit on the hammer cannot be picked: a pick and release would stop the hammer's
+// own sequence, which is what offers step 11.
+TEST_F(Phase4Test, APickAfterTheThirdHammerHitCannotStopTheNextStep) {
+    startPlaying();
+    upToTheTweezer();
+    tweezer();
+    chisel();
+    ASSERT_EQ(level->panelTools[P4::kChisel]->getOpacity(), 254) << "it stays on the bone";
+    hammerPlaced();
+    hammerHits(2);
+    EXPECT_EQ(level->crackMark->getOpacity(), 255) << "from the first hit";
+    hammerHits(1);
+    stepSeconds(1.1);
+    ASSERT_FALSE(level->touchLock);
+    Vec2 hammer = hand.toolCentre(P4::kHammer);
+    hand.down(hammer);
+    EXPECT_EQ(level->toolInHand, 0);
+    hand.move(hammer + Vec2{0, 40});
+    hand.up(hammer + Vec2{0, 40});
+    ASSERT_TRUE(pickable(P4::kBonePiece));
+    EXPECT_EQ(level->toolState[P4::kChisel], 100);
+    EXPECT_EQ(level->toolState[P4::kHammer], 100);
+    EXPECT_EQ(level->crackMark->getOpacity(), 0);
+    EXPECT_EQ(level->crackedPiece->getParent(), level->panelLayer);
+}
+
+TEST_F(Phase4Test, TheClampsGoInEitherOrderAndTheFirstSetTakesTheFirstPlace) {
+    for (bool firstFirst : {true, false}) {
+        SCOPED_TRACE(firstFirst ? "clamp 12 first" : "clamp 13 first");
+        replay();
+        startPlaying();
+        upToTheClamps();
+        int first = firstFirst ? P4::kFirstClamp : P4::kSecondClamp;
+        int second = firstFirst ? P4::kSecondClamp : P4::kFirstClamp;
+        dropOnTarget(first);
+        EXPECT_EQ(level->panelTools[first]->getPosition(), Vec2(414.96f, 679.71f));
+        EXPECT_EQ(level->panelTools[first]->getParent(), level->bodyLayer);
+        dropOnTarget(second);
+        EXPECT_EQ(level->panelTools[second]->getPosition(), Vec2(474.93f, 628.71f));
+        EXPECT_TRUE(pickable(P4::kFirstBolt));
+    }
+}
+
+TEST_F(Phase4Test, BoltsGoIntoAnyHoleAndAreThenSeatedByTheirNumber) {
+    startPlaying();
+    upToTheClamps();
+    clamps();
+    const Vec2 kHoles[4] = {
+        {394.99f, 687.74f}, {443.95f, 727.72f}, {503.81f, 674.77f}, {454.97f, 637.81f}};
+    bolt(P4::kFirstBolt, 3);
+    ASSERT_EQ(level->boltInHole[3], 1);
+    EXPECT_EQ(level->panelTools[P4::kFirstBolt]->getPosition(), kHoles[3]);
+    bolt(P4::kFirstBolt + 1, 0);
+    ASSERT_EQ(level->boltInHole[0], 1);
+
+    // The tip on a hole's target, but on no hole's arrow, sets nothing.
+    pick(P4::kFirstBolt + 2);
+    level->toolTarget->setPosition(kHoles[2]);
+    tipTo(P4::kFirstBolt + 2, level->guideArrows[2]->getPosition() - Vec2{0, 30});
+    EXPECT_EQ(level->boltInHole[2], 0);
+    EXPECT_EQ(level->toolInHand, P4::kFirstBolt + 2);
+    tipTo(P4::kFirstBolt + 2, level->guideArrows[2]->getPosition() + Vec2{0, 15});
+    ASSERT_EQ(level->boltInHole[2], 1);
+    release();
+
+    bolt(P4::kFirstBolt + 3, 1);
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(level->panelTools[P4::kFirstBolt + k]->getPosition(), kHoles[k]);
+    }
+    EXPECT_EQ(count("log TOOL NO : 14"), 1);
+
+    // The screw machine tightens them; only then does the claw come back, on an empty plate.
+    ASSERT_TRUE(pickable(P4::kScrewMachine));
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NE(level->panelTools[P4::kClaw]->getOpacity(), 255) << "before bolt " << k;
+        pick(P4::kScrewMachine);
+        tipTo(P4::kScrewMachine, level->panelTools[P4::kFirstBolt + k]->getPosition());
+        EXPECT_EQ(level->boltInHole[k], 0);
+        release();
+    }
+    ASSERT_TRUE(pickable(P4::kClaw));
+    for (int t = 1; t <= 21; ++t) {
+        if (t == P4::kClaw) continue;
+        engine::Sprite* tool = level->panelTools[t];
+        EXPECT_FALSE(tool->getOpacity() == 255 && tool->getParent() == level->panelLayer) << t;
+    }
+    EXPECT_EQ(count("sound play CLOSE THE GAP .mp3"), 1);
+}
+
+// Random touches at several moments of the level, as the monkey would send them: nothing may
+// crash, and the frame's state stays within its codes.
+TEST_F(Phase4Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
+    std::mt19937 rng(7);
+    auto coord = [&](float max) { return std::uniform_real_distribution<float>(0, max)(rng); };
+    auto storm = [&](int events) {
+        for (int i = 0; i < events && level; ++i) {
+            Vec2 p{coord(768), coord(1024)};
+            int kind = std::uniform_int_distribution<int>(0, 9)(rng);
+            if (kind < 5) {
+                hand.tap(p);
+            } else if (kind < 8) {
+                hand.down(p);
+                for (int m = 0; m < 8; ++m) hand.move({coord(768), coord(1024)});
+                hand.up({coord(768), coord(1024)});
+            } else {
+                stepSeconds(coord(1.5f));
+            }
+            ASSERT_GE(level->toolInHand, 0);
+            ASSERT_LE(level->toolInHand, P4::kGelCotton);
+            ASSERT_GE(level->TapCounter, 0);
+            ASSERT_LE(level->TapCounter, P4::kStitches);
+            for (int t = 1; t <= P4::kGelCotton; ++t) {
+                uint8_t o = level->panelTools[t]->getOpacity();
+                // 0: used up in the wound by the closing taps.
+                ASSERT_TRUE(o == 0 || o >= 253 ||
+                            level->panelTools[t]->numberOfRunningActions() > 0)
+                    << "tool " << t << " at " << int(o);
+            }
+        }
+    };
+    struct Stage {
+        const char* name;
+        std::function<void()> reach;
+    };
+    const Stage kStages[] = {
+        {"the start", [] {}},
+        {"the second cut", [&] { upToTheTweezer(); }},
+        {"the clamps", [&] { upToTheClamps(); }},
+        {"the needle", [&] { upToTheNeedle(); }},
+    };
+    for (const Stage& stage : kStages) {
+        SCOPED_TRACE(stage.name);
+        replay();
+        startPlaying();
+        stage.reach();
+        storm(150);
+    }
+    engine::Director::getInstance()->queueBackKey();
+    stepSeconds(2);
+    EXPECT_EQ(running()->getDescription(), "Level_Screen");
+}
+
+// The driver's seeded monkey let loose on level 4, reached from the map by touches.
+class Phase4MonkeyTest : public Phase4Test, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(Phase4MonkeyTest, WalksLevelFourAndWhateverFollowsCleanly) {
+    whichLevel = 1;  // the ambulance waits at level 1, as at the process's start
+    isGoingUpSide = 1;
+    launch::Options options;
+    options.dataDir = dataDir;
+    options.seed = GetParam();
+    std::ostringstream errors;
+    driver::ScriptRunner runner(options, errors);
+    const char* const kToLevelFour[] = {"wait 3.8", "tap 149.45 117.57", "wait 3.1", "tap 171 260",
+                                        "wait 12"};
+    int line = 1;
+    for (const char* command : kToLevelFour) ASSERT_EQ(runner.runLine(command, line++), 0);
+    ASSERT_EQ(running()->getDescription(), "Phase4_ElbowSurgeryView");
+    EXPECT_EQ(runner.monkey(400, GetParam()), 0) << errors.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, Phase4MonkeyTest, ::testing::Values(1u, 2u, 3u));
 }  // namespace
