@@ -1,11 +1,8 @@
 #include "Phase4_ElbowSurgeryView.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
-#include "BannerSqueeze.h"
-#include "GameApplication.h"
 #include "GoogleAnalytics.h"
 #include "HintAnimation.h"
 #include "ParticleSetup.h"
@@ -13,10 +10,8 @@
 #include "SoundAction.h"
 #include "ZorderChange.h"
 #include "engine/Animation.h"
-#include "engine/Audio.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
-#include "engine/Scene.h"
 
 using engine::Vec2;
 using P4 = Phase4_ElbowSurgeryView;
@@ -810,9 +805,7 @@ void Phase4_ElbowSurgeryView::pickInjection() {
     toolState[kInjection] = kDone;
     panelTools[kInjection]->setTexture(
         numbered("InjectionOnBody%d_1.png", subPanelLayer->chosenDesign));
-    toolNo = kInjection;
-    toolInHand = 0;
-    ToolComplete();
+    stepDone(kInjection);
 }
 
 void Phase4_ElbowSurgeryView::pickBottle(int t) {
@@ -1035,14 +1028,9 @@ void Phase4_ElbowSurgeryView::onMove(int t) {
 
 // The injection and the first cutter stand on the target; their designs are chosen next.
 void Phase4_ElbowSurgeryView::setOnTarget(int t, float xShift) {
-    parkArrow(0);
-    engine::Sprite* tool = panelTools[t];
-    Vec2 on = bodyToPanel(toolTarget->getPosition());
-    tool->setPosition(on + Vec2{toolSize(t).width / 2 + xShift, 0});
-    tool->setOpacity(kPlaced);
-    if (t == kCutter) tool->setScale(0.7f * meanDesignScale());
-    toolInHand = 0;
-    holdTouchOFF(1);
+    placeOnTarget(t, {toolSize(t).width / 2 + xShift, 0});
+    panelTools[t]->setOpacity(kPlaced);
+    if (t == kCutter) panelTools[t]->setScale(0.7f * meanDesignScale());
     openSubPanel();
 }
 
@@ -1059,8 +1047,7 @@ void Phase4_ElbowSurgeryView::pour(int t, Vec2 bottleAt) {
     float full = 0.7f * meanDesignScale();
     liquidPool->runAction(
         seq(delay(0.7), fadeTo(0.1, 255), scaleTo(2.5, full, full), callToolComplete()));
-    toolNo = t;
-    toolInHand = 0;
+    letGo(t);
     holdTouchOFF(4);
 }
 
@@ -1079,10 +1066,7 @@ void Phase4_ElbowSurgeryView::rub(int t) {
         soak->setOpacity(255);
         liquidPool->setOpacity(0);
         liquidPool->setScale(designX(), designY());
-        toolNo = t;
-        toolInHand = 0;
-        ToolComplete();
-        holdTouchOFF(2);
+        stepDone(t, 2);
         return;
     }
     // The pool spreads while it fades, up to its full size.
@@ -1110,10 +1094,7 @@ void Phase4_ElbowSurgeryView::drawDots() {
         dot->runAction(easeBackOut(scaleTo(0.5, designX(), designY())));
     }
     if (dotsDrawn() < kDots) return;
-    toolNo = kMarker;
-    toolInHand = 0;
-    ToolComplete();
-    holdTouchOFF(2);
+    stepDone(kMarker, 2);
 }
 
 // One hit of the cut: the target walks on along the stitch line, one spot a hit.
@@ -1136,9 +1117,7 @@ void Phase4_ElbowSurgeryView::cut() {
     incisionBar->stopAllActions();
     incisionBar->runAction(engine::ProgressFromTo::create(0.1, incisionBar->getPercentage(), 100));
     TapCounter = 0;
-    toolNo = kCutter;
-    toolInHand = 0;
-    ToolComplete();
+    stepDone(kCutter);
     for (engine::Sprite* dot : markerLines) dot->setOpacity(0);
 }
 
@@ -1273,8 +1252,7 @@ void Phase4_ElbowSurgeryView::makeStroke() {
     cutter->runAction(seq(moveTo(1, bodyToPanel(scaled(stroke.end)) + Vec2{halfWidth, 0}),
                           engine::CallFunc::create([this] { checkSkinDone(); })));
     bar->runAction(engine::ProgressFromTo::create(1, stroke.from, stroke.to));
-    toolNo = kSecondCutter;
-    toolInHand = 0;
+    letGo(kSecondCutter);
     holdTouchOFF(2);
     cutter->runAction(seq(delay(1), moveTo(0.5, standOf(kSecondCutter)), ZorderChange::create(1),
                           call(&PanelToolScene::toolPutSFX)));
@@ -1380,9 +1358,7 @@ void Phase4_ElbowSurgeryView::putPieceOnPlate() {
     tweezer->runAction(rotateTo(0.2, 0));
     for (int p = 1; p <= kPieces; ++p)
         if (skinPieces[p]->getOpacity() != kPlaced) return;
-    toolNo = kTweezer;
-    toolInHand = 0;
-    ToolComplete();
+    stepDone(kTweezer);
 }
 
 // ---------------------------------------------------------------- chisel and hammer
@@ -1393,8 +1369,7 @@ void Phase4_ElbowSurgeryView::placeChisel() {
     chisel->setOpacity(kPlaced);
     parkArrow(0);
     toolTarget->setPosition(kParkedFar, kParkedFar);
-    toolNo = kChisel;
-    toolInHand = 0;
+    letGo(kChisel);
     audio().playEffect("Screw driver put.mp3");
     particles->ResetParticle(false, onScreen(chisel), 0.1f, true);
     setPanelTool(nullptr, kHammer);
@@ -1480,9 +1455,8 @@ void Phase4_ElbowSurgeryView::placeBonePiece() {
     moveInto(piece, bodyLayer, 1, scaled(kBonePieceIn));
     piece->setOpacity(kPlaced);
     particles->ResetParticle(false, onScreen(piece), 0.3f, true);
-    toolNo = kBonePiece;
+    letGo(kBonePiece);
     setPanelTool(nullptr, kFirstClamp);
-    toolInHand = 0;
 }
 
 void Phase4_ElbowSurgeryView::placeClamp(int t) {
@@ -1616,10 +1590,7 @@ void Phase4_ElbowSurgeryView::stitch() {
     if (done < kStitches) return;
     stopRedEffect();
     progressBar->runAction(engine::ProgressFromTo::create(0.1, progressBar->getPercentage(), 100));
-    toolNo = kNeedle;
-    toolInHand = 0;
-    ToolComplete();
-    holdTouchOFF(2);
+    stepDone(kNeedle, 2);
     progressBarOut();
 }
 
