@@ -5,6 +5,7 @@
 
 #include "GameApplication.h"
 #include "GoogleAnalytics.h"
+#include "HeadSteps.h"
 #include "HintAnimation.h"
 #include "ParticleSetup.h"
 #include "SettingPanel.h"
@@ -336,122 +337,49 @@ const Pool kPoolSprites[P3::kPools] = {
     {{504.87f, 436.14f}, {0.7f, 0}},
 };
 
-// The outline of the opening, a closed loop around the top of the head.
-const Vec2 kMarkerLinesAt[P3::kMarkerLines] = {
-    {344.18f, 810.47f}, {454.94f, 783.45f}, {561.71f, 765.51f}, {665.56f, 749.52f},
-    {734.39f, 686.63f}, {728.45f, 583.97f}, {682.52f, 489.96f}, {628.45f, 443.97f},
-    {534.8f, 429.22f},  {433.98f, 447.16f}, {329.16f, 489.96f}, {244.33f, 545.93f},
-    {187.38f, 630.87f}, {191.38f, 731.58f}, {255.35f, 808.52f}};
-
-// The stitches along the same loop, clockwise from the left top.
-const Vec2 kStitchesAt[P3::kStitches] = {
-    {272.32f, 793.61f}, {303.22f, 804.42f}, {333.16f, 811.55f}, {361.14f, 804.42f},
-    {386.11f, 799.45f}, {417.99f, 795.56f}, {449, 788.42f},     {476.88f, 784.53f},
-    {503.9f, 773.51f},  {520.86f, 761.62f}, {549.82f, 762.49f}, {584.73f, 759.68f},
-    {611.63f, 755.57f}, {640.59f, 746.5f},  {673.55f, 741.52f}, {697.54f, 727.69f},
-    {737.42f, 695.71f}, {751.42f, 668.81f}, {751.42f, 635.74f}, {749.47f, 594.83f},
-    {748.45f, 553.93f}, {732.46f, 522.96f}, {702.46f, 481.15f}, {672.53f, 461.15f},
-    {630.65f, 449.05f}, {604.61f, 436.14f}, {578.67f, 440.03f}, {545.72f, 440.03f},
-    {515.78f, 439.17f}, {477.85f, 441.11f}, {443.92f, 462.08f}, {410.96f, 458.18f},
-    {382.11f, 472.02f}, {347.1f, 488.01f},  {322.13f, 515.03f}, {294.25f, 529.94f},
-    {273.29f, 549.94f}, {247.3f, 568.78f},  {225.31f, 609.9f},  {220.34f, 637.78f},
-    {214.4f, 674.74f},  {219.37f, 709.75f}, {231.36f, 731.58f}, {243.36f, 755.57f},
-    {258.27f, 767.46f}};
-
-// The marks of the plate stage along the outline, turned to follow it.
-struct Mark {
-    Vec2 at;
-    float rotation;
-};
-const Mark kPlateStitchesAt[P3::kPlateStitches] = {
-    {{362.18f, 800.53f}, 90},  {{383.08f, 796.42f}, 90},  {{411.07f, 789.5f}, 90},
-    {{437, 779.56f}, 90},      {{465.97f, 771.57f}, 90},  {{494.82f, 764.65f}, 90},
-    {{530.8f, 758.6f}, 90},    {{566.79f, 754.49f}, 90},  {{599.64f, 746.5f}, 90},
-    {{635.62f, 740.66f}, 90},  {{667.61f, 736.55f}, 90},  {{700.46f, 720.56f}, 140},
-    {{720.45f, 684.68f}, 180}, {{729.42f, 645.78f}, 180}, {{728.45f, 621.79f}, 180},
-    {{676.58f, 518.92f}, 230}, {{644.59f, 492.98f}, 230}, {{610.66f, 476.12f}, 230},
-    {{565.71f, 467.05f}, 230}, {{513.84f, 468.99f}, 280}, {{462.94f, 480.01f}, 280},
-    {{423.93f, 494.06f}, 280}, {{393.02f, 505.95f}, 280}, {{357.15f, 531.88f}, 280},
-    {{279.23f, 580.94f}, 320}, {{256.32f, 607.74f}, 320}, {{242.28f, 639.73f}, 320},
-    {{232.33f, 676.69f}, 360}, {{238.28f, 712.56f}, 365}, {{249.3f, 743.69f}, 365},
-    {{261.3f, 769.62f}, 365}};
-
-const Vec2 kHolesAt[P3::kBolts] = {{296.2f, 794.48f},  {333.16f, 805.5f},  {718.51f, 581.81f},
-                                   {702.51f, 545.93f}, {326.13f, 547.01f}, {298.25f, 564.95f}};
-
-// ---- the cut: each tap moves the cutter through two points and draws one cut line
-struct CutTap {
-    Vec2 first, second;
-    bool hints;
-    Vec2 hintFrom, hintTo;
-    double soundDelay;
-};
-const CutTap kCutPath[P3::kCutLines] = {
-    {{484.88f, 773.51f}, {655.48f, 730.72f}, true, {710.51f, 732.66f}, {623.63f, 437.22f}, 0.1},
-    {{729.42f, 550.04f}, {521.63f, 415.06f}, true, {623.63f, 437.22f}, {206.4f, 458.9f}, 0.1},
-    {{370.11f, 471.15f}, {142.4f, 568.94f}, true, {206.4f, 458.9f}, {272.32f, 828.41f}, 0.1},
-    {{122.4f, 595.86f}, {192.4f, 818.47f}, false, {}, {}, 0.2},
+// ---- the cut: each tap moves the cutter along two legs and draws one cut line
+const head_steps::CutTap kCutPath[P3::kCutLines] = {
+    {{{{484.88f, 773.51f}, {655.48f, 730.72f}}},
+     2,
+     0.1,
+     true,
+     {710.51f, 732.66f},
+     {623.63f, 437.22f}},
+    {{{{729.42f, 550.04f}, {521.63f, 415.06f}}},
+     2,
+     0.1,
+     true,
+     {623.63f, 437.22f},
+     {206.4f, 458.9f}},
+    {{{{370.11f, 471.15f}, {142.4f, 568.94f}}}, 2, 0.1, true, {206.4f, 458.9f}, {272.32f, 828.41f}},
+    {{{{122.4f, 595.86f}, {192.4f, 818.47f}}}, 2, 0.2, false, {}, {}},
 };
 const Vec2 kCutterParked{185.29f, 920.85f};  // plus half the cutter's width, less half its height
 const Vec2 kCutHintFrom{339.1f, 801.43f};
 const Vec2 kCutHintTo{717.43f, 736.55f};
 
-// ---- the drill: one cardinal spline per tap, the turn it makes and its line's time
-const std::vector<Vec2> kDrillPath1 = {
-    {189.43f, 670.64f}, {191.38f, 693.76f}, {198.4f, 713.64f},  {210.4f, 735.69f},
-    {229.31f, 751.68f}, {243.36f, 768.54f}, {262.27f, 781.51f}, {293.28f, 796.42f},
-    {341.15f, 800.53f}, {392.05f, 795.56f}, {425.01f, 785.61f}, {453, 780.64f},
-    {477.85f, 769.62f}, {511.89f, 767.46f}, {538.8f, 763.57f},  {570.79f, 757.52f},
-    {595.64f, 751.68f}, {634.65f, 734.61f}, {656.59f, 719.7f},  {676.58f, 695.71f}};
-const std::vector<Vec2> kDrillPath2 = {{656.59f, 716.67f}, {667.61f, 702.62f}, {683.5f, 681.66f},
-                                       {694.52f, 647.73f}, {698.52f, 620.71f}, {695.49f, 596.94f},
-                                       {690.52f, 568.84f}, {679.5f, 543.99f},  {666.53f, 529.07f},
-                                       {652.59f, 513.08f}, {635.62f, 505.08f}};
-const std::vector<Vec2> kDrillPath3 = {
-    {620.6f, 499.03f},  {595.64f, 492.98f}, {560.74f, 492.98f}, {536.75f, 484.12f},
-    {509.84f, 484.12f}, {480.88f, 487.15f}, {446.95f, 492.12f}, {412.04f, 499.03f},
-    {383.08f, 507.03f}, {351.09f, 516.97f}, {309.17f, 535.99f}, {279.23f, 548.96f},
-    {261.3f, 555.87f},  {240.33f, 571},     {223.37f, 586.78f}, {211.37f, 604.93f},
-    {197.43f, 623.74f}, {189.43f, 633.89f}, {190.41f, 653.78f}};
+// ---- the drill: one shared path per tap, the turn it makes and its line's time
 struct DrillTap {
-    const std::vector<Vec2>* path;
     bool turnsTo;  // true: rotate to `degrees`; false: rotate by them
     float degrees;
     double lineSeconds;
     Vec2 hintFrom, hintTo;  // the last tap blinks on the brain instead
 };
 const DrillTap kDrillTaps[P3::kDrillLines] = {
-    {&kDrillPath1, true, 120, 0.5, {656.59f, 616.67f}, {635.62f, 465.08f}},
-    {&kDrillPath2, false, 90, 0.5, {625.14f, 412.43f}, {190.41f, 553.78f}},
-    {&kDrillPath3, false, 110, 0.6, {}, {}},
+    {true, 120, 0.5, {656.59f, 616.67f}, {635.62f, 465.08f}},
+    {false, 90, 0.5, {625.14f, 412.43f}, {190.41f, 553.78f}},
+    {false, 110, 0.6, {}, {}},
 };
 const Vec2 kDrillHintFrom{189.43f, 670.64f};
 const Vec2 kDrillHintTo{676.58f, 695.71f};
 
-// ---- guide arrows: the marker's four groups along the outline, the needle's along the stitches
-struct ArrowGroup {
-    int first, last;  // arrows (for the marker) or stitch points (for the needle), inclusive
-    float rotation;
-    Vec2 bob;
-    Vec2 offset;  // from the line or point the arrow shows
-};
-const ArrowGroup kMarkerArrows[] = {
-    {0, 3, 35, {20, 10}, {-20, 10}},
-    {4, 7, 105, {-7, 10}, {-40, 15}},
-    {8, 11, 195, {5, 20}, {0, 20}},
-    {12, 14, 325, {25, -5}, {20, 0}},
-};
-const ArrowGroup kNeedleArrows[] = {
+// ---- the needle's arrows along the stitch points (arrow k shows point k)
+const head_steps::ArrowGroup kNeedleArrows[] = {
     {1, 16, -30, {-5, 5}, {10, 0}},
     {17, 24, 30, {-5, -5}, {0, 0}},
     {25, 37, 220, {-5, -5}, {0, 0}},
     {38, 45, 330, {-5, 5}, {0, 0}},
 };
-
-// The plate's four designs stand side by side, without page buttons.
-constexpr float kPlateDesignX[4] = {-230, -70, 70, 230};
-// The bolts wait on the tool plate, in its picture's own space.
-constexpr float kBoltHomeX[P3::kBolts] = {-240, -140, -50, 50, 140, 240};
 
 constexpr int kBodyZ = 0;
 constexpr int kUnderZ = 49;
@@ -551,7 +479,8 @@ void Phase3_HeadSurgery::addBodySprites() {
     liquidPool->setScale(0.1f * designX(), 0.1f * designY());
     liquidPool->setOpacity(0);
     for (int i = 0; i < kMarkerLines; ++i) {
-        markerLines[i] = sprite(numbered("MarkerLines%d.png", i + 1), kMarkerLinesAt[i], kStepZ);
+        markerLines[i] =
+            sprite(numbered("MarkerLines%d.png", i + 1), head_steps::kOutline[i], kStepZ);
         markerLines[i]->setOpacity(0);
     }
     skinFlap = sprite("SkinPart1.png", kFlapAt, kStepZ);
@@ -571,15 +500,16 @@ void Phase3_HeadSurgery::addStitchSprites() {
         return s;
     };
     for (int k = 0; k < kStitches; ++k) {
-        stitchPoints[k] = sprite(numbered("Phase3_Niddle%d.png", k + 1), kStitchesAt[k]);
+        stitchPoints[k] =
+            sprite(numbered("Phase3_Niddle%d.png", k + 1), head_steps::kStitchPoints[k]);
         stitchPoints[k]->setOpacity(0);
     }
     for (int i = 0; i < kPlateStitches; ++i) {
-        plateStitches[i] = sprite("V3_stich.png", kPlateStitchesAt[i].at);
-        plateStitches[i]->setRotation(kPlateStitchesAt[i].rotation);
+        plateStitches[i] = sprite("V3_stich.png", head_steps::kPlateMarks[i].at);
+        plateStitches[i]->setRotation(head_steps::kPlateMarks[i].rotation);
         plateStitches[i]->setScale(0);
         if (i >= kBolts) continue;
-        plateHoles[i] = sprite("V3_hole.png", kHolesAt[i]);
+        plateHoles[i] = sprite("V3_hole.png", head_steps::kHolePoints[i]);
         plateHoles[i]->setScale(0);
     }
 }
@@ -600,8 +530,8 @@ PanelToolScene::Offer Phase3_HeadSurgery::redirectOffer(int t) {
     if (t == kInjection) {
         // The first offer: the plate rises from below the screen instead of dipping.
         toolState[t] = 0;
-        panelPlate->setPosition(W() / 2, -600 * designY());
-        panelPlate->runAction(moveTo(1.2, {W() / 2, 90 * designY()}));
+        panelPlate->setPosition(plateBelow());
+        panelPlate->runAction(moveTo(1.2, plateRest()));
         panelPlate->runAction(seq(delay(1), SoundAction::create(kPlateSound, 0.5f),
                                   SoundAction::create(kPlateSound, 0.5f)));
         return {t, false};
@@ -613,8 +543,7 @@ PanelToolScene::Offer Phase3_HeadSurgery::redirectOffer(int t) {
 void Phase3_HeadSurgery::onOffer(int t) {
     if (t == kNeedle) {
         progressBar->setPercentage(0);
-        progressBarFrame->runAction(
-            seq(delay(1.5), easeBackOut(moveTo(0.7, {W() / 2, H() - 80 * designY()}))));
+        progressBarIn(1.5);
     }
     if (t == kEnd) endLevel();
 }
@@ -630,8 +559,7 @@ void Phase3_HeadSurgery::endLevel() {
     particles->ResetParticle(true, {W() / 2, H() / 2}, 0.01f, true);
     audio().playEffect(kClosingLine);
     // No tool rises: the plate leaves without its dip and without a sound.
-    panelPlate->stopAllActions();
-    panelPlate->runAction(seq(delay(0.5), moveTo(0.5, {W() / 2, -600 * designY()})));
+    sendPlateAway(std::nullopt);
 }
 
 // ---------------------------------------------------------------- picks
@@ -653,13 +581,7 @@ void Phase3_HeadSurgery::resetArrowsOnPick(int t) {
         }
         return;
     }
-    for (const ArrowGroup& g : kMarkerArrows) {
-        for (int i = g.first; i <= g.last; ++i) {
-            guideArrows[i]->setRotation(g.rotation);
-            guideArrows[i]->runAction(
-                engine::RepeatForever::create(seq(moveBy(0.3, g.bob), moveBy(0.3, -g.bob))));
-        }
-    }
+    head_steps::bobMarkerArrows(guideArrows, {designX(), designY()});
 }
 
 void Phase3_HeadSurgery::putArrowOnTarget() {
@@ -747,21 +669,13 @@ void Phase3_HeadSurgery::pickInjection() {
     toolState[kInjection] = kDone;
     panelTools[kInjection]->setTexture(
         numbered("InjectionOnBody%d_1.png", subPanelLayer->chosenDesign));
-    toolNo = kInjection;
-    toolInHand = 0;
-    ToolComplete();
+    stepDone(kInjection);
 }
 
 void Phase3_HeadSurgery::pickMarker() {
     checkAndPlayVocalOnce(kMarkerPrompt.number, kMarkerPrompt.file);
     audio().playEffect(kTap);
-    for (const ArrowGroup& g : kMarkerArrows) {
-        for (int i = g.first; i <= g.last; ++i) {
-            if (markerLines[i]->getOpacity() != 0) continue;
-            guideArrows[i]->setScale(0.7f * designX(), 0.7f * designY());
-            guideArrows[i]->setPosition(markerLines[i]->getPosition() + g.offset);
-        }
-    }
+    head_steps::showMarkerArrows(guideArrows, markerLines, {designX(), designY()});
 }
 
 void Phase3_HeadSurgery::pickCutter(int t) {
@@ -814,7 +728,7 @@ void Phase3_HeadSurgery::pickScrewMachine() {
 void Phase3_HeadSurgery::pickNeedle() {
     checkAndPlayVocalOnce(kNeedlePrompt.number, kNeedlePrompt.file);
     audio().playEffect(kTap);
-    for (const ArrowGroup& g : kNeedleArrows) {
+    for (const head_steps::ArrowGroup& g : kNeedleArrows) {
         for (int k = g.first; k <= g.last; ++k) {
             engine::Sprite* point = stitchPoints[k - 1];
             if (point->getOpacity() != 0) continue;
@@ -823,8 +737,7 @@ void Phase3_HeadSurgery::pickNeedle() {
             arrow->setRotation(g.rotation);
             arrow->setPosition(point->getPosition() + g.offset);
             arrow->stopAllActions();
-            arrow->runAction(
-                engine::RepeatForever::create(seq(moveBy(0.3, g.bob), moveBy(0.3, -g.bob))));
+            head_steps::bob(arrow, g.bob);
         }
     }
 }
@@ -838,17 +751,14 @@ void Phase3_HeadSurgery::cutTap(int t) {
     ++TapCounter;
     engine::debugLog("TapCounter = %d ", TapCounter);
     holdTouchOFF(0.6f);
-    const CutTap& tap = kCutPath[TapCounter - 1];
+    const head_steps::CutTap& tap = kCutPath[TapCounter - 1];
     addRunOutParticles(kFountain, cutter, {30, cutter->getContentSize().height - 220}, 0.5f, -1);
     runAction(seq(delay(tap.soundDelay), SoundAction::create("liquid suck.mp3", 3)));
     if (tap.hints)
         hint->OneWayHintAnimation(1, tap.hintFrom.x, tap.hintFrom.y, tap.hintTo.x, tap.hintTo.y,
                                   100000, 1);
-    cutter->runAction(seq(moveTo(0.25, {tap.first.x * designX(), tap.first.y * designY()}),
-                          moveTo(0.25, {tap.second.x * designX(), tap.second.y * designY()})));
-    engine::ProgressTimer* line = cutLines[TapCounter - 1];
-    line->runAction(
-        engine::ProgressFromTo::create(0.5, line->getPercentage(), line->getPercentage() + 100));
+    cutter->runAction(head_steps::cutterMoves(tap, designScale()));
+    head_steps::drawLine(cutLines[TapCounter - 1], 0.5);
     if (TapCounter < kCutLines) return;
 
     // The fourth tap closes the cut: the freed layer shows after half a second.
@@ -882,15 +792,12 @@ void Phase3_HeadSurgery::drillTap() {
     addRunOutParticles(kFountain, drill, {20, drill->getContentSize().height - 40}, 0.5f, 5);
     audio().playEffect("Drill Cutter.mp3");
     const DrillTap& tap = kDrillTaps[TapCounter - 1];
-    auto* points = engine::PointArray::create(tap.path->size());
-    for (Vec2 p : *tap.path) points->addControlPoint({p.x * designX(), p.y * designY()});
+    engine::PointArray* path = head_steps::drillPath(TapCounter - 1, designScale());
     engine::ActionInterval* turn =
         tap.turnsTo ? static_cast<engine::ActionInterval*>(rotateTo(0.5, tap.degrees))
                     : engine::RotateBy::create(0.5, tap.degrees);
-    drill->runAction(spawn(engine::CardinalSplineTo::create(0.5, points, 0), turn));
-    engine::ProgressTimer* line = drillLines[TapCounter - 1];
-    line->runAction(engine::ProgressFromTo::create(tap.lineSeconds, line->getPercentage(),
-                                                   line->getPercentage() + 100));
+    drill->runAction(spawn(engine::CardinalSplineTo::create(0.5, path, 0), turn));
+    head_steps::drawLine(drillLines[TapCounter - 1], tap.lineSeconds);
     if (TapCounter < kDrillLines) {
         hint->OneWayHintAnimation(1, tap.hintFrom.x, tap.hintFrom.y, tap.hintTo.x, tap.hintTo.y,
                                   100000, 1);
@@ -942,7 +849,7 @@ void Phase3_HeadSurgery::tapBrain() {
         brainPiece->setTexture("Finalbrain.png");
         for (engine::Sprite* pool : bloodPools)
             pool->runAction(seq(delay(0.3), scaleTo(0.5, 0.9f * designX(), 0.9f * designY())));
-        panelPlate->runAction(seq(delay(0.5), moveTo(0.5, {W() / 2, 90 * designY()})));
+        panelPlate->runAction(seq(delay(0.5), moveTo(0.5, plateRest())));
         // The suction rises without an offer: no pick hint, and the target stays put.
         panelTools[kSuction]->runAction(
             seq(delay(1.5), easeBackOut(moveTo(0.5, panelHome)), delay(1), fadeTo(0, kPickable)));
@@ -1009,13 +916,8 @@ void Phase3_HeadSurgery::onMove(int t) {
 
 void Phase3_HeadSurgery::placeInjection() {
     if (!tipMeets(toolTarget)) return;
-    hideArrowOnTarget();
-    engine::Sprite* injection = panelTools[kInjection];
-    injection->setPosition(bodyToPanel(toolTarget->getPosition()) +
-                           Vec2{toolSize(kInjection).width / 2, 0});
-    injection->setOpacity(kPlaced);
-    toolInHand = 0;
-    holdTouchOFF(1);
+    placeOnTarget(kInjection, {toolSize(kInjection).width / 2, 0});
+    panelTools[kInjection]->setOpacity(kPlaced);
     showSettings();
     openSubPanel();
 }
@@ -1041,34 +943,18 @@ void Phase3_HeadSurgery::pour(int t) {
     }
     liquidPool->runAction(
         seq(delay(1.2), fadeTo(0.1, 255), scaleTo(2.5, full, full), callToolComplete()));
-    toolNo = t;
-    toolInHand = 0;
+    letGo(t);
     holdTouchOFF(4);
 }
 
 void Phase3_HeadSurgery::rub(int t) {
     if (!tipMeets(toolTarget)) return;
     hideArrowOnTarget();
-    if (liquidPool->getOpacity() > 9) {
-        playSfx("cotton rub.mp3");
-        engine::Sprite* soak = toolOverlays[t];
-        soak->setOpacity(static_cast<uint8_t>(std::min(255, soak->getOpacity() + 5)));
-        liquidPool->setOpacity(static_cast<uint8_t>(liquidPool->getOpacity() - 5));
-    }
-    if (liquidPool->getOpacity() <= 15) {
-        toolOverlays[t]->setOpacity(255);
-        liquidPool->setOpacity(0);
-        liquidPool->setScale(designX(), designY());
-        toolNo = t;
-        toolInHand = 0;
-        ToolComplete();
-        holdTouchOFF(2);
-    }
+    if (liquidPool->getOpacity() <= 9) return;
+    playSfx("cotton rub.mp3");
+    if (head_steps::rubOnce(liquidPool, toolOverlays[t], designScale())) stepDone(t, 2);
     // The pool spreads while it is rubbed, up to its full size.
-    bool full = liquidPool->getScaleX() >= designX() && liquidPool->getScaleY() >= designY();
-    if (!full && liquidPool->numberOfRunningActions() == 0)
-        liquidPool->runAction(
-            scaleTo(0.5, liquidPool->getScaleX() + 0.05f, liquidPool->getScaleY() + 0.05f));
+    head_steps::spreadPool(liquidPool, designScale());
 }
 
 void Phase3_HeadSurgery::drawLines() {
@@ -1077,21 +963,13 @@ void Phase3_HeadSurgery::drawLines() {
         if (line->getOpacity() == 255 || !tipMeets(guideArrows[i])) continue;
         audio().playEffect("Marker pen.mp3");
         parkArrow(i);
-        // The line unfolds sideways; it counts as drawn at once.
-        line->setOpacity(255);
-        line->setScale(0, designY());
-        line->runAction(easeBackOut(scaleTo(0.5, designX(), designY())));
+        head_steps::drawPiece(line, designScale(), true);
     }
-    int drawn = 0;
-    for (engine::Sprite* line : markerLines) drawn += line->getOpacity() == 255 ? 1 : 0;
-    if (drawn < kMarkerLines) return;
+    if (head_steps::countAt(markerLines, 255) < kMarkerLines) return;
     engine::Sprite* marker = panelTools[kMarker];
     marker->setTexture("Panel_Marker.png");
     marker->setScaleX(designX());
-    toolNo = kMarker;
-    toolInHand = 0;
-    ToolComplete();
-    holdTouchOFF(2);
+    stepDone(kMarker, 2);
 }
 
 void Phase3_HeadSurgery::placeCutter() {
@@ -1134,8 +1012,7 @@ void Phase3_HeadSurgery::lift(int t) {
     engine::Sprite* scissors = panelTools[t];
     Vec2 target = toolTarget->getPosition();
     scissors->runAction(moveTo(0.3, bodyToPanel(target) - Vec2{50 * designX(), 250 * designY()}));
-    toolNo = t;
-    toolInHand = 0;
+    letGo(t);
     scissors->setOpacity(kPlaced);
     scissors->setTexture("V3_Scissor_close.png");
     engine::Size size = scissors->getContentSize();
@@ -1161,8 +1038,7 @@ void Phase3_HeadSurgery::lift(int t) {
 void Phase3_HeadSurgery::placeDrill() {
     if (!tipMeets(toolTarget)) return;
     hideArrowOnTarget();
-    toolNo = kDrill;
-    toolInHand = 0;
+    letGo(kDrill);
     engine::Sprite* drill = panelTools[kDrill];
     drill->setAnchorPoint({0.02f, 0.75f});
     drill->setPosition(bodyToPanel(toolTarget->getPosition()) -
@@ -1183,8 +1059,7 @@ void Phase3_HeadSurgery::suck() {
         poolTargets[i]->setPosition(10000, 10000);
         holdTouchOFF(0.6f);
         bloodPools[i]->runAction(scaleTo(0.5, 0, 0));
-        toolNo = kSuction;
-        toolInHand = 0;
+        letGo(kSuction);
         panelTools[kSuction]->runAction(seq(delay(0.6), moveTo(0.5, panelHome)));
         if (poolsCleared == kPools) ToolComplete();
     }
@@ -1196,8 +1071,7 @@ void Phase3_HeadSurgery::placePlate() {
     if (!tipMeets(toolTarget)) return;
     checkAndPlayVocalOnce(kPlateColourPrompt.number, kPlateColourPrompt.file);
     hideArrowOnTarget();
-    toolNo = kPlate;
-    toolInHand = 0;
+    letGo(kPlate);
     // The plate tool never comes back: the plate on the head stands for it.
     panelTools[kPlate]->setPosition(10000, 10000);
     StichProcess();
@@ -1219,26 +1093,14 @@ void Phase3_HeadSurgery::StichProcess() {
         plateStitches[i]->runAction(scaleTo(0.3, designX(), designY()));
     for (engine::Sprite* hole : plateHoles)
         hole->runAction(scaleTo(0.3, 0.9f * designX(), 0.9f * designY()));
-    showPlateDesigns();
-    engine::Size plate = panelPlate->getContentSize();
-    for (int j = 0; j < kBolts; ++j)
-        boltHomes[j] = {(plate.width / 2 + kBoltHomeX[j]) * designX(),
-                        plate.height / 2 * designY()};
+    setSubPanelTexture(SubPanelPlate);
+    head_steps::layOutPlateDesigns(subPanelLayer);
+    boltHomes = head_steps::boltHomesOn(panelPlate->getContentSize(), designScale());
     toolInHand = 0;
     for (int j = 0; j < kBolts; ++j) {
         panelTools[kFirstBolt + j]->setOpacity(kPickable);
         panelTools[kFirstBolt + j]->setPosition(boltHomes[j]);
     }
-}
-
-void Phase3_HeadSurgery::showPlateDesigns() {
-    setSubPanelTexture(SubPanelPlate);
-    subPanelLayer->previousButton->setPosition(10000, 10000);
-    subPanelLayer->nextButton->setPosition(10000, 10000);
-    engine::Size strip = subPanelLayer->subPanelPlate->getContentSize();
-    for (int d = 1; d <= 4; ++d)
-        subPanelLayer->designButtons[d]->setPosition(strip.width / 2 + kPlateDesignX[d - 1],
-                                                     strip.height / 2);
 }
 
 void Phase3_HeadSurgery::placeBolt(int t) {
@@ -1261,8 +1123,7 @@ void Phase3_HeadSurgery::placeBolt(int t) {
         particles->ResetParticle(false, hole->getPosition(), 0.01f, true);
         hint->OneWayHintAnimation(0.1f, 401.02f, 96.61f, hintTargets[t].x, hintTargets[t].y, 100000,
                                   1);
-        toolNo = t;
-        toolInHand = 0;
+        letGo(t);
     }
     int bolted = 0;
     for (int b = kFirstBolt; b <= kLastBolt; ++b) {
@@ -1275,7 +1136,7 @@ void Phase3_HeadSurgery::placeBolt(int t) {
     // All six are in: the machine comes, and hole j belongs to bolt 12 + j from now on.
     hint->HideHint();
     panelPlate->runAction(
-        seq(delay(1.8), moveTo(0.5, {W() / 2, -600 * designY()}), callSetPanelTool(kScrewMachine)));
+        seq(delay(1.8), moveTo(0.5, plateBelow()), callSetPanelTool(kScrewMachine)));
     for (int j = 0; j < kBolts; ++j) {
         Vec2 boltAt = panelTools[kFirstBolt + j]->getPosition();
         plateHoles[j]->setPosition(
@@ -1285,13 +1146,7 @@ void Phase3_HeadSurgery::placeBolt(int t) {
 }
 
 void Phase3_HeadSurgery::SkrewMachineAnimation() {
-    auto* frames =
-        engine::Animation::createWithFiles({"P4_Drill_2.png", "P4_Drill_3.png", "P4_Drill_2.png",
-                                            "P4_Drill_3.png", "P4_Drill_2.png", "P4_Drill_1.png"},
-                                           0.1);
-    engine::Sprite* machine = panelTools[kScrewMachine];
-    machine->runAction(engine::Animate::create(frames));
-    machine->runAction(SoundAction::create("drill.mp3", 0.7f));
+    head_steps::turnScrewMachine(panelTools[kScrewMachine]);
 }
 
 void Phase3_HeadSurgery::screwBolts() {
@@ -1308,8 +1163,7 @@ void Phase3_HeadSurgery::screwBolts() {
         bolt->runAction(engine::Repeat::create(engine::RotateBy::create(0.3, 360), 2));
         particles->ResetParticle(false, bolt->getPosition(), 0.3f, true);
         machine->setPosition(bolt->getPosition() - Vec2{137 * designX(), 216 * designY()});
-        toolNo = kScrewMachine;
-        toolInHand = 0;
+        letGo(kScrewMachine);
         scheduleOnce(&Phase3_HeadSurgery::machineGoesHome, 0.7);
     }
     int screwed = 0;
@@ -1319,8 +1173,7 @@ void Phase3_HeadSurgery::screwBolts() {
         engine::debugLog("x = %d", screwed);
     }
     if (screwed < kBolts) return;
-    toolNo = kScrewMachine;
-    toolInHand = 0;
+    letGo(kScrewMachine);
     unschedule(&Phase3_HeadSurgery::machineGoesHome);
     scheduleOnce(&PanelToolScene::ToolComplete, 0.6);
 }
@@ -1344,22 +1197,15 @@ void Phase3_HeadSurgery::stitch() {
         parkArrow(k);
         if (needle->numberOfRunningActions() == 0)
             needle->runAction(seq(rotateTo(0.1, 20), rotateTo(0.1, 0)));
-        point->setOpacity(255);
-        point->setScale(0);
-        point->runAction(easeBackOut(scaleTo(0.5, designX(), designY())));
+        head_steps::drawPiece(point, designScale(), false);
         addRunOutParticles(kFountain, bodyLayer, point->getPosition(), 0.5f, kFountainZ);
     }
-    int stitched = 0;
-    for (engine::Sprite* point : stitchPoints) stitched += point->getOpacity() == 255 ? 1 : 0;
-    if (stitched < kStitches) return;
+    if (head_steps::countAt(stitchPoints, 255) < kStitches) return;
     stopRedEffect();
     progressBar->stopAllActions();
     progressBar->runAction(engine::ProgressFromTo::create(0.1, progressBar->getPercentage(), 100));
-    toolNo = kNeedle;
-    toolInHand = 0;
-    ToolComplete();
-    holdTouchOFF(2);
-    progressBarFrame->runAction(easeBackIn(moveTo(0.7, {W() / 2, H() + 80 * designY()})));
+    stepDone(kNeedle, 2);
+    progressBarOut();
 }
 
 // ---------------------------------------------------------------- releases and completions
@@ -1414,10 +1260,9 @@ void Phase3_HeadSurgery::runCompletionSequence(int t) {
     engine::Sprite* drill = panelTools[kDrill];
     drill->runAction(seq(delay(1), moveTo(0.5, panelHome), ZorderChange::create(1),
                          call(&PanelToolScene::toolPutSFX), fadeTo(0.1, kParked), delay(0.5)));
-    drill->runAction(
-        seq(delay(1.8), easeBackIn(moveTo(0.5, {W() / 2, -600 * designY()})), fadeTo(0, kParked)));
+    drill->runAction(seq(delay(1.8), easeBackIn(moveTo(0.5, plateBelow())), fadeTo(0, kParked)));
     for (engine::ProgressTimer* line : drillLines) line->runAction(seq(delay(1), fadeTo(0, 0)));
-    panelPlate->runAction(seq(delay(1.8), moveTo(0.5, {W() / 2, -600 * designY()})));
+    panelPlate->runAction(seq(delay(1.8), moveTo(0.5, plateBelow())));
 }
 
 void Phase3_HeadSurgery::onComplete(int t) {

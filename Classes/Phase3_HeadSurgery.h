@@ -160,7 +160,7 @@ class Phase3_HeadSurgery : public PanelToolScene {
     void cutTap(int t);
     void drillTap();
     void tapBrain();
-    void showPlateDesigns();
     void endLevel();
     bool isBolt(int t) const { return t >= kFirstBolt && t <= kLastBolt; }
+    engine::Vec2 designScale() const { return {designX(), designY()}; }
 };

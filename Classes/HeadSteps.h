@@ -1,0 +1,111 @@
+// What the two head operations share (level 3's brain operation, level 9's head operation with
+// the hair cut): the outline of the opening with its marker arrows, the stitches along it, the
+// plate stage's marks and holes, the drill's three paths, and the small moves their steps are
+// made of. Free functions over the levels' own sprites; no base class.
+//
+// The values that differ between the two levels stay in each level's tables: the cut path (tap 3
+// has two legs in level 3, three in level 9; tap 4's line is delayed in level 9), the pool's
+// place and delay, the drill's end, plate marks 12-15 and 28-29, the bolts' prompt, the screw
+// machine's tip, the last skin's scale, the needle's arrows, prompt and stand.
+//
+// Rules kept here:
+// - Positions are design units; a function that places takes the design scale (x, y).
+// - A plate hole's opacity is its state: 255 empty, 254 bolted, 255 again once screwed.
+// - A marker line or a stitch point counts as done the moment it is drawn (opacity 255, written
+//   at once, so the move that draws the last one also finds the step done); it unfolds after.
+// - A rub takes 5 opacity from the pool and gives 5 to the cotton: 48 rubs from a full pool.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "engine/Actions.h"
+#include "engine/ProgressTimer.h"
+#include "engine/Sprite.h"
+#include "engine/Types.h"
+
+class DesignSubPanel;
+
+namespace head_steps {
+
+constexpr int kOutlineLines = 15;
+constexpr int kStitches = 45;
+constexpr int kPlateMarkCount = 31;
+constexpr int kHoles = 6;
+constexpr int kDrillPathCount = 3;
+constexpr int kCutLines = 4;
+
+// The marker lines, a closed loop around the top of the head, in drawing order.
+extern const engine::Vec2 kOutline[kOutlineLines];
+// The stitch points along the same loop, clockwise from the left top.
+extern const engine::Vec2 kStitchPoints[kStitches];
+// The plate stage's marks along the outline (level 3's places), turned to follow it.
+struct Mark {
+    engine::Vec2 at;
+    float rotation;
+};
+extern const Mark kPlateMarks[kPlateMarkCount];
+extern const engine::Vec2 kHolePoints[kHoles];
+// The drill's three moves, one cardinal spline each (tension 0, 0.5 s).
+extern const std::vector<engine::Vec2> kDrillPaths[kDrillPathCount];
+
+// Arrows first..last (inclusive) turned to `rotation`, bobbing by `bob` and back, `offset` from
+// the piece they show.
+struct ArrowGroup {
+    int first, last;
+    float rotation;
+    engine::Vec2 bob;
+    engine::Vec2 offset;
+};
+// The marker's arrows 0-14, one per outline line, in four groups along the loop.
+extern const ArrowGroup kMarkerArrows[4];
+
+// One cut tap: the cutter's legs (0.25 s each) and the sound's delay.
+struct CutTap {
+    std::array<engine::Vec2, 3> legs;
+    int legCount;
+    double soundDelay;
+    bool hints;  // the hint hand shows the next part of the cut
+    engine::Vec2 hintFrom, hintTo;
+};
+
+// ---- arrows
+// Marker arrows: turned and bobbing in their groups.
+void bobMarkerArrows(const std::vector<engine::Sprite*>& arrows, engine::Vec2 designScale);
+// The arrows of the lines not yet drawn, at 0.7 of the design scale beside their lines.
+void showMarkerArrows(const std::vector<engine::Sprite*>& arrows,
+                      std::span<engine::Sprite* const> lines, engine::Vec2 designScale);
+// An arrow bobbing for ever by `bob` and back, 0.3 s each way.
+void bob(engine::Sprite* arrow, engine::Vec2 bob);
+
+// ---- pieces
+// Drawn now (opacity 255); it unfolds from nothing (sideways only, for a line) in 0.5 s.
+void drawPiece(engine::Sprite* piece, engine::Vec2 designScale, bool sideways);
+int countAt(std::span<engine::Sprite* const> pieces, uint8_t opacity);
+
+// ---- pour and rub
+// One rub of the cotton on the pool; true when the pool is wiped (15 or less): the cotton is
+// soaked, the pool gone and back at full size.
+bool rubOnce(engine::Sprite* pool, engine::Sprite* soak, engine::Vec2 designScale);
+// The pool spreads by 0.05 in 0.5 s whenever it is idle and smaller than its full size.
+void spreadPool(engine::Sprite* pool, engine::Vec2 designScale);
+
+// ---- cut and drill
+// The cutter's legs of a tap, in design units.
+engine::ActionInterval* cutterMoves(const CutTap& tap, engine::Vec2 designScale);
+// A drill path in the drill's parent's space.
+engine::PointArray* drillPath(int n, engine::Vec2 designScale);
+// A progress bar line drawn 100 further in `seconds`.
+void drawLine(engine::ProgressTimer* line, double seconds);
+
+// ---- the plate stage
+// The four plate designs side by side on the strip, without page buttons.
+void layOutPlateDesigns(DesignSubPanel* subPanel);
+// Where the bolts (or screws) wait, in panelLayer, from the plate picture's size.
+std::array<engine::Vec2, kHoles> boltHomesOn(engine::Size platePicture, engine::Vec2 designScale);
+// The screw machine's turn: its frames and the drill sound.
+void turnScrewMachine(engine::Sprite* machine);
+
+}  // namespace head_steps
