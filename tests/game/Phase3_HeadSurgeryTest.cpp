@@ -236,6 +236,23 @@ TEST_F(Phase3Test, TheSettingLayerHidesOnlyWhileAToolIsDragged) {
     EXPECT_TRUE(Setting3->isVisible());
 }
 
+TEST_F(Phase3Test, ATapOnThePlacedInjectionWhileItsDesignsShowOnlyClosesTheStrip) {
+    start();
+    dropOnTarget(P3::kInjection);
+    ASSERT_TRUE(waitFor([&] {
+        return level->subPanelLayer->numberOfRunningActions() == 0 && !level->touchLock;
+    }));
+    Vec2 injection = hand.toolCentre(P3::kInjection);
+    ASSERT_GT(injection.y, 215);
+    hand.tap(injection);
+    EXPECT_EQ(level->toolState[P3::kInjection], 1) << "ready, not given";
+    EXPECT_EQ(count("sound play Injection.mp3"), 0);
+    EXPECT_GT(level->subPanelLayer->numberOfRunningActions(), 0) << "the strip slides out";
+    tapTool(P3::kInjection);
+    EXPECT_EQ(count("sound play Injection.mp3"), 1);
+    EXPECT_FALSE(level->redAlarm->isVisible());
+}
+
 TEST_F(Phase3Test, ACutTakesFourTapsAtLeastATenthOfASecondApartAndEndsTheStep) {
     start();
     injection();
