@@ -7,6 +7,7 @@
 #include "GoogleAnalytics.h"
 #include "Level_Screen.h"
 #include "Phase1_BabyBornView.h"
+#include "Phase2.h"
 #include "Phase3_HeadSurgery.h"
 #include "Phase4_ElbowSurgeryView.h"
 #include "Phase6_WoodInjuryView.h"
@@ -29,7 +30,7 @@ constexpr float kUnknownLevelLineSeconds = 2;
 // the level is built; until then the level's story ends without a change of scene.
 constexpr StoryView::SceneBuilder kLevelScenes[StoryView::kLevelCount] = {
     &Phase1_BabyBornView::scene,      // 1
-    nullptr,                          // 2 Phase2
+    &Phase2::scene,                   // 2
     &Phase3_HeadSurgery::scene,       // 3
     &Phase4_ElbowSurgeryView::scene,  // 4
     nullptr,                          // 5 Phase5_HeartSurgery
