@@ -1,0 +1,612 @@
+// Level 2, the knee and bone operation, on its own step machine: its start on its own timers,
+// the plate's cycle and its one-shot de-duplication, the touch tests that act on a step's state
+// words, prompts and praise, the design lists, the steps whose rules are its own (the knife's
+// order, the cotton's rub, the tongs' arms, the sander's passes and the skipped step 11), and the
+// mended faults (a tool held across the plate's fall, the loose piece's reference, the one-based
+// accessors). The whole level is played by tests/scripts/level2.script.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "GameTestSupport.h"
+#include "HintAnimation.h"
+#include "PanelToolTestSupport.h"
+#include "ParticleSetup.h"
+#include "Phase2.h"
+#include "ScriptRunner.h"
+#include "SettingPanel.h"
+#include "StoryView.h"
+#include "engine/Director.h"
+#include "engine/Random.h"
+
+using namespace game_testing;
+using engine::Vec2;
+using panel_tool_testing::centreOf;
+using panel_tool_testing::waitFor;
+using testing_support::fingerDown;
+using testing_support::fingerMove;
+using testing_support::fingerUp;
+
+namespace {
+
+const Vec2 kRaised{384, 20};
+
+class Phase2Test : public GameTest {
+  protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        engine::seedPlatformRandom(1);
+    }
+
+    void start() {
+        runScene(Phase2::scene());
+        level = nullptr;
+        for (engine::Node* child : running()->getChildren())
+            if (auto* l = dynamic_cast<Phase2*>(child)) level = l;
+        ASSERT_NE(level, nullptr);
+    }
+    // Touch is on and the first tool stands raised.
+    void startPlaying() {
+        start();
+        stepSeconds(3.05);
+    }
+    // Straight to a step, as if the ones before had been played: its tool rises now.
+    void jumpTo(int step) {
+        level->currentTool = step;
+        level->Plat_In();
+        ASSERT_TRUE(raised(step));
+    }
+    bool raised(int step) {
+        return waitFor([&] { return level->panelTool(step)->numberOfRunningActions() == 0; });
+    }
+
+    // The finger that puts a tool's box (anchored at its bottom centre, `below` under the
+    // finger) squarely over a point of its parent.
+    Vec2 fingerToCover(const engine::Sprite* tool, Vec2 target, float below = 0) const {
+        return {target.x, target.y - tool->getBoundingBox().size.height / 2 + below};
+    }
+    void pick(int step) {
+        fingerDown(1, centreOf(level->panelTool(step)));
+        ASSERT_TRUE(level->isToolHeld) << "step " << step;
+    }
+    // Picks the step's tool and carries it until its box holds `target`; the finger stays down.
+    void carry(int step, Vec2 target, float below = 0) {
+        pick(step);
+        fingerMove(1, fingerToCover(level->movingTool(step), target, below));
+    }
+    void drop(int step, Vec2 target, float below = 0) {
+        carry(step, target, below);
+        fingerUp(1, fingerToCover(level->movingTool(step), target, below));
+    }
+    void tapOn(const engine::Node* node) { testing_support::tap(centreOf(node)); }
+
+    int count(const std::string& body) {
+        int n = 0;
+        for (const auto& b : traceBodies())
+            if (b.rfind(body, 0) == 0) ++n;
+        return n;
+    }
+    // Seconds from the scene's start to the first trace line starting with `body`; -1: none.
+    double secondsToFirst(const std::string& body) {
+        double started = -1;
+        for (const auto& line : engine::Trace::instance().lines()) {
+            double t = std::stod(line.substr(0, line.find(' ')));
+            std::string b = line.substr(line.find(' ') + 1);
+            if (b == "scene Phase2") started = t;
+            if (started >= 0 && b.rfind(body, 0) == 0) return t - started;
+        }
+        return -1;
+    }
+    std::string pictureOf(const engine::Sprite* s) const { return s->getTexture()->getName(); }
+    unsigned idOf(const std::string& file) {
+        for (const auto& b : traceBodies())
+            if (b.rfind("sound play " + file + " id ", 0) == 0)
+                return static_cast<unsigned>(std::stoul(b.substr(b.rfind(' ') + 1)));
+        return 0;
+    }
+
+    Phase2* level = nullptr;
+};
+
+// ---------------------------------------------------------------- build and start
+
+TEST_F(Phase2Test, TheBuildMakesItsTwentyFourHintLayersTheCommonParticlesAndItsPanel) {
+    start();
+    EXPECT_EQ(level->pickHint->getParent(), level);
+    EXPECT_EQ(level->pickHint->getZOrder(), 25);
+    int inBody = 0;
+    for (engine::Node* child : level->bodyLayer->getChildren())
+        if (dynamic_cast<HintAnimation*>(child)) {
+            ++inBody;
+            EXPECT_EQ(child->getZOrder(), 10);
+        }
+    EXPECT_EQ(inBody, 23);
+    ASSERT_NE(level->commonParticle, nullptr);
+    EXPECT_EQ(level->commonParticle->getParent(), level);
+    EXPECT_EQ(level->commonParticle->getZOrder(), 500);
+    EXPECT_EQ(level->commonParticle->getPosition(), (Vec2{384, 512}));
+    EXPECT_EQ(level->particles->getZOrder(), 50);
+    EXPECT_EQ(level->settingPanel->getZOrder(), 100);
+    EXPECT_NE(level->settingPanel->panelMenu, nullptr);
+    EXPECT_FLOAT_EQ(level->bodyLayer->getScaleX(), 1.2f);
+    EXPECT_EQ(count("analytics wardlark_Phase2"), 1);
+    EXPECT_EQ(count("host mainScreenFalse"), 1);
+}
+
+TEST_F(Phase2Test, ItStartsOnItsOwnTimersWithTouchAndBackKeyOffForThreeSeconds) {
+    isStory = 1;  // the story's flag does not hold level 2 back
+    start();
+    stepSeconds(2.9);
+    EXPECT_NEAR(secondsToFirst("sound play Ambulance Sound.mp3"), 0.1, 0.02);
+    EXPECT_NEAR(secondsToFirst("sound play LET'S PEFORM A KNEE SURGERY.mp3"), 0.2, 0.02);
+    EXPECT_NEAR(secondsToFirst("log Current_Tool 0"), 2.5, 0.02);
+    testing_support::tap({384, 135});  // where the injection is about to stand
+    EXPECT_FALSE(level->isToolHeld);
+    testing_support::back();
+    EXPECT_EQ(running()->getDescription(), "Phase2");
+    stepSeconds(0.15);
+    EXPECT_EQ(level->panelTool(0)->getPosition(), kRaised);
+    EXPECT_FLOAT_EQ(level->bodyLayer->getScaleX(), 1);
+    pick(0);
+    EXPECT_EQ(count("sound play USE AN INJECTION .mp3"), 1);
+}
+
+TEST_F(Phase2Test, TheBackKeyLeavesForTheMapUnlessAShareRuns) {
+    startPlaying();
+    isSettingWorking = 1;
+    testing_support::back();
+    stepSeconds(2);
+    EXPECT_EQ(running()->getDescription(), "Phase2");
+    isSettingWorking = 0;
+    testing_support::back();
+    EXPECT_EQ(count("sound stopall"), 1);
+    stepSeconds(1.6);
+    EXPECT_EQ(running()->getDescription(), "Level_Screen");
+}
+
+// ---------------------------------------------------------------- the step cycle
+
+TEST_F(Phase2Test, AToolLetGoBeforeItsDropGoesHomeAndCanBePickedAgainWithoutASecondPrompt) {
+    startPlaying();
+    pick(Phase2::kInjection);
+    stepSeconds(0.6);
+    EXPECT_FLOAT_EQ(level->bodyLayer->getScaleX(), 1.3f);
+    fingerMove(1, {200, 300});
+    fingerUp(1, {200, 300});
+    EXPECT_FALSE(level->isToolHeld);
+    stepSeconds(0.45);
+    EXPECT_NE(level->panelTool(0)->getOpacity(), 255);
+    stepSeconds(0.1);
+    EXPECT_EQ(level->panelTool(0)->getOpacity(), 255);
+    EXPECT_TRUE(level->panelTool(0)->isVisible());
+    EXPECT_FALSE(level->movingTool(0)->isVisible());
+    EXPECT_FLOAT_EQ(level->bodyLayer->getScaleX(), 1);
+    pick(Phase2::kInjection);
+    EXPECT_EQ(count("sound play USE AN INJECTION .mp3"), 1);
+}
+
+TEST_F(Phase2Test, AStepThatCompletesTwiceBeforeThePlateFallsAdvancesOnce) {
+    startPlaying();
+    level->scheduleOnce(&Phase2::Plat_Out, 1);
+    stepSeconds(0.5);
+    level->scheduleOnce(&Phase2::Plat_Out, 1);  // keeps the first time
+    stepSeconds(0.55);
+    EXPECT_EQ(level->currentTool, 1);
+    stepSeconds(2);
+    EXPECT_EQ(level->currentTool, 1);
+    EXPECT_EQ(count("log Current_Tool 1"), 1);
+}
+
+// A tool picked again after its step (its panel tool fades back in to 255 and its step leaves
+// stepDone clear) and still held when the plate falls used to stay in hand as the next step's
+// tool: the hidden cream bottle then followed the finger and poured without being picked.
+TEST_F(Phase2Test, AToolHeldAcrossThePlatesFallGoesHomeAndNoHiddenToolDoesTheNextStep) {
+    startPlaying();
+    jumpTo(Phase2::kNeedle);
+    pick(Phase2::kNeedle);
+    for (engine::Sprite* stitch : level->stitchPoints) {
+        Vec2 top = stitch->getPosition();
+        fingerMove(
+            1, {top.x, top.y - level->movingTool(Phase2::kNeedle)->getBoundingBox().size.height});
+    }
+    EXPECT_FALSE(level->isToolHeld);
+    fingerUp(1, {0, 0});
+    ASSERT_TRUE(waitFor([&] { return level->panelTool(Phase2::kNeedle)->getOpacity() == 255; }));
+    ASSERT_EQ(level->currentTool, Phase2::kNeedle);
+    EXPECT_FALSE(level->isStepDone(Phase2::kNeedle));
+    pick(Phase2::kNeedle);  // picked again, and held still while the plate goes down
+    ASSERT_TRUE(waitFor([&] { return level->currentTool == Phase2::kCream; }));
+    EXPECT_FALSE(level->isToolHeld);
+    stepSeconds(0.6);
+    EXPECT_FALSE(level->movingTool(Phase2::kNeedle)->isVisible());
+    // The same finger now sweeps the cream bottle's target: nothing pours.
+    engine::Sprite* bottle = level->movingTool(Phase2::kCream);
+    Vec2 parked = bottle->getPosition();
+    fingerMove(1, fingerToCover(bottle, {406, 565}));
+    fingerUp(1, fingerToCover(bottle, {406, 565}));
+    stepSeconds(3);
+    EXPECT_EQ(bottle->getPosition(), parked);
+    EXPECT_FALSE(level->creamStream->isActive());
+    EXPECT_FALSE(level->isStepDone(Phase2::kCream));
+    EXPECT_EQ(count("sound play liquid Drop.mp3"), 0);
+    EXPECT_EQ(level->currentTool, Phase2::kCream);
+    EXPECT_EQ(count("log Current_Tool 15"), 1);
+    EXPECT_EQ(level->panelTool(Phase2::kCream)->getPosition(), kRaised);
+}
+
+TEST_F(Phase2Test, StepElevenIsNeverOfferedTheSandersLastPassLeadsToStepTwelve) {
+    startPlaying();
+    jumpTo(Phase2::kUpperBelt);
+    drop(Phase2::kUpperBelt, {378, 545});
+    EXPECT_EQ(level->sanderState, 1);
+    ASSERT_TRUE(waitFor([&] { return level->sander->numberOfRunningActions() == 0; }));
+    EXPECT_EQ(level->sander->getPosition(), (Vec2{584, 799}));
+    EXPECT_EQ(level->currentTool, Phase2::kUpperBelt);  // the belt's plate fall did not advance
+
+    // Let go before the bone: back to its place, and grabbed again.
+    fingerDown(1, centreOf(level->sander));
+    EXPECT_EQ(level->sanderState, 2);
+    fingerMove(1, {500, 500});
+    fingerUp(1, {500, 500});
+    EXPECT_EQ(level->sanderState, 1);
+    stepSeconds(0.35);
+    fingerDown(1, centreOf(level->sander));
+    fingerMove(1, {231, 459});
+    EXPECT_EQ(level->sanderState, 2);
+    EXPECT_FALSE(level->isSanderHeld);
+    fingerUp(1, {231, 459});
+    // A tap while it grinds does nothing.
+    stepSeconds(0.5);
+    tapOn(level->sander);
+    ASSERT_TRUE(waitFor([&] { return level->sanderState == 3; }));
+    EXPECT_EQ(pictureOf(level->lowerBone), "Ph2_Bone_Down_3.png");
+    for (int pass : {4, 5}) {
+        ASSERT_TRUE(waitFor([&] { return level->sander->numberOfRunningActions() == 0; }));
+        tapOn(level->sander);
+        ASSERT_TRUE(waitFor([&] { return level->sanderState == pass; }));
+        EXPECT_EQ(pictureOf(level->lowerBone), "Ph2_Bone_Down_" + std::to_string(pass) + ".png");
+    }
+    EXPECT_EQ(level->currentTool, Phase2::kSkipped);
+    ASSERT_TRUE(waitFor([&] { return count("log Current_Tool") >= 3; }));
+    EXPECT_EQ(level->currentTool, Phase2::kLowerBelt);
+    EXPECT_EQ(count("log Current_Tool 11"), 0);
+    EXPECT_EQ(count("log Current_Tool 12"), 1);
+}
+
+// ---------------------------------------------------------------- prompts and praise
+
+TEST_F(Phase2Test, APromptCutsThePromptAndPraiseWhileAPraiseWaitsForTheVoiceToClear) {
+    startPlaying();
+    level->Appriciation();  // the voice is free: a praise
+    unsigned praise = level->praiseEffectId;
+    ASSERT_NE(praise, 0u);
+    stepSeconds(0.2);
+    level->PLay_Vocal(Phase2::kGel);  // cuts the praise
+    unsigned prompt = level->promptEffectId;
+    EXPECT_EQ(count("sound stop " + std::to_string(praise)), 1);
+    level->Appriciation();  // skipped: busy
+    EXPECT_EQ(level->praiseEffectId, praise);
+    stepSeconds(0.2);
+    level->PLay_Vocal(Phase2::kCotton);  // cuts the prompt
+    EXPECT_EQ(count("sound stop " + std::to_string(prompt)), 1);
+    level->PLay_Vocal(Phase2::kCotton);  // once per step
+    EXPECT_EQ(count("sound play USE THE COTTON .mp3"), 1);
+    stepSeconds(2.55);
+    EXPECT_EQ(level->isVoiceBusy, 1);
+    stepSeconds(0.1);
+    EXPECT_EQ(level->isVoiceBusy, 0);  // 3 s after the first request, not the last
+}
+
+TEST_F(Phase2Test, TheOpeningPromptIsNotCutByTheFirstStepPrompt) {
+    startPlaying();
+    unsigned opening = idOf("LET'S PEFORM A KNEE SURGERY.mp3");
+    ASSERT_NE(opening, 0u);
+    pick(Phase2::kInjection);
+    EXPECT_EQ(count("sound stop " + std::to_string(opening)), 0);
+}
+
+TEST_F(Phase2Test, APacedEffectSoundsAtMostOncePerItsSeconds) {
+    startPlaying();
+    for (int i = 0; i < 60; ++i) {
+        level->PlaySfxContinous("cotton rub.mp3", 0.8f);
+        stepFrames(1);
+    }
+    EXPECT_EQ(count("sound play cotton rub.mp3"), 2);  // at 0 and 0.8 s
+}
+
+// ---------------------------------------------------------------- the design lists
+
+TEST_F(Phase2Test, TheInjectionListPagesToItsTenthDesignAndClosesAboveItsStrip) {
+    startPlaying();
+    drop(Phase2::kInjection, {484, 662});
+    ASSERT_TRUE(level->isInjectionListOpen);
+    Phase2::DesignList& list = level->injectionList;
+    ASSERT_TRUE(waitFor([&] { return list.layer->numberOfRunningActions() == 0; }));
+    int taps = count("sound play tap button.mp3");
+    tapOn(list.previous);  // spent: not even the click
+    EXPECT_EQ(count("sound play tap button.mp3"), taps);
+    tapOn(list.next);
+    EXPECT_EQ(list.next->getOpacity(), 150);
+    EXPECT_FALSE(list.itemMenu->isEnabled());  // for 1 s after the turn
+    stepSeconds(0.75);
+    tapOn(list.items[5]);
+    EXPECT_EQ(level->selectedInjection, 0);
+    ASSERT_TRUE(waitFor([&] { return list.items[9]->numberOfRunningActions() == 0; }));
+    EXPECT_EQ(list.items[0]->getScaleX(), 0);
+    tapOn(list.items[9]);
+    EXPECT_EQ(level->selectedInjection, 9);
+    EXPECT_EQ(count("log Tag = 1009"), 1);
+    EXPECT_EQ(pictureOf(level->movingTool(0)), "InjectionOnBody10.png");
+    EXPECT_EQ(list.previous->getOpacity(), 255);
+    // A touch on the strip outside its buttons leaves it in; one above it closes it.
+    testing_support::tap({30, 200});
+    EXPECT_TRUE(level->isInjectionListOpen);
+    testing_support::tap({700, 900});
+    EXPECT_FALSE(level->isInjectionListOpen);
+    EXPECT_TRUE(level->injectionReady);
+    tapOn(level->movingTool(0));
+    EXPECT_EQ(pictureOf(level->movingTool(0)), "InjectionOnBody10_1.png");
+    EXPECT_EQ(count("sound play Injection.mp3"), 1);
+}
+
+TEST_F(Phase2Test, AKnifeListClosedWithoutAChoiceKeepsTheKnifeThatIsNotOnTheList) {
+    startPlaying();
+    jumpTo(Phase2::kKnife);
+    drop(Phase2::kKnife, {358, 772}, 180);
+    ASSERT_TRUE(level->isCutterListOpen);
+    ASSERT_TRUE(waitFor([&] { return level->cutterList.layer->numberOfRunningActions() == 0; }));
+    tapOn(level->cutterList.ok);
+    EXPECT_FALSE(level->isCutterListOpen);
+    EXPECT_EQ(level->cutterState, 1);
+    EXPECT_EQ(pictureOf(level->movingTool(Phase2::kKnife)), "Use_Cutter_10.png");
+}
+
+// ---------------------------------------------------------------- steps with rules of their own
+
+TEST_F(Phase2Test, TheKnifeCutsTheMarksFromTheTopOnlyAndALetGoReturnsItToTheFirstUncut) {
+    startPlaying();
+    jumpTo(Phase2::kKnife);
+    drop(Phase2::kKnife, {358, 772}, 180);
+    testing_support::tap({384, 600});
+    engine::Sprite* knife = level->movingTool(Phase2::kKnife);
+    // The finger that puts the knife's bottom-left corner (180 below the finger) on mark i.
+    auto onMark = [&](int i) {
+        Vec2 m = level->markerLines[i]->getPosition();
+        return Vec2{m.x + knife->getBoundingBox().size.width / 2, m.y + 180};
+    };
+    fingerDown(1, centreOf(knife));
+    ASSERT_EQ(level->cutterState, 2);
+    fingerMove(1, onMark(2));  // its upper neighbours are not cut
+    EXPECT_EQ(level->markerLines[2]->getOpacity(), 255);
+    EXPECT_EQ(count("sound play Knife.mp3"), 0);
+    for (int i = 0; i < 6; ++i) {
+        fingerMove(1, onMark(i));
+        EXPECT_EQ(level->markerLines[i]->getOpacity(), 254) << i;
+        stepSeconds(0.22);
+    }
+    fingerMove(1, onMark(6 - 1));
+    EXPECT_NEAR(level->cutReveal->getPercentage(), 600.0f / 7, 0.01);
+    EXPECT_EQ(level->cutterState, 2);  // six marks do not complete the step
+    fingerUp(1, onMark(5));
+    EXPECT_EQ(level->cutterState, 1);
+    stepSeconds(0.35);
+    Vec2 seventh = level->markerLines[6]->getPosition();
+    EXPECT_EQ(knife->getPosition(), (seventh + Vec2{45, 40}));
+    fingerDown(1, centreOf(knife));
+    fingerMove(1, onMark(6));
+    stepSeconds(0.22);
+    fingerMove(1, onMark(6));
+    EXPECT_EQ(level->cutterState, 0);
+    EXPECT_TRUE(level->isStepDone(Phase2::kKnife));
+    EXPECT_TRUE(level->kneeWound->isVisible());
+    fingerUp(1, onMark(6));
+}
+
+// Single precision: 0.5 + 50 x 0.01 stays just below 1, so the puddle takes 51 rubs, and the
+// completion, on the move after it is full, sets the scale to exactly full size.
+TEST_F(Phase2Test, TheCottonTakesFiftyOneRubsAndTheCompletionSnapsThePuddleToFullSize) {
+    startPlaying();
+    jumpTo(Phase2::kCotton);
+    level->gelPuddle->setScale(0.5f);
+    pick(Phase2::kCotton);
+    engine::Sprite* cotton = level->movingTool(Phase2::kCotton);
+    Vec2 onPuddle{380, 518 - cotton->getBoundingBox().size.height};
+    int rubs = 0;
+    for (int i = 0; i < 200 && level->isToolHeld; ++i) {
+        float before = level->gelPuddle->getScaleX();
+        fingerMove(1, onPuddle + Vec2{static_cast<float>(i % 2), 0});
+        if (level->gelPuddle->getScaleX() > before) ++rubs;
+    }
+    EXPECT_EQ(rubs, 51);
+    EXPECT_FALSE(level->isToolHeld);
+    EXPECT_TRUE(level->isStepDone(Phase2::kCotton));
+    EXPECT_EQ(level->gelPuddle->getScaleX(), 1.0f);
+    EXPECT_EQ(level->gelPuddle->getScaleY(), 1.0f);
+    EXPECT_EQ(pictureOf(level->panelTool(Phase2::kCotton)), "Cotton_scissor_withLiquid.png");
+    fingerUp(1, onPuddle);
+}
+
+// The arms move at once, relative to where they stand; the left arm's opening (-117) and
+// closing (+113) do not cancel.
+TEST_F(Phase2Test, TheTongsArmsMoveByTheCountAtOnceOpeningAndClosing) {
+    startPlaying();
+    jumpTo(Phase2::kTongs);
+    drop(Phase2::kTongs, {384, 501});
+    EXPECT_EQ(level->clawTaps, 1);
+    const struct {
+        float right, left;
+        const char* wound;
+    } kOpening[] = {{416, 331, "Ph2_injury2.png"},
+                    {446, 301, "Ph2_injury3.png"},
+                    {448, 299, "Ph2_injury4.png"},
+                    {501, 226, "Ph2_injury5.png"}};
+    for (const auto& c : kOpening) {
+        testing_support::tap({455, 285});
+        EXPECT_FLOAT_EQ(level->clawRight->getPositionX(), c.right);
+        EXPECT_FLOAT_EQ(level->clawLeft->getPositionX(), c.left);
+        EXPECT_EQ(pictureOf(level->kneeWound), c.wound);
+    }
+    testing_support::tap({455, 285});  // open: the claw no longer answers
+    EXPECT_EQ(level->clawTaps, 5);
+    EXPECT_TRUE(level->isStepDone(Phase2::kTongs));
+    EXPECT_FLOAT_EQ(level->clawRight->getPositionX(), 501);
+
+    // Step 13 closes them with the rotator, which waits where step 6 put it.
+    stepSeconds(2);
+    level->movingTool(Phase2::kRotator)->setPosition({120, 539});
+    jumpTo(Phase2::kKneeClose);
+    EXPECT_EQ(level->kneeCloseState, 1);
+    tapOn(level->movingTool(Phase2::kRotator));
+    EXPECT_EQ(level->kneeCloseCount, 5);
+    EXPECT_EQ(count("sound play CLOSE THE WOUND .mp3"), 1);
+    const struct {
+        float right, left;
+        const char* wound;
+    } kClosing[] = {{433, 314, "Ph2_injury4.png"},
+                    {418, 329, "Ph2_injury3.png"},
+                    {413, 334, "Ph2_injury2.png"},
+                    {408, 339, "Ph2_injury1.png"}};
+    EXPECT_FLOAT_EQ(level->clawRight->getPositionX(), 486);
+    EXPECT_FLOAT_EQ(level->clawLeft->getPositionX(), 261);
+    for (const auto& c : kClosing) {
+        testing_support::tap({455, 285});
+        EXPECT_FLOAT_EQ(level->clawRight->getPositionX(), c.right);
+        EXPECT_FLOAT_EQ(level->clawLeft->getPositionX(), c.left);
+        EXPECT_EQ(pictureOf(level->kneeWound), c.wound);
+    }
+    EXPECT_EQ(level->kneeCloseCount, 1);
+    EXPECT_EQ(count("log Knee_Close"), 4);
+}
+
+TEST_F(Phase2Test, ThePlacedRotatorMovesAsideOnATouchAnywhere) {
+    startPlaying();
+    jumpTo(Phase2::kRotator);
+    EXPECT_EQ(level->panelTool(Phase2::kRotator)->getPosition(), (Vec2{384, -30}));
+    drop(Phase2::kRotator, {404, 555});
+    EXPECT_TRUE(level->rotatorReady);
+    testing_support::tap({740, 1000});
+    EXPECT_FALSE(level->rotatorReady);
+    EXPECT_TRUE(level->isStepDone(Phase2::kRotator));
+    stepSeconds(0.35);
+    EXPECT_EQ(level->movingTool(Phase2::kRotator)->getPosition(), (Vec2{120, 539}));
+}
+
+TEST_F(Phase2Test, TheLoosePieceIsCarriedToThePlateAndComesBackWhenLetGo) {
+    startPlaying();
+    jumpTo(Phase2::kPlucker);
+    drop(Phase2::kPlucker, {401, 544}, 180);
+    testing_support::tap({384, 600});
+    ASSERT_EQ(level->pluckerState, 1);
+    engine::Sprite* plucker = level->movingTool(Phase2::kPlucker);
+    fingerDown(1, centreOf(plucker));
+    EXPECT_EQ(level->pluckerState, 2);
+    fingerMove(1, {393, 400});
+    fingerUp(1, {393, 400});
+    EXPECT_EQ(level->pluckerState, 1);
+    stepSeconds(0.35);
+    EXPECT_EQ(level->loosePiece->getPosition(), (Vec2{402, 505}));
+    fingerDown(1, centreOf(plucker));
+    fingerMove(1, {393, 258});
+    EXPECT_TRUE(level->isStepDone(Phase2::kPlucker));
+    EXPECT_EQ(level->loosePiece->getParent(), plucker);
+    fingerUp(1, {393, 258});
+}
+
+// ---------------------------------------------------------------- ownership and bounds
+
+TEST_F(Phase2Test, TheLoosePieceIsReleasedWhenTheSceneGoes) {
+    start();
+    engine::Sprite* piece = level->loosePiece;
+    piece->retain();
+    EXPECT_EQ(piece->getReferenceCount(), 3u);  // its parent, the scene's own, this test's
+    BannerSqueeze::replaceScene(Level_Screen::scene());
+    stepFrames(3);
+    EXPECT_EQ(piece->getReferenceCount(), 1u);
+    piece->release();
+}
+
+TEST_F(Phase2Test, OneBasedAndStepNumberedLookupsNeverReadPastTheirEnds) {
+    startPlaying();
+    EXPECT_EQ(level->kneeLayer(0), nullptr);
+    EXPECT_EQ(level->kneeLayer(9), nullptr);
+    for (int n = 1; n <= 8; ++n)
+        EXPECT_EQ(pictureOf(level->kneeLayer(n)), "Ph2_Injury_Diff_" + std::to_string(n) + ".png");
+    EXPECT_EQ(level->panelTool(-1), nullptr);
+    EXPECT_EQ(level->panelTool(18), nullptr);
+    EXPECT_EQ(level->movingTool(18), nullptr);
+    EXPECT_FALSE(level->isStepDone(18));
+    int sounds = count("sound play");
+    level->PLay_Vocal(17);
+    level->PLay_Vocal(-1);
+    level->Show_Hint_Pick(18);
+    level->Show_Hint_dest(-1);
+    EXPECT_EQ(count("sound play"), sounds);
+    EXPECT_EQ(level->isVoiceBusy, 0);
+    // Steps 11 and 13 have no prompt file: nothing plays, the voice is busy all the same.
+    level->PLay_Vocal(Phase2::kSkipped);
+    EXPECT_EQ(count("sound play"), sounds);
+    EXPECT_EQ(level->isVoiceBusy, 1);
+}
+
+// ---------------------------------------------------------------- random touches and the monkey
+
+TEST_F(Phase2Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
+    std::mt19937 rng(7);
+    auto coord = [&](float max) { return std::uniform_real_distribution<float>(0, max)(rng); };
+    auto storm = [&](int events) {
+        for (int i = 0; i < events; ++i) {
+            Vec2 p{coord(768), coord(1024)};
+            int kind = std::uniform_int_distribution<int>(0, 9)(rng);
+            if (kind < 5) {
+                testing_support::tap(p);
+            } else if (kind < 8) {
+                fingerDown(1, p);
+                for (int m = 0; m < 8; ++m) fingerMove(1, {coord(768), coord(1024)});
+                fingerUp(1, {coord(768), coord(1024)});
+            } else {
+                stepSeconds(coord(1.5f));
+            }
+            ASSERT_GE(level->currentTool, 0);
+            ASSERT_LE(level->currentTool, Phase2::kEnd);
+            ASSERT_GE(level->sanderState, 0);
+            ASSERT_LE(level->sanderState, 5);
+        }
+    };
+    for (int step : {0, 4, 7, 10, 13, 14}) {
+        SCOPED_TRACE(step);
+        TearDown();
+        SetUp();
+        startPlaying();
+        if (step > 0) jumpTo(step);
+        storm(120);
+    }
+    testing_support::back();
+    stepSeconds(2);
+    EXPECT_EQ(running()->getDescription(), "Level_Screen");
+}
+
+// The driver's seeded monkey let loose on level 2, reached from the map by touches.
+class Phase2MonkeyTest : public Phase2Test, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(Phase2MonkeyTest, WalksLevelTwoAndWhateverFollowsCleanly) {
+    whichLevel = 1;
+    isGoingUpSide = 1;
+    launch::Options options;
+    options.dataDir = dataDir;
+    options.seed = GetParam();
+    std::ostringstream errors;
+    driver::ScriptRunner runner(options, errors);
+    const char* const kToLevelTwo[] = {"wait 3.8", "tap 149.45 117.57", "wait 3.1", "tap 451 276",
+                                       "wait 11.5"};
+    int line = 1;
+    for (const char* command : kToLevelTwo) ASSERT_EQ(runner.runLine(command, line++), 0);
+    ASSERT_EQ(running()->getDescription(), "Phase2");
+    EXPECT_EQ(runner.monkey(400, GetParam()), 0) << errors.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, Phase2MonkeyTest, ::testing::Values(1u, 2u, 3u));
+
+}  // namespace
