@@ -1,26 +1,20 @@
 #include "Phase2.h"
 
-#include <cstdio>
 #include <optional>
 #include <string>
 
-#include "BannerSqueeze.h"
 #include "GameApplication.h"
 #include "GoogleAnalytics.h"
 #include "HintAnimation.h"
 #include "ImageChange.h"
-#include "Level_Screen.h"
 #include "ParticleSetup.h"
-#include "RoundFadeTransition.h"
 #include "SettingPanel.h"
 #include "SoundAction.h"
 #include "demoClass.h"
 #include "engine/Animation.h"
 #include "engine/Audio.h"
-#include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
-#include "engine/Scene.h"
 
 using engine::Vec2;
 
@@ -105,11 +99,8 @@ constexpr float kRotatorRaisedY = -30;
 constexpr float kListLineY = 223;
 constexpr float kHangsBelow = 180;
 constexpr float kBodyScaleAtStart = 1.2f;
-constexpr float kZoomedIn = 1.3f;
-constexpr double kZoomSeconds = 0.5;
 constexpr double kVoiceBusySeconds = 3;
 constexpr double kInputOnSeconds = 3;
-constexpr double kWayBackSeconds = 1.5;
 constexpr unsigned kEndless = 2147483647;
 constexpr float kRubStep = 0.01f;
 constexpr float kCutPerMark = 100.0f / 7;
@@ -140,16 +131,6 @@ const char* const kSawSound = "Bone Cutter 1.mp3";
 const char* const kSanderSound = "Bone Cutter 2.mp3";
 const char* const kBeltPut = "knee new put.mp3";
 
-engine::AudioEngine& audio() {
-    return engine::AudioEngine::instance();
-}
-
-std::string numbered(const char* pattern, int n) {
-    char text[128];
-    std::snprintf(text, sizeof text, pattern, n);
-    return text;
-}
-
 const StepRow* rowOf(int step) {
     if (step < 0 || step >= Phase2::kSteps) return nullptr;
     return &kStepTable[step];
@@ -158,34 +139,10 @@ const StepRow* rowOf(int step) {
 
 // ---------------------------------------------------------------- factory and accessors
 
-engine::Scene* Phase2::scene() {
-    engine::Scene* scene = BannerSqueeze::createScene();
-    if (Phase2* layer = create()) scene->addChild(layer);
-    return scene;
-}
-
-Phase2* Phase2::create() {
-    auto* layer = new Phase2();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
+Phase2::Phase2() : SurgeryScene(ScreenName::Level2) {}
 
 Phase2::~Phase2() {
     if (loosePiece) loosePiece->release();
-}
-
-float Phase2::xs() const {
-    return designScaleX();
-}
-float Phase2::ys() const {
-    return designScaleY();
-}
-Vec2 Phase2::at(float x, float y) const {
-    return {x * xs(), y * ys()};
 }
 
 engine::Sprite* Phase2::panelTool(int step) const {
@@ -205,12 +162,9 @@ void Phase2::setStepDone(int step) {
 }
 Vec2 Phase2::homeOf(int step) const {
     engine::Sprite* tool = panelTool(step);
-    return tool ? tool->getPosition() : at(kPlateX, kParkedY);
+    return tool ? tool->getPosition() : scaled(kPlateX, kParkedY);
 }
 
-engine::CallFunc* Phase2::call(void (Phase2::*fn)()) {
-    return engine::CallFunc::create([this, fn] { (this->*fn)(); });
-}
 engine::MoveTo* Phase2::park() const {
     return moveTo(0, {kPark, kPark});
 }
@@ -219,7 +173,7 @@ engine::MoveTo* Phase2::park() const {
 
 bool Phase2::init() {
     if (!Layer::init()) return false;
-    GoogleAnalytics::sendScreen(ScreenName::Level2);
+    sendScreenName();  // before the bridge call, unlike the panel-tool levels
     demoClass::VESKPromotion_ShowHomeScreenPopup(false);
     setTouchEnabled(false);
     setKeypadEnabled(false);
@@ -231,26 +185,26 @@ bool Phase2::init() {
 
     // Runs as its file says, for the life of the scene.
     commonParticle = engine::ParticleSystem::create("PhaseCoomonParticle.plist");
-    commonParticle->setScale(xs(), ys());
-    commonParticle->setPosition(at(384, 512));
+    commonParticle->setScale(designX(), designY());
+    commonParticle->setPosition(scaled(384, 512));
     addChild(commonParticle, kCommonParticleZ);
 
     background = engine::Sprite::create("Ph2_BG_ipad.png");
-    background->setPosition(at(384, 512));
-    background->setScale(xs(), ys());
+    background->setPosition(scaled(384, 512));
+    background->setScale(designX(), designY());
     bodyLayer->addChild(background, 0);
 
     redAlarm = engine::Sprite::create("img_REdpart.png");
-    redAlarm->setPosition(at(384, 512));
-    redAlarm->setScale(xs(), ys());
+    redAlarm->setPosition(scaled(384, 512));
+    redAlarm->setScale(designX(), designY());
     addChild(redAlarm, kRedAlarmZ);
     redAlarm->runAction(engine::RepeatForever::create(
         seq(engine::FadeTo::create(0.5, 100), engine::FadeTo::create(0.5, 255))));
     scheduleOnce(&Phase2::Start_Ambulance, 0.1);
 
     blurOverlay = engine::Sprite::create("image_Blur.png");
-    blurOverlay->setPosition(at(384, 512));
-    blurOverlay->setScale(xs(), ys());
+    blurOverlay->setPosition(scaled(384, 512));
+    blurOverlay->setScale(designX(), designY());
     blurOverlay->setOpacity(0);
     addChild(blurOverlay, kBlurZ);
 
@@ -263,24 +217,23 @@ bool Phase2::init() {
     Create_Injury();
     Create_Top_Bone();
     Create_Down_Bone();
-    createServices();
-    if (!settingPanel || !pickHint || !destHint || !particles) return false;
+    if (!createServices()) return false;
 
-    dropPoints[kInjection] = at(484, 662);
-    dropPoints[kGel] = at(406, 565);
-    dropPoints[kCotton] = at(406, 565);
+    dropPoints[kInjection] = scaled(484, 662);
+    dropPoints[kGel] = scaled(406, 565);
+    dropPoints[kCotton] = scaled(406, 565);
 
     bodyLayer->setScale(kBodyScaleAtStart);
     scheduleOnce(&Phase2::Start_VOcal, secondsOf(0.2f));
     scheduleOnce(&Phase2::Start_View, 1.5);
-    return true;
+    return finishBuild();
 }
 
 void Phase2::Create_Plat() {
     toolPlate = engine::Sprite::create("Panel_plate.png");
     toolPlate->setAnchorPoint({0.5f, 0});
-    toolPlate->setScale(xs(), ys());
-    toolPlate->setPosition(at(kPlateX, kParkedY));
+    toolPlate->setScale(designX(), designY());
+    toolPlate->setPosition(scaled(kPlateX, kParkedY));
     addChild(toolPlate, kPanelZ);
 }
 
@@ -288,15 +241,15 @@ void Phase2::Create_Tools_Panel() {
     for (int step = 0; step < kSteps; ++step) {
         auto* tool = engine::Sprite::create(kStepTable[step].panelPicture);
         tool->setAnchorPoint({0.5f, 0});
-        tool->setScale(xs(), ys());
-        tool->setPosition(at(kPlateX, kParkedY));
+        tool->setScale(designX(), designY());
+        tool->setPosition(scaled(kPlateX, kParkedY));
         addChild(tool, kPanelZ);
         panelTools[step] = tool;
     }
     bottleCap = engine::Sprite::create("Panel_Bottal_Cap.png");
     bottleCap->setAnchorPoint({0.5f, 0});
-    bottleCap->setScale(xs(), ys());
-    bottleCap->setPosition(at(385, 207));
+    bottleCap->setScale(designX(), designY());
+    bottleCap->setPosition(scaled(385, 207));
     bottleCap->setVisible(false);
     addChild(bottleCap, kPanelZ);
 }
@@ -305,29 +258,29 @@ void Phase2::Create_Tools_Move() {
     for (int step = 0; step < kSteps; ++step) {
         auto* tool = engine::Sprite::create(kStepTable[step].movingPicture);
         tool->setAnchorPoint({0.5f, 0});
-        tool->setScale(xs(), ys());
-        tool->setPosition(at(kPlateX, step == kPlucker ? kPluckerParkedY : kParkedY));
+        tool->setScale(designX(), designY());
+        tool->setPosition(scaled(kPlateX, step == kPlucker ? kPluckerParkedY : kParkedY));
         addChild(tool, kMovingToolZ);
         movingTools[step] = tool;
     }
     pluckerArm = engine::Sprite::create("Plucker_Use_1_1.png");
     pluckerArm->setAnchorPoint({0.5f, 0});
-    pluckerArm->setScale(xs(), ys());
-    pluckerArm->setPosition(at(kPlateX, kPluckerParkedY));
+    pluckerArm->setScale(designX(), designY());
+    pluckerArm->setPosition(scaled(kPlateX, kPluckerParkedY));
     addChild(pluckerArm, kPluckerArmZ);
 
     sander = engine::Sprite::create("Ph2_sander-off.png");
     sander->setAnchorPoint({0.5f, 0});
-    sander->setScale(xs(), ys());
-    sander->setPosition(at(kPlateX, kParkedY));
+    sander->setScale(designX(), designY());
+    sander->setPosition(scaled(kPlateX, kParkedY));
     addChild(sander, kMovingToolZ);
 }
 
 void Phase2::Create_Injury() {
     auto body = [this](const char* file, Vec2 p, int z, bool visible = false) {
         auto* s = engine::Sprite::create(file);
-        s->setPosition(at(p.x, p.y));
-        s->setScale(xs(), ys());
+        s->setPosition(scaled(p.x, p.y));
+        s->setScale(designX(), designY());
         s->setVisible(visible);
         bodyLayer->addChild(s, z);
         return s;
@@ -339,9 +292,9 @@ void Phase2::Create_Injury() {
 
     auto stream = [this](const char* file) {
         auto* s = engine::ParticleSystem::create(file);
-        s->setScale((xs() + ys()) / 2);
+        s->setScale((designX() + designY()) / 2);
         s->setRotation(-90);
-        s->setPosition(at(434, 680));
+        s->setPosition(scaled(434, 680));
         s->stopSystem();
         addChild(s, kStreamZ);
         return s;
@@ -350,7 +303,7 @@ void Phase2::Create_Injury() {
     creamStream = stream("GreenLiquid.plist");
 
     for (int i = 0; i < kMarks; ++i) {
-        markPoints[i] = at(kMarkPoints[i].x, kMarkPoints[i].y);
+        markPoints[i] = scaled(kMarkPoints[i].x, kMarkPoints[i].y);
         markerLines[i] = body("Ph2_marker_Single.png", kMarkPoints[i], 2);
     }
 
@@ -359,8 +312,8 @@ void Phase2::Create_Injury() {
     cutReveal->setMidpoint({0.5f, 1});
     cutReveal->setBarChangeRate({0, 1});
     cutReveal->setPercentage(0);
-    cutReveal->setScale(xs(), ys());
-    cutReveal->setPosition(at(398, 514));
+    cutReveal->setScale(designX(), designY());
+    cutReveal->setPosition(scaled(398, 514));
     bodyLayer->addChild(cutReveal, 3);
 
     kneeWound = body("Ph2_injury1.png", {397, 509}, 3);
@@ -383,15 +336,15 @@ void Phase2::Create_Injury() {
     progressBar->setMidpoint({0, 1});
     progressBar->setBarChangeRate({1, 0});
     progressBar->setPercentage(0);
-    progressBar->setScale(xs(), ys());
-    progressBar->setPosition(at(391, 863));
+    progressBar->setScale(designX(), designY());
+    progressBar->setPosition(scaled(391, 863));
     progressBar->setVisible(false);
     bodyLayer->addChild(progressBar, 6);
 
     loosePiece = engine::Sprite::create("Ph2_Injury_Diff_6.png");
     loosePiece->retain();
-    loosePiece->setScale(xs(), ys());
-    loosePiece->setPosition(at(402, 505));
+    loosePiece->setScale(designX(), designY());
+    loosePiece->setPosition(scaled(402, 505));
     loosePiece->setVisible(false);
     addChild(loosePiece, kLoosePieceZ);
 
@@ -401,12 +354,12 @@ void Phase2::Create_Injury() {
 
 void Phase2::Create_Top_Bone() {
     upperBoneView = engine::Layer::create();
-    upperBoneView->setPosition(at(0, 1200));
+    upperBoneView->setPosition(scaled(0, 1200));
     addChild(upperBoneView, kBoneViewUpperZ);
     auto piece = [this](const char* file, Vec2 p, int z) {
         auto* s = engine::Sprite::create(file);
-        s->setScale(xs(), ys());
-        s->setPosition(at(p.x, p.y));
+        s->setScale(designX(), designY());
+        s->setPosition(scaled(p.x, p.y));
         upperBoneView->addChild(s, z);
         return s;
     };
@@ -422,39 +375,39 @@ void Phase2::Create_Top_Bone() {
 
 void Phase2::Create_Down_Bone() {
     lowerBoneView = engine::Layer::create();
-    lowerBoneView->setPosition(at(0, -1300));
+    lowerBoneView->setPosition(scaled(0, -1300));
     addChild(lowerBoneView, kBoneViewLowerZ);
     lowerBone = engine::Sprite::create("Ph2_Bone_Down_1.png");
     lowerBone->setAnchorPoint({0.5f, 0});
-    lowerBone->setScale(xs(), ys());
-    lowerBone->setPosition(at(384, -3));
+    lowerBone->setScale(designX(), designY());
+    lowerBone->setPosition(scaled(384, -3));
     lowerBoneView->addChild(lowerBone, 1);
     lowerBelt = engine::Sprite::create("Ph2_Bone_Down_Belt.png");
-    lowerBelt->setScale(xs(), ys());
-    lowerBelt->setPosition(at(381, 505));
+    lowerBelt->setScale(designX(), designY());
+    lowerBelt->setPosition(scaled(381, 505));
     lowerBelt->setVisible(false);
     lowerBoneView->addChild(lowerBelt, 2);
 }
 
-void Phase2::createServices() {
-    pickHint = HintAnimation::create();
+bool Phase2::createServices() {
+    if (!addHintAndParticles(kPickHintZ, kParticlesZ)) return false;
+    pickHint = hint;
     destHint = HintAnimation::create();
-    if (!pickHint || !destHint) return;
-    addChild(pickHint, kPickHintZ);
+    if (!destHint) return false;
     bodyLayer->addChild(destHint, kBodyHintZ);
     for (auto& h : markHints) {
         h = HintAnimation::create();
-        if (h) bodyLayer->addChild(h, kBodyHintZ);
+        if (!h) return false;
+        bodyLayer->addChild(h, kBodyHintZ);
     }
     for (auto& h : stitchHints) {
         h = HintAnimation::create();
-        if (h) bodyLayer->addChild(h, kBodyHintZ);
+        if (!h) return false;
+        bodyLayer->addChild(h, kBodyHintZ);
     }
-    particles = ParticleSetup::create();
-    if (particles) addChild(particles, kParticlesZ);
 
     sawSparks = engine::ParticleSystem::create("Bone_Cut_Particle.plist");
-    sawSparks->setScale((xs() + ys()) / 2);
+    sawSparks->setScale((designX() + designY()) / 2);
     sawSparks->setPosition({kPark, kPark});
     sawSparks->setVisible(false);
     addChild(sawSparks, kSawSparksZ);
@@ -463,21 +416,10 @@ void Phase2::createServices() {
     sanderSparks->setVisible(false);
     sander->addChild(sanderSparks, -1);
 
-    settingPanel = SettingPanel::create();
-    if (!settingPanel) return;
-    addChild(settingPanel, kSettingPanelZ);
-    settingPanel->setSettingPanel(false, false, 1);
+    return addSettingPanel(kSettingPanelZ, true);
 }
 
 // ---------------------------------------------------------------- start
-
-void Phase2::TouchEnable(float) {
-    setTouchEnabled(true);
-}
-
-void Phase2::KeyPadEnable(float) {
-    setKeypadEnabled(true);
-}
 
 // The opening prompt sets neither the busy voice nor the prompt id: the first step's prompt
 // does not cut it.
@@ -495,13 +437,11 @@ void Phase2::Start_View(float) {
 }
 
 void Phase2::View_Zoom_In() {
-    bodyLayer->stopAllActions();
-    bodyLayer->runAction(scaleTo(kZoomSeconds, kZoomedIn, kZoomedIn));
+    ViewZoomIn();
 }
 
 void Phase2::View_Zoom_Out(float) {
-    bodyLayer->stopAllActions();
-    bodyLayer->runAction(scaleTo(kZoomSeconds, 1, 1));
+    ViewZoomOut();
 }
 
 // ---------------------------------------------------------------- the step cycle
@@ -513,18 +453,18 @@ void Phase2::Plat_In(float) {
         return;
     }
     audio().playEffect(kPlateSound);
-    toolPlate->runAction(moveTo(0.5, at(kPlateX, 0)));
+    toolPlate->runAction(moveTo(0.5, scaled(kPlateX, 0)));
     if (engine::Sprite* tool = panelTool(currentTool))
         tool->runAction(
-            moveTo(0.5, at(kPlateX, currentTool == kRotator ? kRotatorRaisedY : kRaisedY)));
+            moveTo(0.5, scaled(kPlateX, currentTool == kRotator ? kRotatorRaisedY : kRaisedY)));
     Show_Hint_Pick(currentTool);
 }
 
 void Phase2::Plat_Out(float) {
     audio().playEffect(kPlateSound);
-    toolPlate->runAction(moveTo(0.5, at(kPlateX, kParkedY)));
+    toolPlate->runAction(moveTo(0.5, scaled(kPlateX, kParkedY)));
     if (engine::Sprite* tool = panelTool(currentTool))
-        tool->runAction(moveTo(0.5, at(kPlateX, kParkedY)));
+        tool->runAction(moveTo(0.5, scaled(kPlateX, kParkedY)));
     // A tool picked again after its step and still held goes home with its step, so it is
     // never dragged as the next step's tool.
     if (isToolHeld && cutterState == 0 && pluckerState == 0) {
@@ -540,7 +480,7 @@ void Phase2::Complete_View(float) {
     Hide_All_Hint();
     settingPanel->isLevelComplete = true;
     settingPanel->OpenSettingPanel();
-    particles->ResetParticle(true, at(384, 512), 0, true);
+    particles->ResetParticle(true, scaled(384, 512), 0, true);
     audio().playEffect("YOU HAVE PERFORMED A GREAT SURGERY WELL DONE .mp3");
 }
 
@@ -550,13 +490,14 @@ void Phase2::Show_Hint_Pick(int step) {
     if (step == kKneeClose) {
         kneeCloseState = 1;
         blurOverlay->runAction(fadeOut(1));
-        pickHint->BlinkHint(at(144, 630));
+        pickHint->BlinkHint(scaled(144, 630));
         return;
     }
     const StepRow* row = rowOf(step);
     if (!row || !row->pickHintTo) return;
-    pickHint->OneWayHintAnimation(1, 380 * xs(), 97 * ys(), row->pickHintTo->x * xs(),
-                                  row->pickHintTo->y * ys(), kEndless, 2);
+    pickHint->OneWayHintAnimation(1, 380 * designX(), 97 * designY(),
+                                  row->pickHintTo->x * designX(), row->pickHintTo->y * designY(),
+                                  kEndless, 2);
 }
 
 void Phase2::Show_Hint_dest(int step) {
@@ -564,7 +505,7 @@ void Phase2::Show_Hint_dest(int step) {
     if (!row || row->dest == Dest::None) return;
     // The hand that led to the tool has done its work once the tool is in hand.
     pickHint->HideHint();
-    Vec2 p = at(row->destAt.x, row->destAt.y);
+    Vec2 p = scaled(row->destAt.x, row->destAt.y);
     switch (row->dest) {
         case Dest::Arrow:
             destHint->ShowTapHintArrow(p, 180, 0);
@@ -584,7 +525,7 @@ void Phase2::Show_Hint_dest(int step) {
             for (int i = 0; i < kStitches; ++i)
                 if (stitchPoints[i]->getOpacity() == 255)
                     stitchHints[i]->ShowTapHintArrow(
-                        stitchPoints[i]->getPosition() - Vec2{20 * xs(), 0}, 90, 0);
+                        stitchPoints[i]->getPosition() - Vec2{20 * designX(), 0}, 90, 0);
             break;
         case Dest::None:
             break;
@@ -593,8 +534,8 @@ void Phase2::Show_Hint_dest(int step) {
 
 void Phase2::Show_Cutter_Hint(float) {
     Vec2 k = movingTool(kKnife)->getPosition();
-    destHint->OneWayHintAnimation(0, k.x - 30 * xs(), k.y - 50 * ys(), k.x + 20 * xs(), 217 * ys(),
-                                  kEndless, 2);
+    destHint->OneWayHintAnimation(0, k.x - 30 * designX(), k.y - 50 * designY(),
+                                  k.x + 20 * designX(), 217 * designY(), kEndless, 2);
 }
 
 void Phase2::Hide_All_Hint() {
@@ -617,8 +558,7 @@ void Phase2::Hide_All_Hint() {
 // ---------------------------------------------------------------- prompts and sounds
 
 void Phase2::PLay_Vocal(int step) {
-    if (step < 0 || step >= kPromptSteps || promptPlayed[step]) return;
-    promptPlayed[step] = 1;
+    if (step < 0 || step >= kPromptSteps || !checkVocalOnce(step)) return;
     isVoiceBusy = 1;
     scheduleOnce(&Phase2::Reset_Vocal, kVoiceBusySeconds);
     audio().stopEffect(praiseEffectId);
@@ -696,11 +636,11 @@ bool Phase2::runExclusiveTests() {
     engine::Sprite* tool = panelTool(currentTool);
     if (holds(tool) && tool->getOpacity() == 255 && !isStepDone(currentTool)) {
         pick();
-    } else if (isInjectionListOpen && touchPoint.y > kListLineY * ys()) {
+    } else if (isInjectionListOpen && touchPoint.y > kListLineY * designY()) {
         closeInjectionList();
     } else if (injectionReady && holds(movingTool(kInjection))) {
         inject();
-    } else if (isCutterListOpen && touchPoint.y > kListLineY * ys()) {
+    } else if (isCutterListOpen && touchPoint.y > kListLineY * designY()) {
         Tap_Sound();
         closeCutterList();
     } else if (cutterState == 1 && holds(movingTool(kKnife))) {
@@ -709,7 +649,7 @@ bool Phase2::runExclusiveTests() {
         openClaw();
     } else if (rotatorReady) {
         moveRotatorAside();
-    } else if (isPluckerListOpen && touchPoint.y > kListLineY * ys()) {
+    } else if (isPluckerListOpen && touchPoint.y > kListLineY * designY()) {
         Tap_Sound();
         closePluckerList();
     } else if (pluckerState == 1 && holds(movingTool(kPlucker))) {
@@ -756,9 +696,9 @@ void Phase2::pick() {
         View_Zoom_In();
     if (currentTool == kGel || currentTool == kCream) {
         bottleCap->stopAllActions();
-        bottleCap->setPosition(at(385, 207));
+        bottleCap->setPosition(scaled(385, 207));
         bottleCap->setVisible(true);
-        bottleCap->runAction(engine::JumpTo::create(0.5, at(228, 65), 100, 1));
+        bottleCap->runAction(engine::JumpTo::create(0.5, scaled(228, 65), 100, 1));
     }
 }
 
@@ -790,7 +730,7 @@ void Phase2::dragHeldTool() {
             drawMarks();
             return;
         case kKnife:
-            tool->setPosition(touchPoint - Vec2{0, kHangsBelow * ys()});
+            tool->setPosition(touchPoint - Vec2{0, kHangsBelow * designY()});
             if (cutterState == 2)
                 cutMarks();
             else
@@ -801,7 +741,7 @@ void Phase2::dragHeldTool() {
                 carryLoosePiece();
                 return;
             }
-            tool->setPosition(touchPoint - Vec2{0, kHangsBelow * ys()});
+            tool->setPosition(touchPoint - Vec2{0, kHangsBelow * designY()});
             dropIfOn(kPlucker, *kStepTable[kPlucker].dropTarget);
             return;
         case kNeedle:
@@ -816,7 +756,7 @@ void Phase2::dragHeldTool() {
 }
 
 void Phase2::dropIfOn(int step, Vec2 target) {
-    if (movingTool(step)->getBoundingBox().containsPoint(at(target.x, target.y))) onDrop(step);
+    if (movingTool(step)->getBoundingBox().containsPoint(scaled(target.x, target.y))) onDrop(step);
 }
 
 void Phase2::onDrop(int step) {
@@ -835,7 +775,7 @@ void Phase2::onDrop(int step) {
             isToolHeld = 0;
             engine::Sprite* knife = movingTool(kKnife);
             knife->stopAllActions();
-            knife->setPosition(at(431, 766));
+            knife->setPosition(scaled(431, 766));
             Show_Cutter_In();
             break;
         }
@@ -874,7 +814,7 @@ void Phase2::dropInjection() {
     Hide_All_Hint();
     engine::Sprite* injection = movingTool(kInjection);
     injection->stopAllActions();
-    injection->setPosition(at(549, 659));
+    injection->setPosition(scaled(549, 659));
     Show_Inj_In();
     setStepDone(kInjection);
 }
@@ -890,7 +830,7 @@ void Phase2::inject() {
     injection->setTexture(numbered("InjectionOnBody%d_1.png", selectedInjection + 1));
     goHome(injection, kInjection, false, 0.5);
     panelTool(kInjection)->runAction(seq(delay(1), show(), call(&Phase2::platOutNow)));
-    burst(at(556, 725), 1);
+    burst(scaled(556, 725), 1);
     scheduleOnce(&Phase2::View_Zoom_Out, 1);
 }
 
@@ -901,7 +841,7 @@ void Phase2::dropBottle(int step) {
     Hide_All_Hint();
     engine::Sprite* bottle = movingTool(step);
     bottle->stopAllActions();
-    bottle->setPosition(at(649, 667));
+    bottle->setPosition(scaled(649, 667));
     bottle->setRotation(-85);
     bottle->runAction(seq(delay(1), engine::RotateBy::create(0.3, 55),
                           easeBackOut(moveTo(0.5, homeOf(step))), hide(), park()));
@@ -910,7 +850,7 @@ void Phase2::dropBottle(int step) {
     scheduleOnce(&Phase2::stop_liquid, 1);
     runAction(seq(delay(0.5), SoundAction::create("liquid Drop.mp3", 1)));
     engine::Sprite* puddle = gel ? gelPuddle : creamPuddle;
-    puddle->runAction(seq(delay(0.5), scaleTo(0.5, 0.5f * xs(), 0.5f * ys())));
+    puddle->runAction(seq(delay(0.5), scaleTo(0.5, 0.5f * designX(), 0.5f * designY())));
     burst(puddle->getPosition(), 1);
 
     engine::Sprite* panelBottle = panelTool(step);
@@ -919,10 +859,10 @@ void Phase2::dropBottle(int step) {
     panelBottle->runAction(
         seq(delay(1.8), ImageChange::create(kStepTable[step].panelPicture, 0), fadeIn(0)));
     bottleCap->stopAllActions();
-    bottleCap->setPosition(at(228, 65));
+    bottleCap->setPosition(scaled(228, 65));
     bottleCap->setVisible(true);
     bottleCap->runAction(
-        seq(delay(1.3), engine::JumpTo::create(0.5, at(385, 207), 100, 1), hide()));
+        seq(delay(1.3), engine::JumpTo::create(0.5, scaled(385, 207), 100, 1), hide()));
     setStepDone(step);
     scheduleOnce(&Phase2::Plat_Out, 2);
 }
@@ -937,7 +877,7 @@ void Phase2::stop_liquid(float) {
 void Phase2::rub(engine::Sprite* puddle, const char* soakedPicture) {
     engine::Rect cotton = movingTool(currentTool)->getBoundingBox();
     Vec2 top{cotton.getMidX(), cotton.getMaxY()};
-    if (puddle->getBoundingBox().containsPoint(top) && puddle->getScaleX() < xs()) {
+    if (puddle->getBoundingBox().containsPoint(top) && puddle->getScaleX() < designX()) {
         Hide_All_Hint();
         puddle->setScale(puddle->getScaleX() + kRubStep, puddle->getScaleY() + kRubStep);
         PlaySfxContinous("cotton rub.mp3", 0.8f);
@@ -946,7 +886,7 @@ void Phase2::rub(engine::Sprite* puddle, const char* soakedPicture) {
             panelTool(currentTool)->setTexture(soakedPicture);
             movingTool(currentTool)->setTexture(soakedPicture);
         }
-    } else if (puddle->getScaleX() >= xs()) {
+    } else if (puddle->getScaleX() >= designX()) {
         finishRub(puddle, soakedPicture);
     }
 }
@@ -958,7 +898,7 @@ void Phase2::finishRub(engine::Sprite* puddle, const char* soakedPicture) {
     Hide_All_Hint();
     setStepDone(step);
     puddle->stopAllActions();
-    puddle->setScale(xs(), ys());
+    puddle->setScale(designX(), designY());
     puddle->runAction(fadeOut(1));
     goHome(movingTool(step), step, false);
     engine::Sprite* panelCotton = panelTool(step);
@@ -990,7 +930,7 @@ void Phase2::drawMarks() {
     setStepDone(kMarker);
     goHome(movingTool(kMarker), kMarker, false);
     panelTool(kMarker)->runAction(seq(delay(0.5), show()));
-    burst(at(379, 505), 0.5f);
+    burst(scaled(379, 505), 0.5f);
     scheduleOnce(&Phase2::Plat_Out, 1);
 }
 
@@ -1000,8 +940,8 @@ void Phase2::closeCutterList() {
     Hide_Cutter_Out();
     cutterState = 1;
     Vec2 k = movingTool(kKnife)->getPosition();
-    destHint->OneWayHintAnimation(0, k.x - 30 * xs(), k.y - 50 * ys(), k.x + 20 * xs(),
-                                  k.y - 550 * ys(), kEndless, 2);
+    destHint->OneWayHintAnimation(0, k.x - 30 * designX(), k.y - 50 * designY(),
+                                  k.x + 20 * designX(), k.y - 550 * designY(), kEndless, 2);
 }
 
 void Phase2::takeKnife() {
@@ -1012,7 +952,7 @@ void Phase2::takeKnife() {
     isToolHeld = 1;
     engine::Sprite* knife = movingTool(kKnife);
     knife->stopAllActions();
-    knife->setPosition(touchPoint - Vec2{0, 200 * ys()});
+    knife->setPosition(touchPoint - Vec2{0, 200 * designY()});
 }
 
 // The marks are cut from the top down, one per 0.2 s at most.
@@ -1049,7 +989,7 @@ void Phase2::finishCut() {
     parkNode(cutReveal);
     goHome(movingTool(kKnife), kKnife, false);
     panelTool(kKnife)->runAction(seq(delay(0.5), show()));
-    burst(at(379, 505), 0.5f);
+    burst(scaled(379, 505), 0.5f);
     for (engine::Sprite* mark : markerLines) {
         mark->stopAllActions();
         mark->runAction(seq(fadeOut(1), park()));
@@ -1065,7 +1005,7 @@ void Phase2::letGoKnife() {
     knife->stopAllActions();
     for (engine::Sprite* mark : markerLines) {
         if (mark->getOpacity() != 255) continue;
-        knife->runAction(moveTo(0.3, mark->getPosition() + Vec2{45 * xs(), 40 * ys()}));
+        knife->runAction(moveTo(0.3, mark->getPosition() + Vec2{45 * designX(), 40 * designY()}));
         break;
     }
     scheduleOnce(&Phase2::Show_Cutter_Hint, 0.5);
@@ -1085,7 +1025,7 @@ void Phase2::dropTongs() {
     progressBarFrame->setVisible(true);
     progressBar->setVisible(true);
     progressBar->setPercentage(0);
-    pickHint->BlinkHint(at(608, 278), secondsOf(0.1f));
+    pickHint->BlinkHint(scaled(608, 278), secondsOf(0.1f));
 }
 
 void Phase2::openClaw() {
@@ -1094,8 +1034,8 @@ void Phase2::openClaw() {
     kneeWound->setTexture(numbered("Ph2_injury%d.png", clawTaps));
     progressBar->setPercentage(progressBar->getPercentage() + 20);
     const ArmMove& arms = kClawOpens[clawTaps - 2];
-    clawRight->setPositionX(clawRight->getPositionX() + arms.right * xs());
-    clawLeft->setPositionX(clawLeft->getPositionX() + arms.left * xs());
+    clawRight->setPositionX(clawRight->getPositionX() + arms.right * designX());
+    clawLeft->setPositionX(clawLeft->getPositionX() + arms.left * designX());
     if (clawTaps < 5) return;
     Appriciation();
     progressBar->setPercentage(100);
@@ -1103,7 +1043,7 @@ void Phase2::openClaw() {
     setStepDone(kTongs);
     progressBar->runAction(seq(delay(1), fadeOut(0.5)));
     progressBarFrame->runAction(seq(delay(1), fadeOut(0.5)));
-    burst(at(378, 577), secondsOf(0.1f));
+    burst(scaled(378, 577), secondsOf(0.1f));
     kneeWound->setVisible(false);
     for (int n : {1, 2, 3, 6, 7, 8}) kneeLayer(n)->setVisible(true);
     scheduleOnce(&Phase2::Plat_Out, 0.5);
@@ -1116,10 +1056,10 @@ void Phase2::dropRotator() {
     rotatorReady = 1;
     isToolHeld = 0;
     Hide_All_Hint();
-    pickHint->BlinkHint(at(234, 665), secondsOf(0.1f));
+    pickHint->BlinkHint(scaled(234, 665), secondsOf(0.1f));
     engine::Sprite* rotator = movingTool(kRotator);
     rotator->stopAllActions();
-    rotator->setPosition(at(270, 539));
+    rotator->setPosition(scaled(270, 539));
 }
 
 void Phase2::moveRotatorAside() {
@@ -1131,10 +1071,10 @@ void Phase2::moveRotatorAside() {
     engine::Sprite* rotator = movingTool(kRotator);
     rotator->stopAllActions();
     reorderChild(rotator, 4);
-    rotator->runAction(moveBy(0.3, at(-150, 0)));
+    rotator->runAction(moveBy(0.3, scaled(-150, 0)));
     engine::Sprite* layer7 = kneeLayer(7);
     layer7->stopAllActions();
-    layer7->runAction(spawn(moveBy(0.3, at(-90, 0)), fadeOut(0.1)));
+    layer7->runAction(spawn(moveBy(0.3, scaled(-90, 0)), fadeOut(0.1)));
     scheduleOnce(&Phase2::Plat_Out, 0.5);
 }
 
@@ -1147,12 +1087,12 @@ void Phase2::dropPlucker() {
     Hide_All_Hint();
     engine::Sprite* plucker = movingTool(kPlucker);
     plucker->stopAllActions();
-    plucker->setPosition(at(395, 542));
+    plucker->setPosition(scaled(395, 542));
     plucker->setTexture(numbered("Plucker_Use_%d_0.png", selectedPlucker + 1));
-    pluckerArm->setPosition(at(395, 542));
+    pluckerArm->setPosition(scaled(395, 542));
     kneeLayer(6)->setVisible(false);
     loosePiece->setVisible(true);
-    burst(at(392, 495), 0.5f);
+    burst(scaled(392, 495), 0.5f);
     Show_Plucker_In();
 }
 
@@ -1160,7 +1100,8 @@ void Phase2::closePluckerList() {
     Hide_Plucker_Out();
     Hide_All_Hint();
     pluckerState = 1;
-    pickHint->OneWayHintAnimation(0, 451 * xs(), 537 * ys(), 405 * xs(), 69 * ys(), kEndless, 2);
+    pickHint->OneWayHintAnimation(0, 451 * designX(), 537 * designY(), 405 * designX(),
+                                  69 * designY(), kEndless, 2);
 }
 
 void Phase2::takeLoosePiece() {
@@ -1169,20 +1110,20 @@ void Phase2::takeLoosePiece() {
     pluckerState = 2;
     Hide_All_Hint();
     engine::Sprite* plucker = movingTool(kPlucker);
-    Vec2 hang = touchPoint - Vec2{0, kHangsBelow * ys()};
+    Vec2 hang = touchPoint - Vec2{0, kHangsBelow * designY()};
     plucker->setPosition(hang);
-    loosePiece->setPosition(hang - Vec2{0, 13 * ys()});
+    loosePiece->setPosition(hang - Vec2{0, 13 * designY()});
     pluckerArm->setPosition(hang);
-    pickHint->ShowTapHintArrow(at(399, 58), 180, 0);
+    pickHint->ShowTapHintArrow(scaled(399, 58), 180, 0);
 }
 
 void Phase2::carryLoosePiece() {
     engine::Sprite* plucker = movingTool(kPlucker);
-    Vec2 hang = touchPoint - Vec2{0, kHangsBelow * ys()};
+    Vec2 hang = touchPoint - Vec2{0, kHangsBelow * designY()};
     pluckerArm->setPosition(hang);
     plucker->setPosition(hang);
-    loosePiece->setPosition(hang + Vec2{6 * xs(), -20 * ys()});
-    if (!loosePiece->getBoundingBox().containsPoint(at(399, 58))) return;
+    loosePiece->setPosition(hang + Vec2{6 * designX(), -20 * designY()});
+    if (!loosePiece->getBoundingBox().containsPoint(scaled(399, 58))) return;
 
     Appriciation();
     audio().playEffect("knee put in plate.mp3");
@@ -1193,14 +1134,14 @@ void Phase2::carryLoosePiece() {
     // The scene's own reference keeps the piece alive between its two parents.
     loosePiece->removeFromParentAndCleanup(false);
     plucker->addChild(loosePiece, -1);
-    loosePiece->setPosition(at(95, -75));
-    Vec2 raised = panelTool(kPlucker)->getPosition() + Vec2{0, 50 * ys()};
+    loosePiece->setPosition(scaled(95, -75));
+    Vec2 raised = panelTool(kPlucker)->getPosition() + Vec2{0, 50 * designY()};
     for (engine::Sprite* s : {plucker, pluckerArm}) {
         s->stopAllActions();
         s->runAction(seq(spawn(moveTo(1, raised), engine::RotateTo::create(1, 120)), delay(1),
-                         moveTo(0.5, {raised.x, kParkedY * ys()}), park()));
+                         moveTo(0.5, {raised.x, kParkedY * designY()}), park()));
     }
-    burst(at(387, 70), 0.5f);
+    burst(scaled(387, 70), 0.5f);
     scheduleOnce(&Phase2::Plat_Out, 2);
 }
 
@@ -1208,10 +1149,11 @@ void Phase2::letGoPlucker() {
     Hide_All_Hint();
     pluckerState = 1;
     isToolHeld = 0;
-    movingTool(kPlucker)->runAction(moveTo(0.3, at(395, 542)));
-    loosePiece->runAction(moveTo(0.3, at(402, 505)));
-    pluckerArm->runAction(moveTo(0.3, at(395, 542)));
-    pickHint->OneWayHintAnimation(0, 451 * xs(), 537 * ys(), 405 * xs(), 69 * ys(), kEndless, 2);
+    movingTool(kPlucker)->runAction(moveTo(0.3, scaled(395, 542)));
+    loosePiece->runAction(moveTo(0.3, scaled(402, 505)));
+    pluckerArm->runAction(moveTo(0.3, scaled(395, 542)));
+    pickHint->OneWayHintAnimation(0, 451 * designX(), 537 * designY(), 405 * designX(),
+                                  69 * designY(), kEndless, 2);
 }
 
 // ---------------------------------------------------------------- step 8: the meter
@@ -1224,9 +1166,9 @@ void Phase2::dropMeter() {
     isToolHeld = 0;
     engine::Sprite* meter = movingTool(kMeter);
     meter->stopAllActions();
-    meter->setPosition(at(512, 280));
-    burst(at(406, 598), secondsOf(0.2f));
-    pickHint->BlinkHint(at(606, 558));
+    meter->setPosition(scaled(512, 280));
+    burst(scaled(406, 598), secondsOf(0.2f));
+    pickHint->BlinkHint(scaled(606, 558));
 }
 
 void Phase2::measure() {
@@ -1243,7 +1185,7 @@ void Phase2::measure() {
     blurOverlay->runAction(seq(delay(1), fadeIn(1)));
     scheduleOnce(&Phase2::Top_Bone_In, 1);
     scheduleOnce(&Phase2::Plat_Out, 1.5);
-    burst(at(406, 598), 1.3f);
+    burst(scaled(406, 598), 1.3f);
 }
 
 // ---------------------------------------------------------------- step 9: the saw
@@ -1267,30 +1209,31 @@ void Phase2::dropSaw() {
     engine::Sprite* saw = movingTool(kSaw);
     saw->stopAllActions();
     saw->setRotation(-90);
-    saw->setPosition(at(885, 514));
+    saw->setPosition(scaled(885, 514));
     saw->runAction(sawRunning(saw));
     saw->runAction(shake());
-    saw->runAction(seq(delay(0.3), moveTo(1.5, at(885, 380)), call(&Phase2::Change_Saw_Position)));
-    sawSparks->setPosition(at(548, 638));
-    sawSparks->runAction(seq(delay(0.3), show(), moveTo(1.5, at(525, 492))));
+    saw->runAction(
+        seq(delay(0.3), moveTo(1.5, scaled(885, 380)), call(&Phase2::Change_Saw_Position)));
+    sawSparks->setPosition(scaled(548, 638));
+    sawSparks->runAction(seq(delay(0.3), show(), moveTo(1.5, scaled(525, 492))));
 }
 
 void Phase2::Change_Saw_Position() {
     audio().stopAllEffects();
     sawSparks->setVisible(false);
-    sawSparks->setPosition(at(564, 524));
+    sawSparks->setPosition(scaled(564, 524));
     upperBone->setTexture("Ph2_Bone_Top_2.png");
     firstCutPiece->stopAllActions();
     firstCutPiece->setVisible(true);
-    firstCutPiece->setPosition(at(592, 542));
-    firstCutPiece->runAction(moveTo(1, at(628, 47)));
+    firstCutPiece->setPosition(scaled(592, 542));
+    firstCutPiece->runAction(moveTo(1, scaled(628, 47)));
     engine::Sprite* saw = movingTool(kSaw);
     saw->stopAllActions();
-    saw->setPosition(at(542, 191));
+    saw->setPosition(scaled(542, 191));
     saw->runAction(engine::RotateTo::create(0.5, 0));
     Hide_All_Hint();
-    pickHint->BlinkHint(at(489, 273), secondsOf(0.1f));
-    burst(at(512, 555), 0.5f);
+    pickHint->BlinkHint(scaled(489, 273), secondsOf(0.1f));
+    burst(scaled(512, 555), 0.5f);
     sawReady = 1;
 }
 
@@ -1300,15 +1243,15 @@ void Phase2::secondSawCut() {
     sawReady = 0;
     Hide_All_Hint();
     sawSparks->setVisible(true);
-    sawSparks->runAction(moveTo(2, at(189, 527)));
+    sawSparks->runAction(moveTo(2, scaled(189, 527)));
     audio().playEffect(kSawSound, true);
     engine::Sprite* saw = movingTool(kSaw);
     saw->stopAllActions();
     saw->setRotation(0);
-    saw->setPosition(at(542, 191));
+    saw->setPosition(scaled(542, 191));
     saw->runAction(sawRunning(saw));
     saw->runAction(shake());
-    saw->runAction(seq(delay(0.3), moveTo(2, at(122, 191)), call(&Phase2::Saw_Action_Finish)));
+    saw->runAction(seq(delay(0.3), moveTo(2, scaled(122, 191)), call(&Phase2::Saw_Action_Finish)));
 }
 
 void Phase2::Saw_Action_Finish() {
@@ -1318,28 +1261,29 @@ void Phase2::Saw_Action_Finish() {
     upperBone->setTexture("Ph2_Bone_Top_3.png");
     secondCutPiece->stopAllActions();
     secondCutPiece->setVisible(true);
-    secondCutPiece->setPosition(at(358, 482));
-    secondCutPiece->runAction(
-        seq(moveTo(1, at(268, 44)), delay(0.5), moveTo(0.5, at(268, -404)), hide(), park()));
-    firstCutPiece->runAction(
-        seq(delay(1.5), moveTo(0.5, {firstCutPiece->getPositionX(), -404 * ys()}), hide(), park()));
+    secondCutPiece->setPosition(scaled(358, 482));
+    secondCutPiece->runAction(seq(moveTo(1, scaled(268, 44)), delay(0.5),
+                                  moveTo(0.5, scaled(268, -404)), hide(), park()));
+    firstCutPiece->runAction(seq(delay(1.5),
+                                 moveTo(0.5, {firstCutPiece->getPositionX(), -404 * designY()}),
+                                 hide(), park()));
     goHome(movingTool(kSaw), kSaw, true, 0.5);
     panelTool(kSaw)->runAction(seq(delay(1), show(), fadeIn(0)));
-    burst(at(344, 548), 0.5f);
+    burst(scaled(344, 548), 0.5f);
     scheduleOnce(&Phase2::Plat_Out, 1.5);
 }
 
 void Phase2::Top_Bone_In(float) {
-    upperBoneView->runAction(moveTo(1, at(0, 0)));
+    upperBoneView->runAction(moveTo(1, scaled(0, 0)));
 }
 void Phase2::Top_Bone_Out(float) {
-    upperBoneView->runAction(moveTo(1, at(0, 1200)));
+    upperBoneView->runAction(moveTo(1, scaled(0, 1200)));
 }
 void Phase2::Down_Bone_In(float) {
-    lowerBoneView->runAction(moveTo(1, at(0, 0)));
+    lowerBoneView->runAction(moveTo(1, scaled(0, 0)));
 }
 void Phase2::Down_Bone_Out(float) {
-    lowerBoneView->runAction(moveTo(1, at(0, -1300)));
+    lowerBoneView->runAction(moveTo(1, scaled(0, -1300)));
 }
 
 // ---------------------------------------------------------------- step 10: belt and sander
@@ -1349,7 +1293,7 @@ void Phase2::dropUpperBelt() {
     audio().playEffect(kBeltPut);
     Hide_All_Hint();
     isToolHeld = 0;
-    burst(at(360, 544), secondsOf(0.3f));
+    burst(scaled(360, 544), secondsOf(0.3f));
     upperBelt->stopAllActions();
     upperBelt->setVisible(true);
     engine::Sprite* belt = movingTool(kUpperBelt);
@@ -1365,10 +1309,11 @@ void Phase2::dropUpperBelt() {
     scheduleOnce(&Phase2::Plat_Out, 1);
     sanderState = 1;
     sander->stopAllActions();
-    sander->setPosition(at(1084, 799));
-    sander->runAction(seq(delay(1), easeBackIn(moveTo(1, at(584, 799)))));
+    sander->setPosition(scaled(1084, 799));
+    sander->runAction(seq(delay(1), easeBackIn(moveTo(1, scaled(584, 799)))));
     scheduleOnce(&Phase2::Down_Bone_In, 1);
-    pickHint->OneWayHintAnimation(2, 584 * xs(), 799 * ys(), 231 * xs(), 549 * ys(), kEndless, 2);
+    pickHint->OneWayHintAnimation(2, 584 * designX(), 799 * designY(), 231 * designX(),
+                                  549 * designY(), kEndless, 2);
 }
 
 void Phase2::grabSander() {
@@ -1377,19 +1322,19 @@ void Phase2::grabSander() {
     sanderState = 2;
     sander->setPosition(touchPoint);
     Hide_All_Hint();
-    pickHint->ShowTapHintArrow(at(232, 559), 180, 0);
+    pickHint->ShowTapHintArrow(scaled(232, 559), 180, 0);
 }
 
 void Phase2::dragSander() {
     sander->setPosition(touchPoint);
-    if (sander->getBoundingBox().containsPoint(at(231, 559))) startFirstPass();
+    if (sander->getBoundingBox().containsPoint(scaled(231, 559))) startFirstPass();
 }
 
 void Phase2::startFirstPass() {
     Appriciation();
     isSanderHeld = 0;
     sander->stopAllActions();
-    sander->setPosition(at(267, 531));
+    sander->setPosition(scaled(267, 531));
     startGrinding(kFirstPass, true);
 }
 
@@ -1410,7 +1355,7 @@ void Phase2::startGrinding(Vec2 const (&moves)[5], bool looped) {
     sanderSparks->setVisible(true);
     std::vector<engine::FiniteTimeAction*> steps{delay(secondsOf(0.3f))};
     for (int i = 0; i < 5; ++i)
-        steps.push_back(moveBy(kPassSeconds[i], at(moves[i].x, moves[i].y)));
+        steps.push_back(moveBy(kPassSeconds[i], scaled(moves[i].x, moves[i].y)));
     steps.push_back(call(&Phase2::Sander_Task_Inc));
     sander->runAction(engine::Sequence::create(steps));
     sander->runAction(engine::RepeatForever::create(engine::Animate::create(
@@ -1425,20 +1370,21 @@ void Phase2::Sander_Task_Inc() {
     sander->setTexture("Ph2_sander-off.png");
     lowerBone->setTexture(numbered("Ph2_Bone_Down_%d.png", sanderState));
     if (sanderState >= 5) {
-        sander->runAction(moveBy(1, at(800, 0)));
+        sander->runAction(moveBy(1, scaled(800, 0)));
         ++currentTool;
         scheduleOnce(&Phase2::Plat_Out, 1);
         return;
     }
-    pickHint->BlinkHint(sander->getPosition() + Vec2{0, 50 * ys()}, secondsOf(0.1f));
+    pickHint->BlinkHint(sander->getPosition() + Vec2{0, 50 * designY()}, secondsOf(0.1f));
 }
 
 void Phase2::letGoSander() {
     Hide_All_Hint();
     isSanderHeld = 0;
     sanderState = 1;
-    sander->runAction(moveTo(0.3, at(584, 799)));
-    pickHint->OneWayHintAnimation(1, 584 * xs(), 799 * ys(), 231 * xs(), 549 * ys(), kEndless, 2);
+    sander->runAction(moveTo(0.3, scaled(584, 799)));
+    pickHint->OneWayHintAnimation(1, 584 * designX(), 799 * designY(), 231 * designX(),
+                                  549 * designY(), kEndless, 2);
 }
 
 // ---------------------------------------------------------------- step 12: the lower belt
@@ -1448,7 +1394,7 @@ void Phase2::dropLowerBelt() {
     audio().playEffect(kBeltPut);
     Hide_All_Hint();
     isToolHeld = 0;
-    burst(at(360, 472), secondsOf(0.3f));
+    burst(scaled(360, 472), secondsOf(0.3f));
     lowerBelt->stopAllActions();
     lowerBelt->setVisible(true);
     engine::Sprite* belt = movingTool(kLowerBelt);
@@ -1474,22 +1420,22 @@ void Phase2::startKneeClose() {
     engine::Sprite* rotator = movingTool(kRotator);
     rotator->stopAllActions();
     reorderChild(rotator, 22);
-    rotator->runAction(seq(moveBy(0.5, at(150, 0)), delay(secondsOf(0.1f)),
+    rotator->runAction(seq(moveBy(0.5, scaled(150, 0)), delay(secondsOf(0.1f)),
                            moveTo(0.5, homeOf(currentTool)), hide(), park()));
     if (engine::Sprite* tool = panelTool(currentTool))
         tool->runAction(seq(delay(secondsOf(1.1f)), show(), fadeIn(0)));
     engine::Sprite* layer7 = kneeLayer(7);
     layer7->stopAllActions();
-    layer7->runAction(spawn(moveBy(0.5, at(90, 0)), fadeIn(2)));
-    burst(at(376, 514), 1.5f);
+    layer7->runAction(spawn(moveBy(0.5, scaled(90, 0)), fadeIn(2)));
+    burst(scaled(376, 514), 1.5f);
     audio().playEffect("CLOSE THE WOUND .mp3");
     kneeCloseCount = 5;
     for (engine::Sprite* layer : kneeLayers) layer->runAction(seq(delay(0.5), hide()));
     kneeWound->setTexture(numbered("Ph2_injury%d.png", 6));
     kneeWound->runAction(seq(delay(0.5), show()));
-    clawRight->setPositionX(clawRight->getPositionX() - 15 * xs());
-    clawLeft->setPositionX(clawLeft->getPositionX() + 35 * xs());
-    pickHint->BlinkHint(at(608, 233), secondsOf(0.1f));
+    clawRight->setPositionX(clawRight->getPositionX() - 15 * designX());
+    clawLeft->setPositionX(clawLeft->getPositionX() + 35 * designX());
+    pickHint->BlinkHint(scaled(608, 233), secondsOf(0.1f));
 }
 
 void Phase2::closeClaw() {
@@ -1505,14 +1451,14 @@ void Phase2::closeClaw() {
     int n = kneeCloseCount;
     kneeWound->setTexture(numbered("Ph2_injury%d.png", n));
     const ArmMove& arms = kClawCloses[n - 1];
-    clawRight->setPositionX(clawRight->getPositionX() + arms.right * xs());
-    clawLeft->setPositionX(clawLeft->getPositionX() + arms.left * xs());
+    clawRight->setPositionX(clawRight->getPositionX() + arms.right * designX());
+    clawLeft->setPositionX(clawLeft->getPositionX() + arms.left * designX());
     if (n > 1) return;
     Appriciation();
     Hide_All_Hint();
     progressBar->runAction(seq(delay(1), fadeOut(0.5)));
     progressBarFrame->runAction(seq(delay(1), fadeOut(0.5)));
-    burst(at(378, 577), secondsOf(0.1f));
+    burst(scaled(378, 577), secondsOf(0.1f));
     for (engine::Sprite* piece : {clawCentre, clawRight, clawLeft})
         piece->runAction(seq(fadeOut(0.5), park()));
     scheduleOnce(&Phase2::Plat_Out, 1);
@@ -1539,7 +1485,7 @@ void Phase2::sew() {
     isToolHeld = 0;
     goHome(movingTool(kNeedle), kNeedle, true);
     panelTool(kNeedle)->runAction(seq(delay(0.5), show(), fadeIn(0)));
-    burst(at(387, 502), 1);
+    burst(scaled(387, 502), 1);
     scheduleOnce(&Phase2::Plat_Out, 2);
 }
 
@@ -1578,26 +1524,9 @@ void Phase2::sendToolHome() {
     tool->runAction(
         seq(delay(0.5), ImageChange::create(kStepTable[step].panelPicture, 0), fadeIn(0)));
     bottleCap->stopAllActions();
-    bottleCap->setPosition(at(228, 65));
+    bottleCap->setPosition(scaled(228, 65));
     bottleCap->setVisible(true);
-    bottleCap->runAction(seq(engine::JumpTo::create(0.5, at(385, 207), 100, 1), hide()));
-}
-
-// ---------------------------------------------------------------- the way back
-
-void Phase2::keyBackClicked() {
-    if (isSettingWorking) return;
-    setKeypadEnabled(false);
-    setTouchEnabled(false);
-    audio().stopAllEffects();
-    unscheduleAllSelectors();
-    pauseSchedulerAndActions();
-    replaceByLevelMap();
-}
-
-void Phase2::replaceByLevelMap() {
-    BannerSqueeze::replaceScene(
-        RoundFadeTransition::create(static_cast<float>(kWayBackSeconds), Level_Screen::scene()));
+    bottleCap->runAction(seq(engine::JumpTo::create(0.5, scaled(385, 207), 100, 1), hide()));
 }
 
 // ---------------------------------------------------------------- the design lists
@@ -1606,7 +1535,7 @@ void Phase2::Create_Injection_Scroll() {
     injectionList.step = kInjection;
     injectionList.tagBase = 1000;
     injectionList.count = 10;
-    injectionList.itemScale = {xs(), ys()};
+    injectionList.itemScale = {designX(), designY()};
     buildList(injectionList, "Panel_Injection_%d.png", 45, &Phase2::Inj_Scroll_Action,
               &Phase2::Inj_Scroll_NextPrev_Action);
 }
@@ -1615,7 +1544,7 @@ void Phase2::Create_Cutter_Scroll() {
     cutterList.step = kKnife;
     cutterList.tagBase = 2000;
     cutterList.count = 9;
-    cutterList.itemScale = {0.8f * xs(), 0.8f * ys()};
+    cutterList.itemScale = {0.8f * designX(), 0.8f * designY()};
     buildList(cutterList, "Panel_Cutter_%d.png", 45, &Phase2::Cutter_Scroll_Action,
               &Phase2::Cutter_Scroll_NextPrev_Action);
 }
@@ -1624,7 +1553,7 @@ void Phase2::Create_Plucker_Scroll() {
     pluckerList.step = kPlucker;
     pluckerList.tagBase = 3000;
     pluckerList.count = 9;
-    pluckerList.itemScale = {xs(), ys()};
+    pluckerList.itemScale = {designX(), designY()};
     buildList(pluckerList, "Plucker_Panel_%d.png", 50, &Phase2::Plucker_Scroll_Action,
               &Phase2::Plucker_Scroll_NextPrev_Action);
 }
@@ -1635,13 +1564,13 @@ void Phase2::buildList(DesignList& list, const char* itemPicture, float itemY,
                        void (Phase2::*onItem)(engine::Ref*),
                        void (Phase2::*onButton)(engine::Ref*)) {
     list.layer = engine::Layer::create();
-    list.layer->setPosition(at(1024, 0));
+    list.layer->setPosition(scaled(1024, 0));
     addChild(list.layer, kListZ);
 
     list.background = engine::Sprite::create("Panel_panel.png");
     list.background->setAnchorPoint({0.5f, 0});
-    list.background->setPosition(at(384, 15));
-    list.background->setScale(xs(), ys());
+    list.background->setPosition(scaled(384, 15));
+    list.background->setScale(designX(), designY());
     list.layer->addChild(list.background, 10);
 
     auto itemCall = [this, onItem](engine::Ref* sender) { (this->*onItem)(sender); };
@@ -1651,7 +1580,7 @@ void Phase2::buildList(DesignList& list, const char* itemPicture, float itemY,
         auto* item = engine::MenuItemImage::create(file, file, itemCall);
         item->setAnchorPoint({0, 0});
         item->setTag(list.tagBase + i);
-        item->setPosition(at(100 + 110 * static_cast<float>(i % 5), itemY));
+        item->setPosition(scaled(100 + 110 * static_cast<float>(i % 5), itemY));
         if (i < 5)
             item->setScale(list.itemScale.x, list.itemScale.y);
         else
@@ -1668,8 +1597,8 @@ void Phase2::buildList(DesignList& list, const char* itemPicture, float itemY,
         auto* b = engine::MenuItemImage::create(file, file, buttonCall);
         b->setTag(tag);
         b->setAnchorPoint(anchor);
-        b->setPosition(at(p.x, p.y));
-        b->setScale(xs(), ys());
+        b->setPosition(scaled(p.x, p.y));
+        b->setScale(designX(), designY());
         return b;
     };
     list.next = button("Panel_next.png", kNextTag, {0, 0.5f}, {695, 108});
@@ -1690,7 +1619,7 @@ void Phase2::showList(DesignList& list, uint8_t& openFlag) {
     list.itemMenu->setEnabled(true);
     list.buttonMenu->setEnabled(true);
     list.layer->stopAllActions();
-    list.layer->runAction(moveTo(0.5, at(0, 0)));
+    list.layer->runAction(moveTo(0.5, scaled(0, 0)));
 }
 
 void Phase2::hideList(DesignList& list, uint8_t& openFlag) {
@@ -1698,7 +1627,7 @@ void Phase2::hideList(DesignList& list, uint8_t& openFlag) {
     list.itemMenu->setEnabled(false);
     list.buttonMenu->setEnabled(false);
     list.layer->stopAllActions();
-    list.layer->runAction(moveTo(0.5, at(1024, 0)));
+    list.layer->runAction(moveTo(0.5, scaled(1024, 0)));
 }
 
 void Phase2::Show_Inj_In() {
@@ -1727,7 +1656,7 @@ int Phase2::chooseDesign(DesignList& list, engine::Ref* sender) {
     int design = item->getTag() - list.tagBase;
     if (design < 0 || design >= list.count) return -1;
     Tap_Sound();
-    item->runAction(seq(easeBackIn(scaleTo(0.2, 0.5f * xs(), 0.5f * ys())),
+    item->runAction(seq(easeBackIn(scaleTo(0.2, 0.5f * designX(), 0.5f * designY())),
                         easeBackOut(scaleTo(0.4, list.itemScale.x, list.itemScale.y))));
     return design;
 }
@@ -1765,7 +1694,8 @@ bool Phase2::turnPage(DesignList& list, engine::Ref* sender, void (Phase2::*item
     list.itemMenu->setEnabled(false);
     scheduleOnce(engine::sel(itemsOn), 1);
     pressed->setOpacity(150);
-    pressed->runAction(seq(scaleTo(0.2, 1.1f * xs(), ys()), scaleTo(0.2, xs(), ys())));
+    pressed->runAction(
+        seq(scaleTo(0.2, 1.1f * designX(), designY()), scaleTo(0.2, designX(), designY())));
     engine::MenuItemImage* other = pressed == list.next ? list.previous : list.next;
     other->runAction(seq(delay(1), fadeIn(0)));
 
@@ -1787,7 +1717,8 @@ bool Phase2::turnPage(DesignList& list, engine::Ref* sender, void (Phase2::*item
 
 void Phase2::bounceOk(DesignList& list) {
     Tap_Sound();
-    list.ok->runAction(seq(scaleTo(0.2, 0.9f * xs(), 0.9f * ys()), scaleTo(0.2, xs(), ys())));
+    list.ok->runAction(
+        seq(scaleTo(0.2, 0.9f * designX(), 0.9f * designY()), scaleTo(0.2, designX(), designY())));
 }
 
 void Phase2::Inj_Scroll_NextPrev_Action(engine::Ref* sender) {
@@ -1824,6 +1755,6 @@ void Phase2::Scroll_Plucker_Item_Touch_On(float) {
 void Phase2::closeInjectionList() {
     injectionReady = 1;
     Hide_Inj_Out();
-    pickHint->OneWayHintAnimation(0.5f, 566 * xs(), 755 * ys(), 539 * xs(), 665 * ys(), kEndless,
-                                  1);
+    pickHint->OneWayHintAnimation(0.5f, 566 * designX(), 755 * designY(), 539 * designX(),
+                                  665 * designY(), kEndless, 1);
 }

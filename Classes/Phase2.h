@@ -25,23 +25,20 @@
 #include <cstdint>
 #include <string>
 
+#include "SurgeryScene.h"
 #include "engine/Actions.h"
-#include "engine/Layer.h"
 #include "engine/Menu.h"
 #include "engine/ParticleSystem.h"
 #include "engine/ProgressTimer.h"
 #include "engine/Sprite.h"
 #include "engine/Types.h"
 
-namespace engine {
-class Scene;
-}  // namespace engine
-
-class SettingPanel;
 class HintAnimation;
-class ParticleSetup;
 
-class Phase2 : public engine::Layer {
+// On the surgery-scene base for its services only (setting panel, hint layer, particles, the
+// screen name, the bridge call, the way back, the factory); its prompts, praise, paced effect,
+// red alarm and zoom timings are its own.
+class Phase2 : public SurgeryScene {
   public:
     static constexpr int kSteps = 18;  // 0..17, 17 ends the scene
     static constexpr int kPromptSteps = 17;
@@ -92,20 +89,17 @@ class Phase2 : public engine::Layer {
     static constexpr int kOkTag = 2003;
 
     // A new scene holding one new, built Phase2.
-    static engine::Scene* scene();
+    static engine::Scene* scene() { return sceneOf<Phase2>(); }
     // Null when the build fails.
-    static Phase2* create();
+    static Phase2* create() { return createOf<Phase2>(); }
     ~Phase2() override;
     bool init() override;
     void ccTouchesBegan(const engine::TouchSet& touches) override;
     void ccTouchesMoved(const engine::TouchSet& touches) override;
     void ccTouchesEnded(const engine::TouchSet& touches) override;
-    void keyBackClicked() override;
     std::string getDescription() const override { return "Phase2"; }
 
-    // --- start and the step cycle
-    void TouchEnable(float dt = 0);
-    void KeyPadEnable(float dt = 0);
+    // --- start and the step cycle (TouchEnable and KeyPadEnable are the base's)
     void Start_VOcal(float dt = 0);
     void Start_Ambulance(float dt = 0);
     void Start_View(float dt = 0);
@@ -162,8 +156,8 @@ class Phase2 : public engine::Layer {
     // Where a tool goes home: its panel tool's place.
     engine::Vec2 homeOf(int step) const;
 
-    // --- state (members in the scene's order)
-    SettingPanel* settingPanel = nullptr;
+    // --- state (members in the scene's order; the setting panel, bodyLayer, redAlarm, the
+    // progress bar, the particles and the prompts played are the base's)
     engine::Vec2 touchPoint;
     int selectedInjection = 0;
     int selectedCutter = 0;
@@ -180,10 +174,8 @@ class Phase2 : public engine::Layer {
     std::array<engine::Vec2, kDropPoints> dropPoints{};
     int kneeCloseState = 0;
     int kneeCloseCount = 0;
-    engine::Layer* bodyLayer = nullptr;
     engine::Sprite* background = nullptr;
-    engine::Sprite* redAlarm = nullptr;
-    HintAnimation* pickHint = nullptr;
+    HintAnimation* pickHint = nullptr;  // the base's hint layer
     HintAnimation* destHint = nullptr;
     std::array<HintAnimation*, kMarks> markHints{};
     std::array<HintAnimation*, kStitches> stitchHints{};
@@ -206,8 +198,6 @@ class Phase2 : public engine::Layer {
     std::array<engine::Vec2, kMarks> markPoints{};
     engine::ProgressTimer* cutReveal = nullptr;
     engine::Sprite* kneeWound = nullptr;
-    engine::Sprite* progressBarFrame = nullptr;
-    engine::ProgressTimer* progressBar = nullptr;
     std::array<engine::Sprite*, kKneeLayers> kneeLayers{};
     engine::Sprite* loosePiece = nullptr;  // retained: it moves from the scene to the plucker
     std::array<engine::Sprite*, kStitches> stitchPoints{};
@@ -229,15 +219,15 @@ class Phase2 : public engine::Layer {
     engine::Layer* lowerBoneView = nullptr;
     engine::Sprite* lowerBone = nullptr;
     engine::Sprite* lowerBelt = nullptr;
-    ParticleSetup* particles = nullptr;
     unsigned promptEffectId = 0;
     unsigned praiseEffectId = 0;
     int isVoiceBusy = 0;
-    std::array<uint8_t, kPromptSteps> promptPlayed{};
     engine::ParticleSystem* commonParticle = nullptr;
 
   protected:
-    Phase2() = default;
+    friend class SurgeryScene;  // the factory calls the constructor
+    Phase2();
+    float zoomStep() const override { return kZoomStep; }
 
   private:
     // --- builders
@@ -252,7 +242,7 @@ class Phase2 : public engine::Layer {
     void Create_Injury();
     void Create_Top_Bone();
     void Create_Down_Bone();
-    void createServices();
+    bool createServices();
 
     // --- touch began: the tests and what they do
     void convertTouch(const engine::TouchSet& touches);
@@ -319,37 +309,14 @@ class Phase2 : public engine::Layer {
     void showSettings();
     void hideSettings();
     void startGrinding(engine::Vec2 const (&moves)[5], bool looped);
-    void replaceByLevelMap();
 
-    // --- action helpers
-    template <class... A>
-    static engine::Sequence* seq(A... actions) {
-        return engine::Sequence::create(actions...);
-    }
-    template <class... A>
-    static engine::Spawn* spawn(A... actions) {
-        return engine::Spawn::create(actions...);
-    }
-    static engine::DelayTime* delay(double s) { return engine::DelayTime::create(s); }
-    static engine::MoveTo* moveTo(double s, engine::Vec2 p) { return engine::MoveTo::create(s, p); }
-    static engine::MoveBy* moveBy(double s, engine::Vec2 d) { return engine::MoveBy::create(s, d); }
-    static engine::ScaleTo* scaleTo(double s, float sx, float sy) {
-        return engine::ScaleTo::create(s, sx, sy);
-    }
+    // --- action helpers beyond the base's
     static engine::Show* show() { return engine::Show::create(); }
     static engine::Hide* hide() { return engine::Hide::create(); }
     static engine::FadeIn* fadeIn(double s) { return engine::FadeIn::create(s); }
     static engine::FadeOut* fadeOut(double s) { return engine::FadeOut::create(s); }
-    static engine::ActionInterval* easeBackOut(engine::ActionInterval* a) {
-        return engine::EaseBackOut::create(a);
-    }
-    static engine::ActionInterval* easeBackIn(engine::ActionInterval* a) {
-        return engine::EaseBackIn::create(a);
-    }
-    engine::CallFunc* call(void (Phase2::*fn)());
     engine::MoveTo* park() const;
 
-    engine::Vec2 at(float x, float y) const;
-    float xs() const;
-    float ys() const;
+    // bodyLayer zooms from 1 to 1.3 (the tools of steps 0, 2 and 16) and back.
+    static constexpr float kZoomStep = 0.3f;
 };
