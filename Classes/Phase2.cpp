@@ -107,7 +107,7 @@ constexpr float kCutPerMark = 100.0f / 7;
 constexpr float kCutComplete = 95;
 
 constexpr int kBodyLayerZ = 1;
-constexpr int kRedAlarmZ = 4;
+constexpr int kAlarmZ = 4;
 constexpr int kBlurZ = 5;
 constexpr int kPanelZ = 6;
 constexpr int kBoneViewUpperZ = 10;
@@ -197,7 +197,7 @@ bool Phase2::init() {
     redAlarm = engine::Sprite::create("img_REdpart.png");
     redAlarm->setPosition(scaled(384, 512));
     redAlarm->setScale(designX(), designY());
-    addChild(redAlarm, kRedAlarmZ);
+    addChild(redAlarm, kAlarmZ);
     redAlarm->runAction(engine::RepeatForever::create(
         seq(engine::FadeTo::create(0.5, 100), engine::FadeTo::create(0.5, 255))));
     scheduleOnce(&Phase2::Start_Ambulance, 0.1);
@@ -467,7 +467,7 @@ void Phase2::Plat_Out(float) {
         tool->runAction(moveTo(0.5, scaled(kPlateX, kParkedY)));
     // A tool picked again after its step and still held goes home with its step, so it is
     // never dragged as the next step's tool.
-    if (isToolHeld && cutterState == 0 && pluckerState == 0) {
+    if (isToolHeld) {
         isToolHeld = 0;
         if (engine::Sprite* held = movingTool(currentTool)) goHome(held, currentTool, false);
     }
@@ -503,8 +503,6 @@ void Phase2::Show_Hint_Pick(int step) {
 void Phase2::Show_Hint_dest(int step) {
     const StepRow* row = rowOf(step);
     if (!row || row->dest == Dest::None) return;
-    // The hand that led to the tool has done its work once the tool is in hand.
-    pickHint->HideHint();
     Vec2 p = scaled(row->destAt.x, row->destAt.y);
     switch (row->dest) {
         case Dest::Arrow:
@@ -750,13 +748,17 @@ void Phase2::dragHeldTool() {
             return;
         default:
             tool->setPosition(touchPoint);
-            if (const StepRow* row = rowOf(currentTool); row && row->dropTarget)
+            if (currentTool < kMarker && currentTool != kCotton)
+                dropIfOn(currentTool, dropPoints[currentTool], false);
+            else if (const StepRow* row = rowOf(currentTool); row && row->dropTarget)
                 dropIfOn(currentTool, *row->dropTarget);
     }
 }
 
-void Phase2::dropIfOn(int step, Vec2 target) {
-    if (movingTool(step)->getBoundingBox().containsPoint(scaled(target.x, target.y))) onDrop(step);
+// `target` in design units, or already scaled (the drop points of steps 0 to 2).
+void Phase2::dropIfOn(int step, Vec2 target, bool design) {
+    if (design) target = scaled(target);
+    if (movingTool(step)->getBoundingBox().containsPoint(target)) onDrop(step);
 }
 
 void Phase2::onDrop(int step) {

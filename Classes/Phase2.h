@@ -264,7 +264,7 @@ class Phase2 : public SurgeryScene {
 
     // --- touch moved: the drags
     void dragHeldTool();
-    void dropIfOn(int step, engine::Vec2 target);
+    void dropIfOn(int step, engine::Vec2 target, bool design = true);
     void onDrop(int step);
     void dropInjection();
     void dropBottle(int step);

@@ -129,6 +129,8 @@ TEST_F(Phase2Test, TheBuildMakesItsTwentyFourHintLayersTheCommonParticlesAndItsP
     EXPECT_EQ(level->commonParticle->getZOrder(), 500);
     EXPECT_EQ(level->commonParticle->getPosition(), (Vec2{384, 512}));
     EXPECT_EQ(level->particles->getZOrder(), 50);
+    EXPECT_EQ(level->redAlarm->getZOrder(), 4);
+    EXPECT_EQ(level->bodyLayer->getZOrder(), 1);
     EXPECT_EQ(level->settingPanel->getZOrder(), 100);
     EXPECT_NE(level->settingPanel->panelMenu, nullptr);
     EXPECT_FLOAT_EQ(level->bodyLayer->getScaleX(), 1.2f);
