@@ -284,10 +284,7 @@ const PanelToolScene::FrameConfig kFrame{
 };
 
 // The prompts, by number; each plays once, at the pick of its tool unless said otherwise.
-struct Prompt {
-    int number;
-    const char* file;
-};
+using Prompt = P3::Prompt;
 constexpr Prompt kInjectionPrompt{1, "USE AN INJECTION .mp3"};
 constexpr Prompt kIodinePrompt{2, "apply the iodine.mp3"};
 constexpr Prompt kCottonPrompt{3, "rub the iodine now.mp3"};
@@ -581,7 +578,11 @@ void Phase3_HeadSurgery::resetArrowsOnPick(int t) {
         }
         return;
     }
-    head_steps::bobMarkerArrows(guideArrows, {designX(), designY()});
+    head_steps::bobMarkerArrows(guideArrows);
+}
+
+void Phase3_HeadSurgery::say(const Prompt& prompt) {
+    checkAndPlayVocalOnce(prompt.number, prompt.file);
 }
 
 void Phase3_HeadSurgery::putArrowOnTarget() {
@@ -593,19 +594,18 @@ void Phase3_HeadSurgery::hideArrowOnTarget() {
 }
 
 void Phase3_HeadSurgery::onPick(int t) {
-    auto prompt = [this](const Prompt& p) { checkAndPlayVocalOnce(p.number, p.file); };
     switch (t) {
         case kInjection:
             pickInjection();
             break;
         case kIodine:
-            prompt(kIodinePrompt);
+            say(kIodinePrompt);
             audio().playEffect(kTap);
             putArrowOnTarget();
             ViewZoomIn();
             break;
         case kCotton:
-            prompt(kCottonPrompt);
+            say(kCottonPrompt);
             ViewZoomIn();
             audio().playEffect(kTap);
             putArrowOnTarget();
@@ -619,7 +619,7 @@ void Phase3_HeadSurgery::onPick(int t) {
             break;
         case kScissors:
         case kSecondScissors:
-            prompt(t == kScissors ? kScissorsPrompt : kSecondScissorsPrompt);
+            say(t == kScissors ? kScissorsPrompt : kSecondScissorsPrompt);
             audio().playEffect(kTap);
             putArrowOnTarget();
             break;
@@ -630,7 +630,7 @@ void Phase3_HeadSurgery::onPick(int t) {
             pickSuction();
             break;
         case kPlate:
-            prompt(kPlatePrompt);
+            say(kPlatePrompt);
             audio().playEffect(kTap);
             putArrowOnTarget();
             break;
@@ -642,7 +642,7 @@ void Phase3_HeadSurgery::onPick(int t) {
             break;
         case kGel:
         case kGelCotton:
-            prompt(t == kGel ? kGelPrompt : kGelCottonPrompt);
+            say(t == kGel ? kGelPrompt : kGelCottonPrompt);
             if (t == kGelCotton) ViewZoomIn();
             audio().playEffect(kTap);
             guideArrows[0]->setScale(designX(), designY());
@@ -656,7 +656,7 @@ void Phase3_HeadSurgery::onPick(int t) {
 
 void Phase3_HeadSurgery::pickInjection() {
     if (toolState[kInjection] == 0) {
-        checkAndPlayVocalOnce(kInjectionPrompt.number, kInjectionPrompt.file);
+        say(kInjectionPrompt);
         audio().playEffect(kTap);
         putArrowOnTarget();
         ViewZoomIn();
@@ -673,20 +673,20 @@ void Phase3_HeadSurgery::pickInjection() {
 }
 
 void Phase3_HeadSurgery::pickMarker() {
-    checkAndPlayVocalOnce(kMarkerPrompt.number, kMarkerPrompt.file);
+    say(kMarkerPrompt);
     audio().playEffect(kTap);
-    head_steps::showMarkerArrows(guideArrows, markerLines, {designX(), designY()});
+    head_steps::showMarkerArrows(guideArrows, markerLines, designScale());
 }
 
 void Phase3_HeadSurgery::pickCutter(int t) {
     // Once the target is parked, the arrow goes out of sight with it.
     putArrowOnTarget();
     if (t == kCutter) {
-        checkAndPlayVocalOnce(kCutterPrompt.number, kCutterPrompt.file);
+        say(kCutterPrompt);
         audio().playEffect(kTap);
     } else {
         audio().playEffect(kTap);
-        checkAndPlayVocalOnce(kSecondCutterPrompt.number, kSecondCutterPrompt.file);
+        say(kSecondCutterPrompt);
     }
     if (cutterPlaced) cutTap(t);
 }
@@ -697,19 +697,19 @@ void Phase3_HeadSurgery::pickDrill() {
         putArrowOnTarget();
         audio().playEffect(kTap);
     }
-    checkAndPlayVocalOnce(kDrillPrompt.number, kDrillPrompt.file);
+    say(kDrillPrompt);
     engine::debugLog("isDrillStart = %d", isDrillStart ? 1 : 0);
     if (isDrillStart) drillTap();
 }
 
 void Phase3_HeadSurgery::pickSuction() {
     audio().playEffect(kTap);
-    checkAndPlayVocalOnce(kSuctionPrompt.number, kSuctionPrompt.file);
+    say(kSuctionPrompt);
     for (int i = 0; i < kPools; ++i) guideArrows[i]->setPosition(poolTargets[i]->getPosition());
 }
 
 void Phase3_HeadSurgery::pickBolt(int t) {
-    if (t == kFirstBolt) checkAndPlayVocalOnce(kBoltPrompt.number, kBoltPrompt.file);
+    if (t == kFirstBolt) say(kBoltPrompt);
     for (int j = 0; j < kBolts; ++j) {
         if (plateHoles[j]->getOpacity() != 255) continue;
         guideArrows[j]->setScale(0.5f * designX(), 0.5f * designY());
@@ -726,7 +726,7 @@ void Phase3_HeadSurgery::pickScrewMachine() {
 }
 
 void Phase3_HeadSurgery::pickNeedle() {
-    checkAndPlayVocalOnce(kNeedlePrompt.number, kNeedlePrompt.file);
+    say(kNeedlePrompt);
     audio().playEffect(kTap);
     for (const head_steps::ArrowGroup& g : kNeedleArrows) {
         for (int k = g.first; k <= g.last; ++k) {
@@ -1069,7 +1069,7 @@ void Phase3_HeadSurgery::suck() {
 
 void Phase3_HeadSurgery::placePlate() {
     if (!tipMeets(toolTarget)) return;
-    checkAndPlayVocalOnce(kPlateColourPrompt.number, kPlateColourPrompt.file);
+    say(kPlateColourPrompt);
     hideArrowOnTarget();
     letGo(kPlate);
     // The plate tool never comes back: the plate on the head stands for it.
@@ -1190,7 +1190,7 @@ void Phase3_HeadSurgery::stitch() {
         // One stitch per 0.1 s: the bar's step is the pace.
         if (point->getOpacity() == 255 || progressBar->numberOfRunningActions() > 0) continue;
         if (!tipMeets(point)) continue;
-        checkAndPlayVocalOnce(kStitchPrompt.number, kStitchPrompt.file);
+        say(kStitchPrompt);
         float done = progressBar->getPercentage();
         progressBar->runAction(engine::ProgressFromTo::create(0.1, done, done + 2));
         audio().playEffect("stitches.mp3");

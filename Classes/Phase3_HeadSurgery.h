@@ -62,6 +62,12 @@ class Phase3_HeadSurgery : public PanelToolScene {
         kEnd = 22,
     };
 
+    // A prompt plays once, by its number.
+    struct Prompt {
+        int number;
+        const char* file;
+    };
+
     static constexpr int kCutLines = 4;
     static constexpr int kDrillLines = 3;
     static constexpr int kPools = 3;
@@ -132,6 +138,7 @@ class Phase3_HeadSurgery : public PanelToolScene {
     void addStitchSprites();
     void dressPanel();
 
+    void say(const Prompt& prompt);
     void putArrowOnTarget();
     void hideArrowOnTarget();
     void pickInjection();
