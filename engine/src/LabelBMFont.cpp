@@ -8,6 +8,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "PathNames.h"
 #include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
@@ -92,11 +93,6 @@ FntLine splitLine(const std::string& line) {
         if (!key.empty()) out.values[key] = value;
     }
     return out;
-}
-
-std::string directoryOf(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
 // Parses the .fnt at `path`; on failure returns null and says why in `problem`. Page pictures

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "CairoTexture.h"
+#include "PathNames.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/PropertyList.h"
@@ -68,16 +69,6 @@ uint8_t toByte(float v) {
 // a tint in steps of 8, which keeps their copies cached and looks the same at particle size.
 uint8_t toTintByte(float v) {
     return static_cast<uint8_t>(std::min(255, (toByte(v) + 4) / 8 * 8));
-}
-
-std::string directoryOf(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string baseName(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Repeated bursts of one file must not flood the log with the same missing texture.
@@ -208,8 +199,7 @@ void ParticleSystem::loadTexture(const std::string& name) {
     FileUtils& files = FileUtils::instance();
     // A content name keeps the texture cache's key; else, as the particle tools write them, the
     // texture may sit beside its file.
-    std::string beside = directoryOf(files.fullPathForFilename(file_)) + name;
-    std::string path = files.isFileExist(name) || !files.isFileExist(beside) ? name : beside;
+    std::string path = contentBeside(file_, name);
     if (!files.isFileExist(path)) {
         if (firstReportOf(file_ + "|" + name))
             errorLog("particle texture %s of %s not found; drawing soft dots", name.c_str(),
