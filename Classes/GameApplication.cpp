@@ -39,6 +39,10 @@ float designScaleY() {
     return h / (w > h ? kDesignWidth : kDesignHeight);
 }
 
+float meanDesignScale() {
+    return (designScaleX() + designScaleY()) / 2;
+}
+
 double secondsOf(float seconds) {
     char text[32];
     auto written = std::to_chars(text, text + sizeof text, seconds);

@@ -22,6 +22,8 @@
 // (both 1 once launch has set My_ScreenSize).
 float designScaleX();
 float designScaleY();
+// The mean of the two: what buttons, arrows and hands are scaled by.
+float meanDesignScale();
 
 // The time a float of the game's stands for, as written: 0.1f means 0.1 s, not 0.1000000015 s,
 // so that a 0.1 s timer fires after six frames, as it does on the device's float clock.

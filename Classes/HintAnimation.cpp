@@ -20,10 +20,6 @@ constexpr double kTapPulseSeconds = 0.3;
 constexpr float kTapPulseDepth = 0.8f;
 constexpr uint32_t kTapPulseRepeats = 4294967294u;
 
-float meanScale() {
-    return (designScaleX() + designScaleY()) / 2;
-}
-
 // Fade in 0.5 s, hold 0.5 s, fade out 0.3 s, rest 0.2 s: 1.5 s a cycle, for ever.
 engine::Action* blinkForEver() {
     return engine::RepeatForever::create(
@@ -60,7 +56,7 @@ HintAnimation::~HintAnimation() = default;
 bool HintAnimation::init() {
     if (!Layer::init()) return false;
     setTouchEnabled(true);
-    float k = meanScale();
+    float k = meanDesignScale();
 
     hintHand = parkedSprite("Hand.png", k);
     hintHand->setOpacity(0);
@@ -90,7 +86,7 @@ void HintAnimation::OneWayHintAnimation(float delay, float x1, float y1, float x
     double wait = secondsOf(delay);
 
     hintHand->stopAllActions();
-    hintHand->setScale(meanScale());
+    hintHand->setScale(meanDesignScale());
     hintHand->setRotation(static_cast<float>(handRotation));
     hintHand->setPosition(from);
     hintHand->runAction(
@@ -161,7 +157,7 @@ void HintAnimation::HideRoundHint() {
 }
 
 void HintAnimation::ShowTapHintArrow(engine::Vec2 point, float rotation, float delay) {
-    float k = meanScale();
+    float k = meanDesignScale();
     tapHintArrow->stopAllActions();
     tapHintArrow->setVisible(false);
     tapHintArrow->setAnchorPoint({0.5f, 1});
@@ -178,18 +174,4 @@ void HintAnimation::ShowTapHintArrow(engine::Vec2 point, float rotation, float d
 void HintAnimation::HideArrowHint() {
     tapHintArrow->stopAllActions();
     tapHintArrow->setPosition(kTapArrowParking);
-}
-
-void HintAnimation::storeTouch(const engine::TouchSet& touches) {
-    if (!touches.empty()) touchPoint = convertTouchToNodeSpace(touches.front());
-}
-
-void HintAnimation::ccTouchesBegan(const engine::TouchSet& touches) {
-    storeTouch(touches);
-}
-void HintAnimation::ccTouchesMoved(const engine::TouchSet& touches) {
-    storeTouch(touches);
-}
-void HintAnimation::ccTouchesEnded(const engine::TouchSet& touches) {
-    storeTouch(touches);
 }

@@ -13,19 +13,17 @@
 
 #include <string>
 
+#include "TouchStoringLayer.h"
 #include "engine/Layer.h"
 #include "engine/Sprite.h"
 #include "engine/Types.h"
 
-class HintAnimation : public engine::Layer {
+class HintAnimation : public TouchStoringLayer {
   public:
     // Null when the build step fails.
     static HintAnimation* create();
     ~HintAnimation() override;
     bool init() override;
-    void ccTouchesBegan(const engine::TouchSet& touches) override;
-    void ccTouchesMoved(const engine::TouchSet& touches) override;
-    void ccTouchesEnded(const engine::TouchSet& touches) override;
 
     // The hand shows after `delay` at (x1 + 50, y1) and then, `repeat` times, glides to
     // (x2 + 50, y2) in `moveTime` s, vanishes, jumps back and shows again 0.2 s later.
@@ -48,7 +46,6 @@ class HintAnimation : public engine::Layer {
 
     std::string getDescription() const override { return "HintAnimation"; }
 
-    engine::Vec2 touchPoint;
     engine::Sprite* hintHand = nullptr;
     engine::Sprite* hintRing = nullptr;
     engine::Sprite* hintCircle = nullptr;
@@ -60,5 +57,4 @@ class HintAnimation : public engine::Layer {
     HintAnimation() = default;
 
   private:
-    void storeTouch(const engine::TouchSet& touches);
 };

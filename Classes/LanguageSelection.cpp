@@ -148,16 +148,6 @@ void LanguageSelection::navigate(float) {
     BannerSqueeze::replaceScene(MainScreen::scene());
 }
 
-void LanguageSelection::storeTouch(const engine::TouchSet& touches) {
-    if (!touches.empty()) touchPoint = touches.front()->getLocation();
-}
-
-void LanguageSelection::ccTouchesBegan(const engine::TouchSet& touches) {
-    storeTouch(touches);
-}
-void LanguageSelection::ccTouchesMoved(const engine::TouchSet& touches) {
-    storeTouch(touches);
-}
-void LanguageSelection::ccTouchesEnded(const engine::TouchSet& touches) {
-    storeTouch(touches);
+engine::Vec2 LanguageSelection::storedPoint(const engine::Touch* touch) const {
+    return touch->getLocation();
 }

@@ -14,11 +14,12 @@
 #include <array>
 
 #include "GameGlobals.h"
+#include "TouchStoringLayer.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
 
-class LanguageSelection : public engine::Layer {
+class LanguageSelection : public TouchStoringLayer {
   public:
     static constexpr int kLanguageCount = 11;
     static constexpr int kBackgroundTag = 1000;
@@ -35,13 +36,9 @@ class LanguageSelection : public engine::Layer {
     void CloseLanguage(float dt);
     void navigate(float dt);
 
-    void ccTouchesBegan(const engine::TouchSet& touches) override;
-    void ccTouchesMoved(const engine::TouchSet& touches) override;
-    void ccTouchesEnded(const engine::TouchSet& touches) override;
     std::string getDescription() const override { return "LanguageSelection"; }
 
     engine::Size windowSize;
-    engine::Vec2 touchPoint;  // the last touch, in world coordinates; nothing reads it
     float xf = 1, yf = 1;
 
     engine::MenuItemImage* backgroundButton = nullptr;
@@ -50,6 +47,8 @@ class LanguageSelection : public engine::Layer {
     std::array<engine::MenuItemImage*, kLanguageCount> languageButtons{};
 
   protected:
+    // The popup keeps touches in world coordinates.
+    engine::Vec2 storedPoint(const engine::Touch* touch) const override;
     LanguageSelection() = default;
 
   private:
@@ -57,5 +56,4 @@ class LanguageSelection : public engine::Layer {
     void disableButtons();
     void chooseLanguage(engine::MenuItemImage* button);
     void close();
-    void storeTouch(const engine::TouchSet& touches);
 };

@@ -98,10 +98,6 @@ const TurnSpec kTurns[] = {
     {11, "avatarbackleft.png", "avatarfrontleft.png"},
 };
 
-float meanScale() {
-    return (designScaleX() + designScaleY()) / 2;
-}
-
 // Uniform in [0, 1]: the 32-bit draw over its largest value.
 double unitInclusive() {
     return engine::platformRandom() / 4294967295.0;
@@ -183,7 +179,7 @@ bool Level_Screen::init() {
     addRoad();
     ambulance =
         addPicture("avatarbackleft.png", waypointPosition(0), designScaleX(), designScaleY());
-    addPicture("LS_store.png", {673, 619}, designScaleX(), meanScale() * kPhoneY);
+    addPicture("LS_store.png", {673, 619}, designScaleX(), meanDesignScale() * kPhoneY);
     for (int level : {1, 3, 4, 6}) reorderChild(levelIcons[level - 1], kFrontIconZ);
 
     scheduleOnce(&Level_Screen::Set_Keypad_On, kInputDelay);
@@ -210,7 +206,7 @@ engine::Sprite* Level_Screen::addPicture(const std::string& file, Vec2 at, float
 }
 
 void Level_Screen::addButtons() {
-    float sx = designScaleX(), sy = meanScale() * kPhoneY;
+    float sx = designScaleX(), sy = meanDesignScale() * kPhoneY;
     auto pulseOut = [sx, sy] { return engine::ScaleTo::create(0.3, 1.05f * sx, 1.05f * sy); };
     auto pulseBack = [sx, sy] { return engine::ScaleTo::create(0.3, sx, sy); };
 
@@ -256,7 +252,7 @@ void Level_Screen::addTrees() {
 
 void Level_Screen::addBuildings() {
     for (const BuildingSpec& building : kBuildings)
-        addPicture(building.picture, building.at, designScaleX(), meanScale() * kPhoneY);
+        addPicture(building.picture, building.at, designScaleX(), meanDesignScale() * kPhoneY);
 
     float sx = designScaleX(), sy = designScaleY();
     auto* bigTree = addPicture("LS_treee.png", {86, 841}, sx, sy);
@@ -274,7 +270,7 @@ void Level_Screen::addBuildings() {
 // Each level icon followed by the waypoint marker of the same number less one, then the
 // markers past the last icon.
 void Level_Screen::addRoad() {
-    float s = meanScale();
+    float s = meanDesignScale();
     auto addMarker = [this](int w) {
         waypoints[w] = addPicture("WireHidden.png", kWaypoints[w], 0.1f * designScaleX(),
                                   0.1f * designScaleY());
@@ -319,7 +315,7 @@ void Level_Screen::placeAmbulance() {
 }
 
 void Level_Screen::bounceAmbulance(double delay) {
-    float s = meanScale();
+    float s = meanDesignScale();
     ambulance->runAction(engine::Sequence::create({
         engine::DelayTime::create(delay),
         engine::ScaleTo::create(0.2, 1.1f * s, s),
@@ -482,7 +478,7 @@ void Level_Screen::goHome() {
     playClick();
     homeButton->setOpacity(kSpent);
     demoClass::VESKPromotion_HideMoreButton();
-    float sx = designScaleX(), sy = meanScale() * kPhoneY;
+    float sx = designScaleX(), sy = meanDesignScale() * kPhoneY;
     homeButton->runAction(engine::Sequence::create({
         engine::ScaleTo::create(0.1, 1.1f * sx, 1.1f * sy),
         engine::ScaleTo::create(0.1, sx, sy),
@@ -496,7 +492,7 @@ void Level_Screen::goHome() {
 void Level_Screen::openLanguagePopup() {
     playClick();
     languageButton->setOpacity(kSpent);
-    float sx = designScaleX(), sy = meanScale() * kPhoneY;
+    float sx = designScaleX(), sy = meanDesignScale() * kPhoneY;
     languageButton->runAction(engine::Sequence::create({
         engine::ScaleTo::create(0.1, 1.1f * sx, 1.1f * sy),
         engine::ScaleTo::create(0.1, sx, sy),
@@ -527,7 +523,7 @@ void Level_Screen::chooseLevel(int level) {
     burst->setScale(0.3f * designScaleX(), 0.3f * designScaleY());
     addChild(burst, kTapBurstZ);
 
-    float s = meanScale();
+    float s = meanDesignScale();
     float bx = 1.1f * s, by = 0.9f * s;
     icon->stopAllActions();
     icon->runAction(engine::Sequence::create({

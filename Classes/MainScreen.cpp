@@ -53,10 +53,6 @@ const PropSpec kNotes[] = {
     {"Green.plist", {657.560181f, 110.662727f}},
 };
 
-float meanScale() {
-    return (designScaleX() + designScaleY()) / 2;
-}
-
 // 1, 2, 3 or 4 seconds.
 double randomPause() {
     return static_cast<double>(engine::platformRandom() % 4 + 1);
@@ -102,7 +98,7 @@ bool MainScreen::init() {
     particle = ParticleSetup::create();
     if (particle) addChild(particle, kParticleZ);
 
-    float sx = designScaleX(), sy = designScaleY(), s = meanScale();
+    float sx = designScaleX(), sy = designScaleY(), s = meanDesignScale();
     Vec2 centre{384, 512};
     background = addPicture("MS_bg.png", centre, sx, sy);
     chair = addPicture("MS_Chair.png", centre, sx, sy);
@@ -144,7 +140,7 @@ void MainScreen::addCharacter() {
     menuCharacter = SkeletonCache::createSkeleton("MAIN.json", "MAIN.atlas", 1);
     addChild(menuCharacter);
     menuCharacter->setPosition(kCharacterAt.x * designScaleX(), kCharacterAt.y * designScaleY());
-    menuCharacter->setScale(meanScale(), meanScale() * kPhoneY);
+    menuCharacter->setScale(meanDesignScale(), meanDesignScale() * kPhoneY);
     setMainanimation();
 }
 

@@ -47,17 +47,3 @@ void ParticleSetup::ResetTimer(float) {
     burst->resetSystem();
     if (complete || burstSound) playParticleSound();
 }
-
-void ParticleSetup::storeTouch(const engine::TouchSet& touches) {
-    if (!touches.empty()) touchPoint = convertTouchToNodeSpace(touches.front());
-}
-
-void ParticleSetup::ccTouchesBegan(const engine::TouchSet& touches) {
-    storeTouch(touches);
-}
-void ParticleSetup::ccTouchesMoved(const engine::TouchSet& touches) {
-    storeTouch(touches);
-}
-void ParticleSetup::ccTouchesEnded(const engine::TouchSet& touches) {
-    storeTouch(touches);
-}

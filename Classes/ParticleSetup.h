@@ -9,10 +9,11 @@
 // - The level-complete burst always sounds; a small one only when asked.
 #pragma once
 
+#include "TouchStoringLayer.h"
 #include "engine/Layer.h"
 #include "engine/Types.h"
 
-class ParticleSetup : public engine::Layer {
+class ParticleSetup : public TouchStoringLayer {
   public:
     // Null when the build step fails.
     static ParticleSetup* create();
@@ -22,13 +23,9 @@ class ParticleSetup : public engine::Layer {
     // The scheduled call-back that fires the burst.
     void ResetTimer(float dt);
 
-    void ccTouchesBegan(const engine::TouchSet& touches) override;
-    void ccTouchesMoved(const engine::TouchSet& touches) override;
-    void ccTouchesEnded(const engine::TouchSet& touches) override;
     std::string getDescription() const override { return "ParticleSetup"; }
 
     bool burstSound = false;
-    engine::Vec2 touchPoint;  // the last touch; nothing reads it
     int burstDone = 0;        // 1: the next burst is the level-complete one
     engine::Vec2 burstPoint;  // where the next small burst goes, in the layer's space
 
@@ -36,5 +33,4 @@ class ParticleSetup : public engine::Layer {
     ParticleSetup() = default;
 
   private:
-    void storeTouch(const engine::TouchSet& touches);
 };

@@ -320,17 +320,3 @@ void SettingPanel::gotoLevelScreen(float) {
     BannerSqueeze::replaceScene(
         RoundFadeTransition::create(kLevelMapFadeSeconds, Level_Screen::scene()));
 }
-
-void SettingPanel::storeTouch(const engine::TouchSet& touches) {
-    if (!touches.empty()) touchPoint = convertTouchToNodeSpace(touches.front());
-}
-
-void SettingPanel::ccTouchesBegan(const engine::TouchSet& touches) {
-    storeTouch(touches);
-}
-void SettingPanel::ccTouchesMoved(const engine::TouchSet& touches) {
-    storeTouch(touches);
-}
-void SettingPanel::ccTouchesEnded(const engine::TouchSet& touches) {
-    storeTouch(touches);
-}

@@ -20,12 +20,13 @@
 #include <vector>
 
 #include "GameGlobals.h"
+#include "TouchStoringLayer.h"
 #include "engine/Action.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"
 #include "engine/Types.h"
 
-class SettingPanel : public engine::Layer {
+class SettingPanel : public TouchStoringLayer {
   public:
     // The menu tag of button i (1 toggle, 2 home, 3 music, 4 voice, 5 share) is kTagBase + i.
     static constexpr int kTagBase = 999;
@@ -39,9 +40,6 @@ class SettingPanel : public engine::Layer {
     static SettingPanel* create();
     ~SettingPanel() override;
     bool init() override;
-    void ccTouchesBegan(const engine::TouchSet& touches) override;
-    void ccTouchesMoved(const engine::TouchSet& touches) override;
-    void ccTouchesEnded(const engine::TouchSet& touches) override;
 
     // Builds the buttons; every scene calls it once, with (false, false, 1): no previous or
     // next button, the top-left corner. Other corners and the two extra buttons are not made.
@@ -61,7 +59,6 @@ class SettingPanel : public engine::Layer {
     bool isPanelBusy = false;
     int panelPosition = 0;
     int panelInsetX = 0;
-    engine::Vec2 touchPoint;
     bool hasNextButton = false;
     int isPanelOpen = 0;
     engine::MenuItemImage* toggleButton = nullptr;
@@ -93,5 +90,4 @@ class SettingPanel : public engine::Layer {
     void tapVoice();
     void tapShare();
     void captureParentForSharing();
-    void storeTouch(const engine::TouchSet& touches);
 };

@@ -272,17 +272,7 @@ void StoryView::ReplaceMyScene() {
     BannerSqueeze::replaceScene(builder());
 }
 
-void StoryView::storeTouch(const engine::TouchSet& touches) {
-    if (!touches.empty()) touchPoint = convertTouchToNodeSpace(touches.front());
-}
-
-void StoryView::ccTouchesBegan(const engine::TouchSet& touches) {
-    storeTouch(touches);
-}
-void StoryView::ccTouchesMoved(const engine::TouchSet& touches) {
-    storeTouch(touches);
-}
 void StoryView::ccTouchesEnded(const engine::TouchSet& touches) {
-    storeTouch(touches);
+    TouchStoringLayer::ccTouchesEnded(touches);
     engine::debugLog("ccp(%0.2f*POSX,%0.2f*POSY)", touchPoint.x, touchPoint.y);
 }

@@ -23,6 +23,7 @@
 #include <string>
 
 #include "GameGlobals.h"
+#include "TouchStoringLayer.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"
 #include "engine/Types.h"
@@ -31,7 +32,7 @@ namespace engine {
 class Scene;
 }
 
-class StoryView : public engine::Layer {
+class StoryView : public TouchStoringLayer {
   public:
     static constexpr int kLevelCount = 10;
     static constexpr int kMaxLines = 4;
@@ -66,14 +67,11 @@ class StoryView : public engine::Layer {
     void closeStoryPopup();
     void ReplaceMyScene();
 
-    void ccTouchesBegan(const engine::TouchSet& touches) override;
-    void ccTouchesMoved(const engine::TouchSet& touches) override;
     void ccTouchesEnded(const engine::TouchSet& touches) override;
     void keyBackClicked() override;
 
     std::string getDescription() const override { return "StoryView"; }
 
-    engine::Vec2 touchPoint;
     int storyLevel = 0;
     // The lines in order, then a null entry that ends every loop over them.
     std::array<engine::Node*, kMaxLines + 1> storyLines{};
@@ -92,5 +90,4 @@ class StoryView : public engine::Layer {
   private:
     engine::Vec2 buttonScale() const;
     void addLines();
-    void storeTouch(const engine::TouchSet& touches);
 };

@@ -287,6 +287,19 @@ void collectTargets(const engine::Node* node, std::vector<engine::Rect>& out) {
 
 }  // namespace
 
+// Two fingers: the first goes down at (x, y), the second anywhere, both wander for ten frames.
+void ScriptRunner::pinch(std::mt19937& rng, float x, float y) {
+    auto coord = [&](float max) { return std::uniform_real_distribution<float>(0, max)(rng); };
+    touch('d', kFirstFinger, x, y);
+    touch('d', kSecondFinger, coord(768), coord(1024));
+    for (int k = 0; k < 10; ++k) {
+        touch('m', kFirstFinger, coord(768), coord(1024));
+        touch('m', kSecondFinger, coord(768), coord(1024));
+    }
+    touch('u', kSecondFinger, coord(768), coord(1024));
+    touch('u', kFirstFinger, coord(768), coord(1024));
+}
+
 bool ScriptRunner::aimedPoint(std::mt19937& rng, float& x, float& y) {
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
     if (!scene) return false;
@@ -341,14 +354,7 @@ int ScriptRunner::soak(uint64_t events, uint32_t seed) {
             if (!aimedPoint(rng, tx, ty) || kind % 3 == 0) anywhere(tx, ty);
             drag(kFirstFinger, x, y, tx, ty, 0.2f + coord(1.0f));
         } else if (kind < 84) {
-            touch('d', kFirstFinger, x, y);
-            touch('d', kSecondFinger, coord(768), coord(1024));
-            for (int k = 0; k < 10; ++k) {
-                touch('m', kFirstFinger, coord(768), coord(1024));
-                touch('m', kSecondFinger, coord(768), coord(1024));
-            }
-            touch('u', kSecondFinger, coord(768), coord(1024));
-            touch('u', kFirstFinger, coord(768), coord(1024));
+            pinch(rng, x, y);
         } else if (kind < 85) {
             engine::Director::getInstance()->queueBackKey();
             frames(1);
@@ -378,14 +384,7 @@ int ScriptRunner::monkey(uint64_t events, uint32_t seed) {
             drag(kFirstFinger, x, y, coord(768), coord(1024), coord(1.0f));
         } else if (kind < 72) {
             // Two fingers: a pinch while the first is held.
-            touch('d', kFirstFinger, x, y);
-            touch('d', kSecondFinger, coord(768), coord(1024));
-            for (int k = 0; k < 10; ++k) {
-                touch('m', kFirstFinger, coord(768), coord(1024));
-                touch('m', kSecondFinger, coord(768), coord(1024));
-            }
-            touch('u', kSecondFinger, coord(768), coord(1024));
-            touch('u', kFirstFinger, coord(768), coord(1024));
+            pinch(rng, x, y);
         } else if (kind < 76) {
             engine::Director::getInstance()->queueBackKey();
             frames(1);

@@ -63,6 +63,7 @@ class ScriptRunner {
     bool ensureLaunched();
     void frames(int64_t count);
     bool aimedPoint(std::mt19937& rng, float& x, float& y);
+    void pinch(std::mt19937& rng, float x, float y);
     void relaunch();
     void waitSeconds(double seconds);
     void touch(char kind, int finger, float x, float y);
