@@ -2,9 +2,8 @@
 
 #include <cstdint>
 
-#include "engine/Trace.h"
-
 #include "TestSupport.h"
+#include "engine/Trace.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);

@@ -6,7 +6,11 @@ cd "$(dirname "$0")/.."
 tools/install-deps.sh
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DWARDLARK_WERROR=ON >/dev/null
+# Every source as .clang-format says, before anything is built.
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+
+# The same Release configuration as tools/run.sh, so neither rebuilds what the other built.
+tools/configure.sh build
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 

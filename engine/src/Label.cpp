@@ -73,7 +73,9 @@ void configure(PangoLayout* layout, const LayoutRequest& r) {
 // Pango keeps its font map for the life of the process; handing it back at exit keeps leak
 // checkers quieter. Fontconfig's own caches stay (FcFini asserts when any font is still
 // referenced); tests/lsan.supp names them.
-void releaseFontCaches() { pango_cairo_font_map_set_default(nullptr); }
+void releaseFontCaches() {
+    pango_cairo_font_map_set_default(nullptr);
+}
 
 }  // namespace
 

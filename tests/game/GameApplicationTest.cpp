@@ -85,7 +85,7 @@ const LanguageCase kLanguageCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Devices, LaunchLanguageTest, ::testing::ValuesIn(kLanguageCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(GameApplicationTest, EveryStartRewritesTheBannerSettings) {
     settings().setFloatForKey("Scale_Ratio", 0.9f);

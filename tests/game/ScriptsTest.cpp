@@ -107,8 +107,8 @@ TEST_P(ScriptsTest, PlaysThroughWithTheExpectedTrace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptsTest, ::testing::ValuesIn(allScripts()),
-                         [](const auto& info) {
-                             std::string name = info.param.stem().string();
+                         [](const auto& testInfo) {
+                             std::string name = testInfo.param.stem().string();
                              for (char& c : name)
                                  if (!isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;

@@ -104,7 +104,7 @@ Stories parseStories(const std::string& text, const std::string& nameForErrors) 
             continue;
         }
         std::vector<std::string> texts(languageCodes().size(), english->second);
-        for (auto& [language, text] : byLanguage) texts[size_t(language)] = text;
+        for (auto& [language, line] : byLanguage) texts[size_t(language)] = line;
         stories.texts[key] = std::move(texts);
     }
     return stories;
