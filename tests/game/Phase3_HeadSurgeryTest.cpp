@@ -239,9 +239,8 @@ TEST_F(Phase3Test, TheSettingLayerHidesOnlyWhileAToolIsDragged) {
 TEST_F(Phase3Test, ATapOnThePlacedInjectionWhileItsDesignsShowOnlyClosesTheStrip) {
     start();
     dropOnTarget(P3::kInjection);
-    ASSERT_TRUE(waitFor([&] {
-        return level->subPanelLayer->numberOfRunningActions() == 0 && !level->touchLock;
-    }));
+    ASSERT_TRUE(waitFor(
+        [&] { return level->subPanelLayer->numberOfRunningActions() == 0 && !level->touchLock; }));
     Vec2 injection = hand.toolCentre(P3::kInjection);
     ASSERT_GT(injection.y, 215);
     hand.tap(injection);
