@@ -12,6 +12,7 @@
 #include "Phase4_ElbowSurgeryView.h"
 #include "Phase6_WoodInjuryView.h"
 #include "Phase7_ShoulderView.h"
+#include "Phase9_HeadSurgery2.h"
 #include "VeskMultiLanguageString.h"
 #include "demoClass.h"
 #include "engine/Actions.h"
@@ -37,7 +38,7 @@ constexpr StoryView::SceneBuilder kLevelScenes[StoryView::kLevelCount] = {
     &Phase6_WoodInjuryView::scene,    // 6
     &Phase7_ShoulderView::scene,      // 7
     nullptr,                          // 8 Phase8_LungSurgery
-    nullptr,                          // 9 Phase9_HeadSurgery2
+    &Phase9_HeadSurgery2::scene,      // 9
     nullptr,                          // 10 Phase10_InsideHeartSurgery
 };
 

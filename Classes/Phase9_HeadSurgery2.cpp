@@ -1,0 +1,1766 @@
+#include "Phase9_HeadSurgery2.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "BannerSqueeze.h"
+#include "GameApplication.h"
+#include "GoogleAnalytics.h"
+#include "HintAnimation.h"
+#include "ParticleSetup.h"
+#include "SettingPanel.h"
+#include "SoundAction.h"
+#include "ZorderChange.h"
+#include "engine/Animation.h"
+#include "engine/Audio.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/Touch.h"
+
+using engine::Vec2;
+using P9 = Phase9_HeadSurgery2;
+
+SettingPanel* Setting9 = nullptr;
+HintAnimation* Hint9 = nullptr;
+ParticleSetup* particle9 = nullptr;
+
+namespace {
+// Where a tool stands against the finger, and where its working tip is, from its size (w, h:
+// the tool picture's size times the design scale).
+Vec2 injectionHangs(float w, float h) {
+    return {-w / 2, -h};
+}
+Vec2 injectionTip(float w, float h) {
+    return {-w, -h};
+}
+Vec2 hangsHalfBelow(float, float h) {
+    return {0, -h / 2};
+}
+Vec2 markerTip(float w, float h) {
+    return {200 - w, -h / 2};
+}
+Vec2 cutterTip(float w, float h) {
+    return {205 - w, -h / 2};
+}
+Vec2 cottonTip(float, float h) {
+    return {0, h - 100};
+}
+Vec2 scissorsTip(float w, float h) {
+    return {w / 2 - 50, h - 20};
+}
+Vec2 drillHangs(float w, float) {
+    return {-w / 4, 0};
+}
+Vec2 drillTip(float w, float h) {
+    return {-w / 1.4f, h / 1.2f};
+}
+Vec2 sprayTip(float w, float h) {
+    return {-w / 2.5f, h - 50};
+}
+Vec2 plateTip(float w, float h) {
+    return {100 - w / 2, h / 2};
+}
+Vec2 screwHangs(float, float h) {
+    return {0, h / 1.5f};
+}
+Vec2 screwTip(float, float h) {
+    return {0, 1.1f * h};
+}
+Vec2 machineHangs(float w, float) {
+    return {-w / 7, 0};
+}
+Vec2 machineTip(float w, float h) {
+    return {w / 4 + 30, h};
+}
+Vec2 needleHangs(float, float h) {
+    return {0, h / 2};
+}
+Vec2 needleTip(float w, float h) {
+    return {w / 2 - 25, 1.5f * h};
+}
+Vec2 laserTip(float w, float h) {
+    return {-w / 2 - 25, h - 200};
+}
+
+constexpr unsigned kNeverFollows = 0;
+constexpr unsigned kStatesZeroAndOne = 0b11;
+const Vec2 kBurst{445.97f, 666.31f};
+const Vec2 kPlateHint{486.39f, 712.56f};
+const Vec2 kSameHint{475.91f, 559.86f};
+const Vec2 kCutterHint{339.1f, 748.66f};
+const Vec2 kLaserHint{403.07f, 526.05f};
+
+using Tool = PanelToolScene::ToolSpec;
+using CapKind = PanelToolScene::CapKind;
+using TargetAt = PanelToolScene::TargetAt;
+
+Tool screw() {
+    return {.picture = "V3_bolt.png",
+            .shadow = "Bolt_Shadow.png",
+            .dragOffset = screwHangs,
+            .tipOffset = screwTip,
+            .hintTarget = kPlateHint,
+            .targetAt = TargetAt::Unchanged,
+            .burst = kBurst};
+}
+
+// Tools 0 to 22: pictures, shadows, caps, how they hang from the finger, hints, targets, bursts.
+const Tool kTools[] = {
+    {.picture = "Panel_Trimmer.png",
+     .shadow = "Panel_Trimmer_shadow.png",
+     .followStates = kNeverFollows,
+     .stand = Vec2{384, -10},
+     .hintTarget = Vec2{441, 649.67f},
+     .targetAt = TargetAt::Unchanged,
+     .burst = kBurst},
+    {.picture = "Panel_Injuction.png",
+     .shadow = "Panrl_Injuction_Shadow.png",
+     .shadowNudge = {40, 0},
+     .dragOffset = injectionHangs,
+     .tipOffset = injectionTip,
+     .hintTarget = Vec2{581.7f, 551.98f},
+     .targetScale = 5,
+     .targetPosition = {579.76f, 551.98f},
+     .burst = Vec2{601.69f, 542.91f},
+     .tipScale = 5},
+    {.picture = "Panel_Red_Bottal.png",
+     .shadow = "Panel_Bottal_Shadow.png",
+     .shadowNudge = {50, 0},
+     .capKind = CapKind::Bottle,
+     .cap = "Panel_Bottal_Cap.png",
+     .capHome = {379.08f, 273.4f},
+     .front = "Panel_Red_Bottal_1.png",
+     .emitter = "RedLiquid.plist",
+     .hintTarget = kSameHint,
+     .targetScale = 20,
+     .targetPosition = {475.91f, 559.86f},
+     .burst = kBurst},
+    {.picture = "Cotton_scissor.png",
+     .shadow = "Panel_Cotton_Scissor_Shadow.png",
+     .shadowNudge = {90, 15},
+     .overlay = "RedCottonLiquid.png",
+     .tipOffset = cottonTip,
+     .hintTarget = Vec2{450.94f, 572.95f},
+     .targetScale = 80,
+     .targetScaleY = 50,
+     .targetPosition = {450.94f, 592.95f},
+     .burst = kBurst},
+    {.picture = "Panel_Marker.png",
+     .shadow = "Panel_Marker_Shadow.png",
+     .shadowNudge = {50, 0},
+     .capKind = CapKind::Marker,
+     .cap = "Panel_Marker_Cap.png",
+     .capHome = {344.07f, 98.77f},
+     .dragOffset = hangsHalfBelow,
+     .tipOffset = markerTip,
+     .hintTarget = kCutterHint,
+     .targetScale = 1,
+     .targetPosition = {0, 0},
+     .burst = kBurst},
+    {.picture = "Panel_Cutter.png",
+     .shadow = "Panel_Cutter_Shadow.png",
+     .shadowNudge = {50, 0},
+     .dragOffset = hangsHalfBelow,
+     .tipOffset = cutterTip,
+     .followStates = kStatesZeroAndOne,
+     .hintTarget = kCutterHint,
+     .targetScale = 5,
+     .targetAt = TargetAt::Custom,
+     .burst = kBurst},
+    {.picture = "V3_Scissor_open.png",
+     .shadow = "Panel_Scissor_Shadow.png",
+     .shadowNudge = {80, 22},
+     .tipOffset = scissorsTip,
+     .hintTarget = Vec2{487.9f, 624.82f},
+     .targetScale = 10,
+     .targetPosition = {487.9f, 624.82f},
+     .burst = kBurst},
+    {.picture = "Panel_Cutter.png",
+     .shadow = "Panel_Cutter_Shadow.png",
+     .shadowNudge = {50, 0},
+     .dragOffset = hangsHalfBelow,
+     .tipOffset = cutterTip,
+     .hintTarget = kCutterHint,
+     .targetScale = 5,
+     .targetAt = TargetAt::Custom,
+     .burst = kBurst},
+    {.picture = "V3_Scissor_open.png",
+     .shadow = "Panel_Scissor_Shadow.png",
+     .shadowNudge = {80, 22},
+     .tipOffset = scissorsTip,
+     .hintTarget = Vec2{487.9f, 654.82f},
+     .targetScale = 10,
+     .targetPosition = {487.9f, 654.82f},
+     .burst = kBurst},
+    {.picture = "drillMachine.png",
+     .shadow = "P4_metal_bone_shadow.png",
+     .shadowNudge = {50, 0},
+     .dragOffset = drillHangs,
+     .tipOffset = drillTip,
+     .hintTarget = Vec2{188.46f, 660.69f},
+     .targetScale = 10,
+     .targetPosition = {188.46f, 660.69f},
+     .burst = kBurst,
+     .tipScale = 1.5f},
+    {.picture = "Panel_Spary.png",
+     .anchor = {0.5f, 0.2f},
+     .shadow = "Spary_Shadow.png",
+     .shadowNudge = {30, 15},
+     .tipOffset = sprayTip,
+     .hintTarget = kLaserHint,
+     .targetScale = 5,
+     .targetPosition = {462.94f, 606.88f},
+     .burst = kBurst,
+     .tipScale = 6},
+    {.picture = "Panel_Whiteplate.png",
+     .shadow = "Panel_Whiteplate_Shadow.png",
+     .tipOffset = plateTip,
+     .hintTarget = kPlateHint,
+     .targetScale = 50,
+     .targetPosition = {439.92f, 631.73f},
+     .burst = kBurst,
+     .tipScale = 10},
+    screw(),
+    screw(),
+    screw(),
+    screw(),
+    screw(),
+    screw(),
+    {.picture = "P4_Drill_1.png",
+     .shadow = "P4_metal_bone_shadow.png",
+     .dragOffset = machineHangs,
+     .tipOffset = machineTip,
+     .hintTarget = kPlateHint,
+     .targetAt = TargetAt::Unchanged,
+     .burst = kBurst,
+     .tipScale = 2},
+    {.picture = "needle.png",
+     .shadow = "needle_Shadow.png",
+     .shadowAnchor = {0.5f, 0.12f},
+     .dragOffset = needleHangs,
+     .tipOffset = needleTip,
+     .hintTarget = Vec2{341.15f, 804.42f},
+     .targetAt = TargetAt::Unchanged,
+     .burst = kBurst},
+    {.picture = "Panel_Green_Bottal.png",
+     .shadow = "Panel_Bottal_Shadow.png",
+     .shadowNudge = {50, 0},
+     .capKind = CapKind::Bottle,
+     .cap = "Panel_Bottal_Cap.png",
+     .capHome = {379.08f, 273.4f},
+     .front = "Panel_Green_Bottal_1.png",
+     .emitter = "GreenLiquid.plist",
+     .hintTarget = kSameHint,
+     .targetScale = 40,
+     .targetPosition = {475.91f, 659.86f},
+     .burst = kBurst},
+    {.picture = "Cotton_scissor.png",
+     .shadow = "Panel_Cotton_Scissor_Shadow.png",
+     .shadowNudge = {90, 15},
+     .overlay = "GreenCottonLiquid.png",
+     .tipOffset = cottonTip,
+     .hintTarget = kSameHint,
+     .targetScale = 30,
+     .targetPosition = {450.94f, 592.95f},
+     .burst = kBurst},
+    {.picture = "Panel_Lazer.png",
+     .shadow = "Lazer_Shadow.png",
+     .shadowNudge = {120, 0},
+     .tipOffset = laserTip,
+     .followStates = kNeverFollows,
+     .hintTarget = kLaserHint,
+     .targetAt = TargetAt::Unchanged,
+     .burst = kBurst,
+     .tipScale = 4},
+};
+
+const PanelToolScene::DesignKind kDesigns[] = {
+    {"Panel_Injection_%d.png", 9},  // SubPanelInjection
+    {"Panel_Cutter_%d.png", 9},     // SubPanelCutter
+    {"Plate%d.png", 4},             // SubPanelPlate
+};
+
+const PanelToolScene::FrameConfig kFrame{
+    .tools = kTools,
+    // The end value sends the plate away and leaves the target where it is.
+    .end = {.targetAt = TargetAt::Unchanged},
+    .designKinds = kDesigns,
+    .firstTool = P9::kTrimmer,
+    .lastTool = P9::kLaser,
+    .endTool = P9::kEnd,
+    .panelLayerZ = 11,
+    .settingPanelZ = 10000000,
+    .arrows = {.count = 50,
+               .picture = "V3_Arow.png",
+               .onPanel = true,
+               .z = 4,
+               .anchor = {0.5f, 0},
+               .rotation = 0},
+    .subPanelCloseBeforeLock = false,
+    .settingPolicy = PanelToolScene::SettingPolicy::Layer,
+    .showPanelOnOffer = false,
+    .countsReleases = false,
+    .parksDesignsBesideFirstSlot = false,
+    .movesHideHints = false,
+    .openingPrompt = "LET'S PERFORM A HEAD SURGERY.mp3",
+    .screenName = ScreenName::Level9,
+};
+
+// The prompt of each tool at its first pick (numbered by tool), and the two extra ones.
+const char* const kPrompts[] = {
+    "LET'S CUT THE HAIR .mp3",
+    "USE AN INJECTION .mp3",
+    "apply the iodine.mp3",
+    "rub the iodine now.mp3",
+    "LET'S MAKE A MARK .mp3",
+    "MAKE A CUT .mp3",
+    "USE THE SCISSORS TO REMOVE THE PART .mp3",
+    "LET'S MAKE ANOTHER CUT .mp3",
+    "REMOVE ANOTHER LAYOR OF SKIN .mp3",
+    "alright opening the skull now.mp3",
+    "USE SOME SPRAY.mp3",
+    "place the plate.mp3",
+    "PLACE THE SCREW.mp3",
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    "TAKE SOME STITCHES .mp3",
+    "APPLY SOME GEL .mp3",
+    "SPREAD THE GEL PROPERLY .mp3",
+    "USE THE LASER .mp3",
+};
+constexpr int kPlatePrompt = 101;
+constexpr int kStitchPrompt = 102;
+const char* const kClosingPrompt = "THE HEAD SURGERY IS SUCCESFULL YOU DID A FANTASTIC JOB .mp3";
+
+// --- the body's step sprites
+const Vec2 kMarkerLinePoints[P9::kMarkerLines] = {
+    {344.18f, 810.47f}, {454.94f, 783.45f}, {561.71f, 765.51f}, {665.56f, 749.52f},
+    {734.39f, 686.63f}, {728.45f, 583.97f}, {682.52f, 489.96f}, {628.45f, 443.97f},
+    {534.8f, 429.22f},  {433.98f, 447.16f}, {329.16f, 489.96f}, {244.33f, 545.93f},
+    {187.38f, 630.87f}, {191.38f, 731.58f}, {255.35f, 808.52f}};
+
+struct BarLine {
+    Vec2 at, midpoint, rate;
+};
+const BarLine kCutLineBars[P9::kCutLines] = {
+    {{519.78f, 774.59f}, {0.05f, 0.88f}, {1, 0}},
+    {{668.58f, 579.86f}, {0.7f, 1}, {0, 1}},
+    {{391.08f, 524.97f}, {0.98f, 0.05f}, {1, 0}},
+    {{255.24f, 712.56f}, {0.2f, 0.2f}, {0, 1}},
+};
+const Vec2 kDrillLinesAt{438.94f, 643.74f};
+const BarLine kDrillLineBars[P9::kDrillLines] = {
+    {kDrillLinesAt, {0, 1}, {1, 0}},
+    {kDrillLinesAt, {0, 1}, {0, 1}},
+    {kDrillLinesAt, {1, 0}, {1, 0}},
+};
+
+const Vec2 kHolePoints[P9::kHoles] = {{296.2f, 794.48f},  {333.16f, 805.5f},  {718.51f, 581.81f},
+                                      {702.51f, 545.93f}, {326.13f, 547.01f}, {298.25f, 564.95f}};
+
+struct Stitch {
+    Vec2 at;
+    float rotation;
+};
+const Stitch kPlateStitchPoints[P9::kPlateStitches] = {
+    {{362.18f, 800.53f}, 90},  {{383.08f, 796.42f}, 90},  {{411.07f, 789.5f}, 90},
+    {{437, 779.56f}, 90},      {{465.97f, 771.57f}, 90},  {{494.82f, 764.65f}, 90},
+    {{530.8f, 758.6f}, 90},    {{566.79f, 754.49f}, 90},  {{599.64f, 746.5f}, 90},
+    {{635.62f, 740.66f}, 90},  {{667.61f, 736.55f}, 90},  {{700.46f, 710.56f}, 140},
+    {{710.45f, 684.68f}, 180}, {{719.42f, 645.78f}, 180}, {{718.45f, 621.79f}, 180},
+    {{676.58f, 518.92f}, 230}, {{644.59f, 492.98f}, 230}, {{610.66f, 476.12f}, 230},
+    {{565.71f, 467.05f}, 230}, {{513.84f, 468.99f}, 280}, {{462.94f, 480.01f}, 280},
+    {{423.93f, 494.06f}, 280}, {{393.02f, 505.95f}, 280}, {{357.15f, 531.88f}, 280},
+    {{279.23f, 580.94f}, 320}, {{256.32f, 607.74f}, 320}, {{242.28f, 639.73f}, 320},
+    {{242.33f, 676.69f}, 360}, {{248.28f, 712.56f}, 365}, {{249.3f, 743.69f}, 365},
+    {{261.3f, 769.62f}, 365}};
+
+const Vec2 kStitchPoints[P9::kStitches + 1] = {{},
+                                               {272.32f, 793.61f},
+                                               {303.22f, 804.42f},
+                                               {333.16f, 811.55f},
+                                               {361.14f, 804.42f},
+                                               {386.11f, 799.45f},
+                                               {417.99f, 795.56f},
+                                               {449, 788.42f},
+                                               {476.88f, 784.53f},
+                                               {503.9f, 773.51f},
+                                               {520.86f, 761.62f},
+                                               {549.82f, 762.49f},
+                                               {584.73f, 759.68f},
+                                               {611.63f, 755.57f},
+                                               {640.59f, 746.5f},
+                                               {673.55f, 741.52f},
+                                               {697.54f, 727.69f},
+                                               {737.42f, 695.71f},
+                                               {751.42f, 668.81f},
+                                               {751.42f, 635.74f},
+                                               {749.47f, 594.83f},
+                                               {748.45f, 553.93f},
+                                               {732.46f, 522.96f},
+                                               {702.46f, 481.15f},
+                                               {672.53f, 461.15f},
+                                               {630.65f, 449.05f},
+                                               {604.61f, 436.14f},
+                                               {578.67f, 440.03f},
+                                               {545.72f, 440.03f},
+                                               {515.78f, 439.17f},
+                                               {477.85f, 441.11f},
+                                               {443.92f, 462.08f},
+                                               {410.96f, 458.18f},
+                                               {382.11f, 472.02f},
+                                               {347.1f, 488.01f},
+                                               {322.13f, 515.03f},
+                                               {294.25f, 529.94f},
+                                               {273.29f, 549.94f},
+                                               {247.3f, 568.78f},
+                                               {225.31f, 609.9f},
+                                               {220.34f, 637.78f},
+                                               {214.4f, 674.74f},
+                                               {219.37f, 709.75f},
+                                               {231.36f, 731.58f},
+                                               {243.36f, 755.57f},
+                                               {258.27f, 767.46f}};
+
+// --- the marker's arrows: four groups around the ring, each with its turn, bob and nudge
+struct ArrowGroup {
+    int first, last;
+    float rotation;
+    Vec2 bob, nudge;
+};
+const ArrowGroup kMarkerArrowGroups[] = {
+    {0, 3, 35, {20, 10}, {-20, 10}},
+    {4, 7, 105, {-7, 10}, {-40, 15}},
+    {8, 11, 195, {5, 20}, {0, 20}},
+    {12, 14, 325, {25, -5}, {20, 0}},
+};
+
+// --- the cut path: both cutters cut the same loop in four taps
+struct CutLeg {
+    Vec2 to;
+    float seconds;
+};
+struct CutTap {
+    CutLeg legs[3];
+    int legCount;
+    double lineDelay;
+    bool hasHint;
+    Vec2 hintFrom, hintTo;
+};
+const CutTap kCutPath[P9::kCutLines] = {
+    {{{{484.88f, 773.51f}, 0.25f}, {{655.48f, 730.72f}, 0.25f}},
+     2,
+     0,
+     true,
+     {710.51f, 732.66f},
+     {623.63f, 437.22f}},
+    {{{{729.42f, 550.04f}, 0.25f}, {{521.63f, 415.06f}, 0.25f}},
+     2,
+     0,
+     true,
+     {623.63f, 437.22f},
+     {206.4f, 458.9f}},
+    {{{{370.11f, 471.15f}, 0.25f}, {{142.4f, 568.94f}, 0.2f}, {{124.45f, 624.76f}, 0.05f}},
+     3,
+     0,
+     true,
+     {206.4f, 458.9f},
+     {272.32f, 828.41f}},
+    {{{{122.4f, 595.86f}, 0.25f}, {{192.4f, 818.47f}, 0.25f}}, 2, 0.2, false, {}, {}},
+};
+const Vec2 kCutHintFrom{339.1f, 801.43f};
+const Vec2 kCutHintTo{717.43f, 736.55f};
+
+// --- the drill: three taps along three paths
+const std::vector<Vec2> kDrillPaths[P9::kDrillLines] = {
+    {{189.43f, 670.64f}, {191.38f, 693.76f}, {198.4f, 713.64f},  {210.4f, 735.69f},
+     {229.31f, 751.68f}, {243.36f, 768.54f}, {262.27f, 781.51f}, {293.28f, 796.42f},
+     {341.15f, 800.53f}, {392.05f, 795.56f}, {425.01f, 785.61f}, {453, 780.64f},
+     {477.85f, 769.62f}, {511.89f, 767.46f}, {538.8f, 763.57f},  {570.79f, 757.52f},
+     {595.64f, 751.68f}, {634.65f, 734.61f}, {656.59f, 719.7f},  {676.58f, 695.71f}},
+    {{656.59f, 716.67f},
+     {667.61f, 702.62f},
+     {683.5f, 681.66f},
+     {694.52f, 647.73f},
+     {698.52f, 620.71f},
+     {695.49f, 596.94f},
+     {690.52f, 568.84f},
+     {679.5f, 543.99f},
+     {666.53f, 529.07f},
+     {652.59f, 513.08f},
+     {635.62f, 505.08f}},
+    {{620.6f, 499.03f},
+     {595.64f, 492.98f},
+     {560.74f, 492.98f},
+     {536.75f, 484.12f},
+     {509.84f, 484.12f},
+     {480.88f, 487.15f},
+     {446.95f, 492.12f},
+     {412.04f, 499.03f},
+     {383.08f, 507.03f},
+     {351.09f, 516.97f},
+     {309.17f, 535.99f},
+     {279.23f, 548.96f},
+     {261.3f, 555.87f},
+     {240.33f, 571},
+     {223.37f, 586.78f},
+     {211.37f, 604.93f},
+     {197.43f, 623.74f},
+     {189.43f, 633.89f},
+     {190.41f, 653.78f}},
+};
+struct DrillTap {
+    float turn;  // the drill's rotation: to this for the first tap, by this for the others
+    double lineSeconds;
+    bool hasHint;
+    Vec2 hintFrom, hintTo;
+};
+const DrillTap kDrillTaps[P9::kDrillLines] = {
+    {120, 0.5, true, {656.59f, 616.67f}, {635.62f, 465.08f}},
+    {90, 0.5, true, {625.14f, 412.43f}, {190.41f, 553.78f}},
+    {110, 0.6, false, {}, {}},
+};
+
+// --- places
+const Vec2 kBottlePours{686.95f, 796.78f};
+const Vec2 kCutterWaits{185.29f, 920.85f};
+const Vec2 kSprayStands{544.74f, 394.33f};
+const Vec2 kLaserBeamsAt{608.18f, 404.1f};
+const Vec2 kLaserToolAt{664.74f, 394.33f};
+constexpr float kLaserHighest = 603.55f;
+constexpr float kTrimmerStandY = -10;
+constexpr float kNeedleHomeY = 80;
+constexpr float kLaserHomeY = -60;
+const Vec2 kBrushOffset{80, 300};
+const Vec2 kMachineBesideScrew{-137, -216};
+
+constexpr int kPoolZ = 50;
+constexpr int kParticleZ = 5;
+constexpr int kWorkingSpriteZ = 1000;
+constexpr int kCommonParticlesZ = 500;
+const char* const kTap = "tap button.mp3";
+const char* const kFountain = "Blood_Fountain.plist";
+
+bool isScrew(int t) {
+    return t >= P9::kFirstScrew && t <= P9::kLastScrew;
+}
+}  // namespace
+
+// The first six, then rows across the hair from the top (with the highest, lowest and leftmost
+// points among them), then the last six; about 45 apart, covering the hair evenly.
+const Vec2 Phase9_HeadSurgery2::hiddenPointTable[kHiddenPoints] = {
+    {718.51f, 732.66f}, {731.47f, 685.76f}, {731.47f, 641.67f}, {125.57f, 608.82f},
+    {146.53f, 557.82f}, {165.44f, 515.89f}, {412.5f, 821.09f},  {461.5f, 821.09f},
+    {510.5f, 821.09f},  {241, 778.65f},     {290, 778.65f},     {339, 778.65f},
+    {388, 778.65f},     {437, 778.65f},     {486, 778.65f},     {535, 778.65f},
+    {584, 778.65f},     {216.5f, 736.22f},  {265.5f, 736.22f},  {314.5f, 736.22f},
+    {363.5f, 736.22f},  {412.5f, 736.22f},  {461.5f, 736.22f},  {510.5f, 736.22f},
+    {559.5f, 736.22f},  {608.5f, 736.22f},  {657.5f, 736.22f},  {143, 693.78f},
+    {192, 693.78f},     {241, 693.78f},     {290, 693.78f},     {388, 693.78f},
+    {437, 693.78f},     {486, 693.78f},     {535, 693.78f},     {584, 693.78f},
+    {633, 693.78f},     {682, 693.78f},     {167.5f, 651.35f},  {216.5f, 651.35f},
+    {265.5f, 651.35f},  {314.5f, 651.35f},  {363.5f, 651.35f},  {412.5f, 651.35f},
+    {461.5f, 651.35f},  {510.5f, 651.35f},  {353.15f, 830.35f}, {559.5f, 651.35f},
+    {608.5f, 651.35f},  {657.5f, 651.35f},  {706.5f, 651.35f},  {192, 608.91f},
+    {241, 608.91f},     {290, 608.91f},     {339, 608.91f},     {388, 608.91f},
+    {437, 608.91f},     {486, 608.91f},     {535, 608.91f},     {584, 608.91f},
+    {682, 608.91f},     {731, 608.91f},     {118.5f, 566.48f},  {167.5f, 566.48f},
+    {216.5f, 566.48f},  {265.5f, 566.48f},  {314.5f, 566.48f},  {363.5f, 566.48f},
+    {412.5f, 566.48f},  {461.5f, 566.48f},  {510.5f, 566.48f},  {608.5f, 566.48f},
+    {657.5f, 566.48f},  {706.5f, 566.48f},  {143, 524.04f},     {192, 524.04f},
+    {241, 524.04f},     {290, 524.04f},     {339, 524.04f},     {388, 524.04f},
+    {437, 524.04f},     {486, 524.04f},     {584, 524.04f},     {633, 524.04f},
+    {682, 524.04f},     {167.5f, 481.61f},  {216.5f, 481.61f},  {441.98f, 368.28f},
+    {265.5f, 481.61f},  {314.5f, 481.61f},  {363.5f, 481.61f},  {412.5f, 481.61f},
+    {510.5f, 481.61f},  {559.5f, 481.61f},  {608.5f, 481.61f},  {657.5f, 481.61f},
+    {241, 439.17f},     {290, 439.17f},     {339, 439.17f},     {388, 439.17f},
+    {437, 439.17f},     {486, 439.17f},     {535, 439.17f},     {584, 439.17f},
+    {633, 439.17f},     {314.5f, 396.74f},  {363.5f, 396.74f},  {412.5f, 396.74f},
+    {461.5f, 396.74f},  {510.5f, 396.74f},  {559.5f, 396.74f},  {116.49f, 687.71f},
+    {550.79f, 582.89f}, {481.85f, 487.15f}, {521.83f, 529.07f}, {614.66f, 600.83f},
+    {254.27f, 816.52f}, {336.18f, 706.73f},
+};
+
+Phase9_HeadSurgery2::Phase9_HeadSurgery2() : PanelToolScene(kFrame) {}
+
+Phase9_HeadSurgery2::~Phase9_HeadSurgery2() = default;
+
+// ---------------------------------------------------------------- build
+
+bool Phase9_HeadSurgery2::init() {
+    if (!beginBuild()) return false;
+    Setting9 = settingPanel;
+    Hint9 = hint;
+    particle9 = particles;
+    addBackdrop();
+    addRedAlarm();
+    createProgressBar();
+    fillHintTargets();
+    createBodyLayer();
+    addBodySprites();
+    createPanelLayer();
+    createGuideArrows();
+    addWorkingSprites();
+    CreatePanel();
+    dressPanel();
+    setPanelTool(nullptr, kTrimmer);
+    CreateSubPanel();
+    setSubPanelTexture(SubPanelInjection);
+    setRedEffect();
+    addHiddenPointSprites();
+    return finishBuild();
+}
+
+void Phase9_HeadSurgery2::addBackdrop() {
+    auto* backdrop = engine::Sprite::create("Common_Back_BG.png");
+    backdrop->setPosition(W() / 2, H() / 2);
+    backdrop->setScale(designX(), designY());
+    backdrop->setColor({80, 80, 80});
+    addChild(backdrop, 0);
+
+    // Runs as its file says, for the life of the scene.
+    auto* dust = engine::ParticleSystem::create("PhaseCoomonParticle.plist");
+    dust->setPosition(384 * designX(), 512 * designY());
+    dust->setScale(designX(), designY());
+    addChild(dust, kCommonParticlesZ);
+}
+
+// The alarm starts at the end of the build, from opacity 0.
+void Phase9_HeadSurgery2::addRedAlarm() {
+    redAlarm = engine::Sprite::create("Screen_Red.png");
+    redAlarm->setPosition(W() / 2, H() / 2);
+    redAlarm->setScale(designX(), designY());
+    redAlarm->setOpacity(0);
+    addChild(redAlarm, kRedAlarmZ);
+}
+
+void Phase9_HeadSurgery2::addBodySprites() {
+    auto sprite = [this](const std::string& file, Vec2 at, int z) {
+        auto* s = engine::Sprite::create(file);
+        s->setPosition(at.x * designX(), at.y * designY());
+        s->setScale(designX(), designY());
+        bodyLayer->addChild(s, z);
+        return s;
+    };
+    auto hidden = [&](const std::string& file, Vec2 at, int z) {
+        engine::Sprite* s = sprite(file, at, z);
+        s->setOpacity(0);
+        return s;
+    };
+    createTipAndTarget(5);
+    hairBrush = engine::Sprite::create("MovePoint.png");
+    hairBrush->setPosition(W() / 2, H() / 2);
+    hairBrush->setScale(designX(), designY());
+    // Drawn into the canvas, it clears the hair under its opaque pixels.
+    hairBrush->setBlendFunc({engine::kBlendZero, engine::kBlendOneMinusSrcAlpha});
+    bodyLayer->addChild(hairBrush, -1);
+
+    sprite("P3_body.png", {W() / 2 / designX(), H() / 2 / designY()}, 0);
+    addHairCanvas();
+    addCutAndDrillLines();
+    liquidPool = hidden("P3_liquid_1.png", {446.95f, 566.78f}, kPoolZ);
+    liquidPool->setScale(0.1f * designX(), 0.1f * designY());
+    for (int i = 1; i <= kMarkerLines; ++i)
+        markerLines[i] = hidden(numbered("MarkerLines%d.png", i), kMarkerLinePoints[i - 1], 50);
+    const Vec2 flapAt{458.94f, 623.74f};
+    skinFlap = hidden("SkinPart1.png", flapAt, 50);
+    innerFlap = hidden("SkinPart1.png", flapAt, 48);
+    brainPiece = hidden("Cut_part1.png", flapAt, 47);
+    smallInjuries[1] = hidden("V9_Smallinjury1.png", {443.92f, 591.97f}, 48);
+    smallInjuries[2] = hidden("V9_Smallinjury2.png", {421.98f, 584.83f}, 48);
+    for (int i = 1; i <= kStitches; ++i)
+        stitchPoints[i] = hidden(numbered("Phase3_Niddle%d.png", i), kStitchPoints[i], 50);
+    addPlateSprites();
+}
+
+void Phase9_HeadSurgery2::addHairCanvas() {
+    hairCanvas = engine::RenderTexture::create(static_cast<int>(W()), static_cast<int>(H()));
+    hairCanvas->setPosition(W() / 2, H() / 2);
+    bodyLayer->addChild(hairCanvas, 5);
+    auto* hair = engine::Sprite::create("V9_Hair_New.png");
+    hair->setScale(designX(), designY());
+    hair->setPosition(384.05f * designX(), 504 * designY());
+    hairCanvas->begin();
+    hairCanvas->drawNode(hair);
+    hairCanvas->end();
+}
+
+void Phase9_HeadSurgery2::addCutAndDrillLines() {
+    auto bar = [this](const std::string& file, const BarLine& line) {
+        auto* timer = engine::ProgressTimer::create(engine::Sprite::create(file));
+        timer->setPosition(line.at.x * designX(), line.at.y * designY());
+        timer->setScale(designX(), designY());
+        timer->setType(engine::ProgressTimer::Type::Bar);
+        timer->setMidpoint(line.midpoint);
+        timer->setBarChangeRate(line.rate);
+        timer->setPercentage(0);
+        bodyLayer->addChild(timer, 49);
+        return timer;
+    };
+    for (int i = 1; i <= kCutLines; ++i)
+        cutLines[i] = bar(numbered("BrownLine%d.png", i), kCutLineBars[i - 1]);
+    for (int i = 1; i <= kDrillLines; ++i)
+        drillLines[i] = bar(numbered("Driilline%d.png", i), kDrillLineBars[i - 1]);
+}
+
+void Phase9_HeadSurgery2::addPlateSprites() {
+    for (int i = 0; i < kPlateStitches; ++i) {
+        auto* s = engine::Sprite::create("V3_stich.png");
+        s->setPosition(kPlateStitchPoints[i].at.x * designX(),
+                       kPlateStitchPoints[i].at.y * designY());
+        s->setRotation(kPlateStitchPoints[i].rotation);
+        s->setScale(0);
+        bodyLayer->addChild(s, 50);
+        plateStitches[i] = s;
+    }
+    for (int i = 0; i < kHoles; ++i) {
+        auto* s = engine::Sprite::create("V3_hole.png");
+        s->setPosition(kHolePoints[i].x * designX(), kHolePoints[i].y * designY());
+        s->setScale(0);
+        bodyLayer->addChild(s, 50);
+        plateHoles[i] = s;
+    }
+}
+
+void Phase9_HeadSurgery2::addWorkingSprites() {
+    auto working = [this](const char* file, Vec2 anchor) {
+        auto* s = engine::Sprite::create(file);
+        s->setAnchorPoint(anchor);
+        s->setScale(designX(), designY());
+        s->setPosition(kParkedFar, kParkedFar);
+        panelLayer->addChild(s, kWorkingSpriteZ);
+        return s;
+    };
+    trimmerSprite = working("Move_trimmer.png", {0.2f, 0.8f});
+    laserSprite = working("MoveLazer.png", {0.5f, 0.7f});
+}
+
+// What the tool table leaves to the build: the plate's first place, the mirrored screw machine,
+// the emitters 40 below the bottles' tops and the caps out of sight until their tools rise.
+void Phase9_HeadSurgery2::dressPanel() {
+    panelPlate->setPosition(W() / 2, 60 * designY());
+    panelTools[kScrewMachine]->setScaleX(-designX());
+    for (int t : {kIodine, kGel}) {
+        engine::Size size = panelTools[t]->getContentSize();
+        pourEmitters[t]->setPosition(size.width / 2, size.height - 40);
+        toolCaps[t]->setPosition(kParkedFar, kParkedFar);
+    }
+    toolCaps[kMarker]->setPosition(kParkedFar, kParkedFar);
+}
+
+void Phase9_HeadSurgery2::Arrange_Hidden_Points() {
+    for (const Vec2& p : hiddenPointTable)
+        hiddenPoints.push_back({p.x * designX(), p.y * designY()});
+}
+
+void Phase9_HeadSurgery2::addHiddenPointSprites() {
+    Arrange_Hidden_Points();
+    for (const Vec2& p : hiddenPoints) {
+        auto* s = engine::Sprite::create("V9_Dummy.png");
+        s->setPosition(p);
+        s->setScale(designX(), designY());
+        s->setOpacity(0);
+        bodyLayer->addChild(s, 20);
+        hiddenPointSprites.push_back(s);
+    }
+}
+
+// ---------------------------------------------------------------- offers
+
+PanelToolScene::Offer Phase9_HeadSurgery2::redirectOffer(int t) {
+    if (t != kTrimmer) return {t};
+    // The first offer: the plate rises from below instead of dipping.
+    panelPlate->setPosition(W() / 2, kBelowScreen * designY());
+    panelPlate->runAction(moveTo(1.2, {W() / 2, 90 * designY()}));
+    panelPlate->runAction(seq(delay(1), SoundAction::create(kPlateSound, 0.5f),
+                              SoundAction::create(kPlateSound, 0.5f)));
+    return {t, false};
+}
+
+void Phase9_HeadSurgery2::onOffer(int t) {
+    if (t == kTrimmer) {
+        // The trimmer stands lower than the others and drops in with an ease-back-in.
+        engine::Sprite* trimmer = panelTools[kTrimmer];
+        trimmer->stopAllActions();
+        trimmer->runAction(seq(delay(1.5), easeBackIn(moveTo(0.5, standOf(kTrimmer))), delay(1),
+                               fadeTo(0, kPickable)));
+    } else if (t == kNeedle) {
+        progressBar->setPercentage(0);
+        progressBarFrame->runAction(
+            seq(delay(1.5), easeBackOut(moveTo(0.7, {W() / 2, H() - 80 * designY()}))));
+    } else if (t == kEnd) {
+        // The dip is cut short: the plate only goes down, with one sound.
+        panelPlate->stopAllActions();
+        panelPlate->runAction(seq(delay(0.5), moveTo(0.5, {W() / 2, kBelowScreen * designY()})));
+        panelPlate->runAction(seq(delay(0.7), SoundAction::create(kPlateSound, 0.5f)));
+    }
+}
+
+Vec2 Phase9_HeadSurgery2::customTargetPosition(int t) {
+    if (t == kFirstCutter || t == kSecondCutter) return markerLines[1]->getPosition();
+    return PanelToolScene::customTargetPosition(t);
+}
+
+int Phase9_HeadSurgery2::nextOffer(int t) {
+    switch (t) {
+        case kSpray:
+            return kLaser;
+        case kLaser:
+            return kPlate;
+        case kGelCotton:
+            return kEnd;
+        default:
+            return t + 1;
+    }
+}
+
+float Phase9_HeadSurgery2::zoomStep() const {
+    return toolInHand == kInjection ? 0.15f : 0.08f;
+}
+
+// ---------------------------------------------------------------- picks
+
+void Phase9_HeadSurgery2::putArrowOnTarget() {
+    guideArrows[0]->setPosition(toolTarget->getPosition());
+}
+
+void Phase9_HeadSurgery2::onPick(int t) {
+    auto prompt = [this](int n) {
+        if (n >= 0 && n <= kLaser && kPrompts[n]) checkAndPlayVocalOnce(n, kPrompts[n]);
+    };
+    switch (t) {
+        case kTrimmer:
+            prompt(t);
+            audio().playEffect(kTap);
+            putArrowOnTarget();
+            break;
+        case kInjection:
+            if (toolState[kInjection] == 1) {
+                // The design is chosen: this tap gives the injection.
+                stopRedEffect();
+                audio().playEffect("Injection.mp3");
+                toolState[kInjection] = kDone;
+                panelTools[kInjection]->setTexture(
+                    numbered("InjectionOnBody%d_1.png", subPanelLayer->chosenDesign));
+                toolNo = kInjection;
+                toolInHand = 0;
+                ToolComplete();
+                break;
+            }
+            if (toolState[kInjection] != 0) break;
+            prompt(t);
+            audio().playEffect(kTap);
+            putArrowOnTarget();
+            ViewZoomIn();
+            break;
+        case kIodine:
+        case kCotton:
+            prompt(t);
+            audio().playEffect(kTap);
+            putArrowOnTarget();
+            ViewZoomIn();
+            break;
+        case kMarker:
+            pickMarker();
+            break;
+        case kFirstCutter:
+        case kSecondCutter:
+            pickCutter(t);
+            break;
+        case kFirstScissors:
+        case kSecondScissors:
+            prompt(t);
+            audio().playEffect(kTap);
+            putArrowOnTarget();
+            break;
+        case kDrill:
+            pickDrill();
+            break;
+        case kSpray:
+        case kPlate:
+            hint->HideHint();
+            audio().playEffect(kTap);
+            prompt(t);
+            putArrowOnTarget();
+            break;
+        case kLaser:
+            hint->HideHint();
+            prompt(t);
+            audio().playEffect(kTap);
+            putArrowOnTarget();
+            break;
+        case kScrewMachine:
+            pickScrewMachine();
+            break;
+        case kNeedle:
+            pickNeedle();
+            break;
+        case kGel:
+        case kGelCotton:
+            hint->HideHint();
+            prompt(t);
+            if (t == kGelCotton) ViewZoomIn();
+            audio().playEffect(kTap);
+            guideArrows[0]->setScale(designX(), designY());
+            putArrowOnTarget();
+            break;
+        default:
+            if (isScrew(t)) pickScrew(t);
+            break;
+    }
+}
+
+void Phase9_HeadSurgery2::pickMarker() {
+    for (engine::Sprite* arrow : guideArrows) {
+        arrow->stopAllActions();
+        arrow->setOpacity(255);
+    }
+    for (const ArrowGroup& group : kMarkerArrowGroups) {
+        for (int i = group.first; i <= group.last; ++i) {
+            engine::Sprite* arrow = guideArrows[i];
+            arrow->setRotation(group.rotation);
+            arrow->runAction(engine::RepeatForever::create(
+                seq(moveBy(0.3, group.bob), moveBy(0.3, Vec2{} - group.bob))));
+        }
+    }
+    hint->HideHint();
+    checkAndPlayVocalOnce(kMarker, kPrompts[kMarker]);
+    audio().playEffect(kTap);
+    for (const ArrowGroup& group : kMarkerArrowGroups) {
+        for (int i = group.first; i <= group.last; ++i) {
+            engine::Sprite* line = markerLines[i + 1];
+            if (line->getOpacity() != 0) continue;
+            guideArrows[i]->setScale(0.7f * designX(), 0.7f * designY());
+            guideArrows[i]->setPosition(line->getPosition() + group.nudge);
+        }
+    }
+}
+
+void Phase9_HeadSurgery2::pickCutter(int t) {
+    if (cutterPlaced) {
+        audio().playEffect(kTap);
+        cutTap(t);
+        return;
+    }
+    hint->HideHint();
+    putArrowOnTarget();
+    checkAndPlayVocalOnce(t, kPrompts[t]);
+    audio().playEffect(kTap);
+}
+
+void Phase9_HeadSurgery2::pickDrill() {
+    if (isDrillStart) {
+        audio().playEffect(kTap);
+        drillTap();
+        return;
+    }
+    hint->HideHint();
+    if (!drillPickedOnce) {
+        drillPickedOnce = true;
+        putArrowOnTarget();
+    }
+    audio().playEffect(kTap);
+    checkAndPlayVocalOnce(kDrill, kPrompts[kDrill]);
+    engine::debugLog("isDrillStart = %d", isDrillStart ? 1 : 0);
+}
+
+void Phase9_HeadSurgery2::pickScrew(int t) {
+    hint->HideHint();
+    if (t == kFirstScrew) checkAndPlayVocalOnce(kFirstScrew, kPrompts[kFirstScrew]);
+    for (int i = 0; i < kHoles; ++i) {
+        if (plateHoles[i]->getOpacity() != 255) continue;
+        guideArrows[i]->setScale(0.5f * designX(), 0.5f * designY());
+        guideArrows[i]->setPosition(plateHoles[i]->getPosition());
+    }
+    audio().playEffect(kTap);
+}
+
+void Phase9_HeadSurgery2::pickScrewMachine() {
+    hint->HideHint();
+    for (int i = 0; i < kHoles; ++i)
+        if (plateHoles[i]->getOpacity() == kPlaced)
+            guideArrows[i]->setPosition(plateHoles[i]->getPosition());
+    audio().playEffect(kTap);
+}
+
+void Phase9_HeadSurgery2::pickNeedle() {
+    hint->HideHint();
+    checkAndPlayVocalOnce(kNeedle, kPrompts[kNeedle]);
+    audio().playEffect(kTap);
+    for (int i = 1; i <= kStitches; ++i) {
+        engine::Sprite* point = stitchPoints[i];
+        if (point->getOpacity() != 0) continue;
+        engine::Sprite* arrow = guideArrows[i - 1];
+        arrow->setScale(0.4f * designX(), 0.4f * designY());
+        float rotation = i <= 16 ? -30 : i <= 24 ? 30 : i <= 37 ? 220 : 330;
+        arrow->setRotation(rotation);
+        arrow->setPosition(point->getPosition() + (i <= 16 ? Vec2{10, 0} : Vec2{}));
+    }
+}
+
+// ---------------------------------------------------------------- drag moves
+
+// The hair cut takes the whole move: the trimmer's sprite, the brush and the points, no tip.
+void Phase9_HeadSurgery2::ccTouchesMoved(const engine::TouchSet& touches) {
+    if (!touches.empty() && toolInHand == kTrimmerInHand) {
+        cutHair(touches.front());
+        return;
+    }
+    PanelToolScene::ccTouchesMoved(touches);
+}
+
+// What a held tool does on every move, whatever its step: the marker shows its flipped
+// picture, a cutter is mirrored, the laser is replaced by its working sprite.
+void Phase9_HeadSurgery2::onToolDragged(int t) {
+    if (t == kMarker) {
+        panelTools[kMarker]->setTexture("MarkerFlip.png");
+    } else if (t == kFirstCutter || t == kSecondCutter) {
+        panelTools[t]->setScaleX(-designX());
+    } else if (t == kLaser) {
+        panelTools[kLaser]->setScale(0);
+        laserSprite->setPosition(panelTouch.x, std::min(panelTouch.y, kLaserHighest * designY()));
+    }
+}
+
+// The arrows show and bob again at every pick, keeping the scale a step gave them.
+void Phase9_HeadSurgery2::resetArrowsOnPick(int) {
+    for (engine::Sprite* arrow : guideArrows) {
+        arrow->stopAllActions();
+        arrow->setOpacity(255);
+        arrow->setRotation(0);
+        bobArrow(arrow);
+    }
+}
+
+void Phase9_HeadSurgery2::onMove(int t) {
+    switch (t) {
+        case kInjection:
+            if (toolState[kInjection] == 0) placeInjection();
+            break;
+        case kIodine:
+        case kGel:
+            pour(t);
+            break;
+        case kCotton:
+        case kGelCotton:
+            rub(t);
+            break;
+        case kMarker:
+            drawLines();
+            break;
+        case kFirstCutter:
+            setSubPanelTexture(SubPanelCutter);
+            if (toolState[kFirstCutter] == 0) placeCutter(t);
+            break;
+        case kSecondCutter:
+            if (toolState[kSecondCutter] == 0 && !cutterPlaced) placeCutter(t);
+            break;
+        case kFirstScissors:
+        case kSecondScissors:
+            lift(t);
+            break;
+        case kDrill:
+            placeDrill();
+            break;
+        case kSpray:
+            spray();
+            break;
+        case kLaser:
+            laser();
+            break;
+        case kPlate:
+            placePlate();
+            break;
+        case kScrewMachine:
+            turnScrew();
+            break;
+        case kNeedle:
+            stitch();
+            break;
+        default:
+            if (isScrew(t)) placeScrew(t);
+            break;
+    }
+}
+
+// ---------------------------------------------------------------- the hair cut
+
+void Phase9_HeadSurgery2::cutHair(const engine::Touch* touch) {
+    hideSettings();
+    trimmerSprite->setPosition(panelLayer->convertToNodeSpace(touch->getLocation()));
+    panelTools[kTrimmer]->setScale(0);
+    hairBrush->setScale(15);
+
+    // The stroke runs in one-unit steps from the finger back towards where it was, short of it.
+    Vec2 current = convertToNodeSpace(touch->getLocation());
+    Vec2 previous = convertToNodeSpace(touch->getPreviousLocation());
+    float d = current.distance(previous);
+    Vec2 offset{kBrushOffset.x * designX(), kBrushOffset.y * designY()};
+    hairCanvas->begin();
+    if (d > 1) {
+        int n = static_cast<int>(d);
+        for (int i = 0; i < n; ++i) {
+            hairBrush->setPosition(current + (previous - current) * (i / d) + offset);
+            hairCanvas->drawNode(hairBrush);
+        }
+    }
+    hairCanvas->end();
+
+    InterSect_Hidden_Points(hairBrush);
+    if (Check_Hidden_Points()) finishHairCut();
+}
+
+void Phase9_HeadSurgery2::InterSect_Hidden_Points(engine::Sprite* brush) {
+    engine::Rect box = brush->getBoundingBox();
+    for (engine::Sprite* point : hiddenPointSprites) {
+        if (!box.intersectsRect(point->getBoundingBox())) continue;
+        parkArrow(0);
+        playSfx("hair trimmer.mp3");
+        if (!point->isVisible()) continue;
+        addRunOutParticles("eyebrow_pra.plist", bodyLayer, brush->getPosition(), 0.7f, kParticleZ);
+        point->setVisible(false);
+    }
+}
+
+bool Phase9_HeadSurgery2::Check_Hidden_Points() const {
+    return std::none_of(hiddenPointSprites.begin(), hiddenPointSprites.end(),
+                        [](const engine::Sprite* p) { return p->isVisible(); });
+}
+
+// The last point is cut: the rest of the hair goes at once and the trimmer's sprite goes home.
+void Phase9_HeadSurgery2::finishHairCut() {
+    showSettings();
+    toolInHand = 0;
+    toolNo = kTrimmer;
+    hairCanvas->clear(0, 0, 0, 0);
+    trimmerSprite->stopAllActions();
+    trimmerSprite->runAction(seq(delay(1), moveTo(0.5, panelHome), moveTo(1, {W() / 2, 0}),
+                                 engine::Place::create({kParkedFar, kParkedFar})));
+    ToolComplete();
+}
+
+// ---------------------------------------------------------------- steps, injection to drill
+
+void Phase9_HeadSurgery2::placeInjection() {
+    if (!tipMeets(toolTarget)) return;
+    parkArrow(0);
+    engine::Sprite* injection = panelTools[kInjection];
+    injection->setPosition(bodyToPanel(toolTarget->getPosition()) +
+                           Vec2{toolSize(kInjection).width / 2, 0});
+    injection->setOpacity(kPlaced);
+    toolInHand = 0;
+    holdTouchOFF(1);
+    showSettings();
+    openSubPanel();
+}
+
+void Phase9_HeadSurgery2::pour(int t) {
+    if (!tipMeets(toolTarget)) return;
+    showSettings();
+    parkArrow(0);
+    engine::Sprite* bottle = panelTools[t];
+    bottle->setPosition(kBottlePours.x * designX(), kBottlePours.y * designY());
+    bottle->setOpacity(kPlaced);
+    bottle->runAction(seq(rotateTo(0.7, -85), call(&PanelToolScene::startParticles),
+                          moveBy(2.5, {0, 10 * designY()}), call(&PanelToolScene::stopParticles),
+                          rotateTo(0.5, 0)));
+    bottle->runAction(seq(delay(0.7), SoundAction::create("liquid Drop.mp3", 2.7f)));
+    float full = meanDesignScale();
+    if (t == kGel) {
+        liquidPool->setTexture("P3_liquid_2.png");
+        liquidPool->setScale(0);
+        liquidPool->setPosition(liquidPool->getPosition() + Vec2{10 * designX(), 25 * designY()});
+        full *= 0.7f;
+    }
+    liquidPool->runAction(
+        seq(delay(1), fadeTo(0.1, 255), scaleTo(2.5, full, full), callToolComplete()));
+    toolNo = t;
+    toolInHand = 0;
+    holdTouchOFF(4);
+}
+
+void Phase9_HeadSurgery2::rub(int t) {
+    if (!tipMeets(toolTarget)) return;
+    parkArrow(0);
+    hint->HideRoundHint1();
+    if (liquidPool->getOpacity() > 9) {
+        playSfx("cotton rub.mp3");
+        engine::Sprite* soak = toolOverlays[t];
+        soak->setOpacity(static_cast<uint8_t>(std::min(255, soak->getOpacity() + 5)));
+        liquidPool->setOpacity(static_cast<uint8_t>(liquidPool->getOpacity() - 5));
+        if (liquidPool->getOpacity() <= 15) {
+            soak->setOpacity(255);
+            liquidPool->setOpacity(0);
+            liquidPool->setScale(designX(), designY());
+            toolNo = t;
+            toolInHand = 0;
+            ToolComplete();
+        } else {
+            // The liquid spreads while it is rubbed.
+            bool spread =
+                liquidPool->getScaleX() >= designX() && liquidPool->getScaleY() >= designY();
+            if (!spread && liquidPool->numberOfRunningActions() == 0)
+                liquidPool->runAction(
+                    scaleTo(0.5, liquidPool->getScaleX() + 0.05f, liquidPool->getScaleY() + 0.05f));
+        }
+    }
+    if (t == kGelCotton && liquidPool->getOpacity() == 0 && !levelEnded) {
+        levelEnded = true;
+        unschedule(&PanelToolScene::ToolComplete);
+        scheduleOnce(&Phase9_HeadSurgery2::ViewComplete, 2);
+    }
+}
+
+// A line drawn in a move is counted from the next move on.
+void Phase9_HeadSurgery2::drawLines() {
+    int drawn = 0;
+    for (int i = 1; i <= kMarkerLines; ++i) drawn += markerLines[i]->getOpacity() == 255;
+    if (drawn == kMarkerLines) {
+        panelTools[kMarker]->setTexture("Panel_Marker.png");
+        toolNo = kMarker;
+        toolInHand = 0;
+        ToolComplete();
+        holdTouchOFF(2);
+        return;
+    }
+    for (int i = 0; i < kMarkerLines; ++i) {
+        engine::Sprite* line = markerLines[i + 1];
+        if (line->getOpacity() == 255) continue;
+        if (!layerDummy->getBoundingBox().intersectsRect(guideArrows[i]->getBoundingBox()))
+            continue;
+        audio().playEffect("Marker pen.mp3");
+        parkArrow(i);
+        line->setOpacity(255);
+        line->setScaleX(0);
+        line->runAction(easeBackOut(scaleTo(0.5, designX(), designY())));
+    }
+}
+
+// A cutter set on the first marker line waits top left; from now on touches on it are taps.
+void Phase9_HeadSurgery2::placeCutter(int t) {
+    if (!tipMeets(toolTarget)) return;
+    engine::Sprite* cutter = panelTools[t];
+    engine::Size size = toolSize(t);
+    parkArrow(0);
+    cutter->setPosition(bodyToPanel(toolTarget->getPosition()) + Vec2{size.width / 2 - 130, 0});
+    toolInHand = 0;
+    holdTouchOFF(1);
+    cutterPlaced = true;
+    showSettings();
+    if (t == kFirstCutter) {
+        cutter->setOpacity(kPlaced);
+        openSubPanel();
+    } else {
+        hint->OneWayHintAnimation(1, kCutHintFrom.x, kCutHintFrom.y, kCutHintTo.x, kCutHintTo.y,
+                                  100000, 1);
+    }
+    cutter->setPosition(kCutterWaits.x * designX() + size.width / 2,
+                        kCutterWaits.y * designY() - size.height / 2);
+    toolTarget->setPosition(kParkedFar, kParkedFar);
+}
+
+void Phase9_HeadSurgery2::cutTap(int t) {
+    engine::Sprite* cutter = panelTools[t];
+    toolInHand = 0;
+    if (stepCounter >= kCutLines) return;
+    ++stepCounter;
+    engine::debugLog("TapCounter = %d ", stepCounter);
+    holdTouchOFF(0.6f);
+    addRunOutParticles(kFountain, cutter, {30, cutter->getContentSize().height - 220}, 0.5f, -1);
+    const CutTap& tap = kCutPath[stepCounter - 1];
+    runAction(seq(delay(stepCounter == kCutLines ? 0.2 : 0.1),
+                  SoundAction::create("liquid suck.mp3", 3)));
+    auto leg = [this](const CutLeg& l) {
+        return moveTo(l.seconds, {l.to.x * designX(), l.to.y * designY()});
+    };
+    if (tap.legCount == 3)
+        cutter->runAction(seq(leg(tap.legs[0]), leg(tap.legs[1]), leg(tap.legs[2])));
+    else
+        cutter->runAction(seq(leg(tap.legs[0]), leg(tap.legs[1])));
+    engine::ProgressTimer* line = cutLines[stepCounter];
+    float done = line->getPercentage();
+    line->runAction(
+        seq(delay(tap.lineDelay), engine::ProgressFromTo::create(0.5, done, done + 100)));
+    if (tap.hasHint)
+        hint->OneWayHintAnimation(1, tap.hintFrom.x, tap.hintFrom.y, tap.hintTo.x, tap.hintTo.y,
+                                  100000, 1);
+    if (stepCounter < kCutLines) return;
+
+    // The fourth tap closes the loop.
+    toolNo = t;
+    scheduleOnce(&PanelToolScene::ToolComplete, 0.6);
+    cutterPlaced = false;
+    stepCounter = 0;
+    if (t == kFirstCutter) {
+        skinFlap->runAction(seq(delay(0.5), fadeTo(0, 255),
+                                engine::Animate::create(engine::Animation::createWithFiles(
+                                    {"SkinPart1.png", "SkinPart2.png"}, 1))));
+        for (int i = 1; i <= kMarkerLines; ++i)
+            markerLines[i]->runAction(seq(delay(0.5), fadeTo(0, 0)));
+    } else {
+        innerFlap->runAction(seq(delay(0.5), fadeTo(0, 255),
+                                 engine::Animate::create(engine::Animation::createWithFiles(
+                                     {"SkinPart1.png", "Cut_part2.png"}, 1))));
+        brainPiece->setOpacity(255);
+        for (int i = 1; i <= kCutLines; ++i) cutLines[i]->runAction(seq(delay(0.5), fadeTo(0, 0)));
+    }
+}
+
+// The scissors close on the flap and carry it away; the member follows the flap they carry.
+void Phase9_HeadSurgery2::lift(int t) {
+    if (!tipMeets(toolTarget)) return;
+    bool first = t == kFirstScissors;
+    engine::Sprite* scissors = panelTools[t];
+    parkArrow(0);
+    scissors->runAction(moveTo(0.3, bodyToPanel(toolTarget->getPosition()) + Vec2{-50, -250}));
+    toolNo = t;
+    toolInHand = 0;
+    scissors->setOpacity(kPlaced);
+    scissors->setTexture("V3_Scissor_close.png");
+    engine::Size size = scissors->getContentSize();
+    engine::Sprite*& flap = first ? skinFlap : innerFlap;
+    flap->removeFromParent();
+    flap = engine::Sprite::create(first ? "SkinPart2.png" : "Cut_part2.png");
+    flap->setPosition(size.width / 2, size.height - (first ? 13 : 70));
+    scissors->addChild(flap, -1);
+    if (first) {
+        innerFlap->setOpacity(255);
+        for (int i = 1; i <= kCutLines; ++i) {
+            cutLines[i]->setPercentage(0);
+            bodyLayer->reorderChild(cutLines[i], 51);
+        }
+    } else {
+        brainPiece->setOpacity(255);
+    }
+    ToolComplete();
+}
+
+void Phase9_HeadSurgery2::placeDrill() {
+    if (isDrillStart || !tipMeets(toolTarget)) return;
+    engine::Sprite* drill = panelTools[kDrill];
+    parkArrow(0);
+    toolNo = kDrill;
+    toolInHand = 0;
+    drill->setAnchorPoint({0.02f, 0.75f});
+    drill->setPosition(bodyToPanel(toolTarget->getPosition()) + Vec2{-10, -20});
+    isDrillStart = true;
+    hint->OneWayHintAnimation(1, 189.43f, 670.64f, 676.58f, 695.71f, 100000, 1);
+    showSettings();
+    stepCounter = 0;
+}
+
+// Three taps drill along the three paths; a tap after the third does nothing.
+void Phase9_HeadSurgery2::drillTap() {
+    toolInHand = 0;
+    if (stepCounter >= kDrillLines) return;
+    engine::Sprite* drill = panelTools[kDrill];
+    ++stepCounter;
+    engine::debugLog("TapCounter = %d ", stepCounter);
+    holdTouchOFF(0.6f);
+    addRunOutParticles(kFountain, drill, {20, drill->getContentSize().height - 40}, 0.5f, 5);
+    audio().playEffect("Drill Cutter.mp3");
+
+    const DrillTap& tap = kDrillTaps[stepCounter - 1];
+    const std::vector<Vec2>& path = kDrillPaths[stepCounter - 1];
+    auto* points = engine::PointArray::create(path.size());
+    for (const Vec2& p : path) points->addControlPoint({p.x * designX(), p.y * designY()});
+    engine::FiniteTimeAction* turn =
+        stepCounter == 1 ? static_cast<engine::FiniteTimeAction*>(rotateTo(0.5, tap.turn))
+                         : engine::RotateBy::create(0.5, tap.turn);
+    drill->runAction(spawn(engine::CardinalSplineTo::create(0.5, points, 0), turn));
+    drillLines[stepCounter]->runAction(engine::ProgressFromTo::create(tap.lineSeconds, 0, 100));
+    if (tap.hasHint)
+        hint->OneWayHintAnimation(1, tap.hintFrom.x, tap.hintFrom.y, tap.hintTo.x, tap.hintTo.y,
+                                  100000, 1);
+    if (stepCounter < kDrillLines) return;
+
+    // The skull is open: the small injuries show and the opening heals to its skin.
+    scheduleOnce(&Phase9_HeadSurgery2::OriginalAnchorPoint, 1.8);
+    toolNo = kDrill;
+    scheduleOnce(&PanelToolScene::ToolComplete, 0.8);
+    for (int i = 1; i <= 2; ++i) smallInjuries[i]->runAction(seq(delay(2.2), fadeTo(0, 255)));
+    brainPiece->runAction(
+        seq(delay(1.8), engine::Animate::create(engine::Animation::createWithFiles(
+                            {"ProblemPart1.png", "Stichskin.png"}, 0.4))));
+}
+
+void Phase9_HeadSurgery2::OriginalAnchorPoint(float) {
+    panelTools[kDrill]->setRotation(0);
+    panelTools[kDrill]->setAnchorPoint({0.5f, 0});
+}
+
+// ---------------------------------------------------------------- spray, laser, plate, screws
+
+void Phase9_HeadSurgery2::spray() {
+    if (!tipMeets(toolTarget)) return;
+    engine::Sprite* can = panelTools[kSpray];
+    parkArrow(0);
+    holdTouchOFF(3);
+    toolNo = kSpray;
+    toolInHand = 0;
+    can->setPosition(kSprayStands.x * designX(), kSprayStands.y * designY());
+    playSfx("spray.mp3");
+    engine::ParticleSystem* mist = addRunOutParticles("SprayBottle.plist", can, {45, 250}, 1, 5);
+    mist->setDuration(0.7);
+    smallInjuries[2]->runAction(engine::Animate::create(engine::Animation::createWithFiles(
+        {"V9_Smallinjury2.png", "V9_Smallinjury3.png", "V9_Smallinjury4.png"}, 0.4)));
+    scheduleOnce(&PanelToolScene::ToolComplete, 1.5);
+}
+
+void Phase9_HeadSurgery2::laser() {
+    if (!tipMeets(toolTarget)) return;
+    parkArrow(0);
+    holdTouchOFF(3);
+    toolNo = kLaser;
+    toolInHand = 0;
+    laserSprite->stopAllActions();
+    laserSprite->setPosition(kLaserBeamsAt.x * designX(), kLaserBeamsAt.y * designY());
+    panelTools[kLaser]->setPosition(kLaserToolAt.x * designX(), kLaserToolAt.y * designY());
+    playSfx("laser.mp3");
+    auto* beam = engine::Sprite::create("Lazerspary.png");
+    beam->setPosition(-20, 870);
+    laserSprite->addChild(beam);
+    beam->runAction(seq(delay(0.5), fadeTo(0, 0)));
+    smallInjuries[1]->runAction(scaleTo(1, 0, 0));
+    scheduleOnce(&Phase9_HeadSurgery2::ShowUpperStich, 1);
+    laserSprite->runAction(seq(delay(2), moveTo(0.5, panelHome), moveTo(1, {W() / 2, 0}),
+                               engine::Place::create({kParkedFar, kParkedFar})));
+    scheduleOnce(&PanelToolScene::ToolComplete, 1);
+}
+
+void Phase9_HeadSurgery2::ShowUpperStich(float) {
+    smallInjuries[2]->setTexture("Upperstich.png");
+}
+
+void Phase9_HeadSurgery2::placePlate() {
+    if (!tipMeets(toolTarget)) return;
+    checkAndPlayVocalOnce(kPlatePrompt, "LET'S CHOOSE YOUR FAVORITE COLOR .mp3");
+    parkArrow(0);
+    toolNo = kPlate;
+    toolInHand = 0;
+    panelTools[kPlate]->setPosition(kParkedFar, kParkedFar);
+    StichProcess();
+}
+
+// The plate on the head, its holes and rim, the plate designs in the sub-panel, and the six
+// screws waiting on the tool plate.
+void Phase9_HeadSurgery2::StichProcess() {
+    showSettings();
+    openSubPanel();
+    brainPiece->setTexture("StichBaseBlood.png");
+    brainPiece->setScale(designX(), designY());
+    brainPiece->setPosition(498.94f * designX(), 638.74f * designY());
+    headPlate = engine::Sprite::create("StichBase1.png");
+    headPlate->setPosition(488.94f * designX(), 628.74f * designY());
+    headPlate->setScale(0.91f * designX(), 0.9f * designY());
+    bodyLayer->addChild(headPlate, 48);
+    for (engine::Sprite* hole : plateHoles)
+        hole->runAction(scaleTo(0.3, 0.9f * designX(), 0.9f * designY()));
+    for (int i = 1; i < kPlateStitches; i += 2)
+        plateStitches[i]->runAction(scaleTo(0.3, designX(), designY()));
+    setSubPanelTexture(SubPanelPlate);
+    layOutPlateDesigns();
+
+    engine::Size plate = panelPlate->getContentSize();
+    const float kHomeX[] = {-240, -140, -50, 50, 140, 240};
+    for (int t = kFirstScrew; t <= kLastScrew; ++t) {
+        boltHomes[t] = {(plate.width / 2 + kHomeX[t - kFirstScrew]) * designX(),
+                        plate.height / 2 * designY()};
+        panelTools[t]->setPosition(boltHomes[t]);
+        panelTools[t]->setOpacity(kPickable);
+    }
+    toolInHand = 0;
+}
+
+// Four plates side by side; no paging.
+void Phase9_HeadSurgery2::layOutPlateDesigns() {
+    engine::Size strip = subPanelLayer->subPanelPlate->getContentSize();
+    const float kPlateX[] = {-230, -70, 70, 230};
+    for (int d = 1; d <= 4; ++d)
+        subPanelLayer->designButtons[d]->setPosition(strip.width / 2 + kPlateX[d - 1],
+                                                     strip.height / 2);
+    subPanelLayer->previousButton->setPosition(kParkedFar, kParkedFar);
+    subPanelLayer->nextButton->setPosition(kParkedFar, kParkedFar);
+}
+
+void Phase9_HeadSurgery2::placeScrew(int t) {
+    engine::Sprite* screw = panelTools[t];
+    for (int i = 0; i < kHoles; ++i) {
+        engine::Sprite* hole = plateHoles[i];
+        if (hole->getOpacity() != 255 || !tipMeets(hole)) continue;
+        audio().playEffect("bolt put.mp3");
+        showSettings();
+        for (int a = 0; a < kHoles; ++a) parkArrow(a);
+        holdTouchOFF(0.6f);
+        layerDummy->setPosition(kParkedFar, kParkedFar);
+        hole->setOpacity(kPlaced);
+        panelLayer->reorderChild(screw, 1);
+        screw->setOpacity(kPlaced);
+        screw->setScale(0.8f * designX(), 0.8f * designY());
+        screw->setAnchorPoint({0.5f, 0.5f});
+        screw->setPosition(hole->getPosition());
+        particles->ResetParticle(false, hole->getPosition(), 0.01f, true);
+        hint->OneWayHintAnimation(0.1f, kPickHintStartX, kPickHintStartY, hintTargets[t].x,
+                                  hintTargets[t].y, 100000, 1);
+        toolNo = t;
+        toolInHand = 0;
+        break;
+    }
+    int placed = 0;
+    for (int s = kFirstScrew; s <= kLastScrew; ++s) {
+        if (panelTools[s]->getOpacity() != kPlaced) continue;
+        engine::debugLog("x = %d", ++placed);
+    }
+    if (placed < kHoles) return;
+
+    // All six in: the plate leaves, the machine comes, and each hole now belongs to its screw.
+    hint->HideHint();
+    panelPlate->runAction(seq(delay(1.8), moveTo(0.5, {W() / 2, kBelowScreen * designY()}),
+                              callSetPanelTool(kScrewMachine)));
+    for (int i = 0; i < kHoles; ++i) {
+        plateHoles[i]->setPosition(panelTools[kFirstScrew + i]->getPosition());
+        plateHoles[i]->setOpacity(kPlaced);
+    }
+}
+
+void Phase9_HeadSurgery2::turnScrew() {
+    engine::Sprite* machine = panelTools[kScrewMachine];
+    for (int i = 0; i < kHoles; ++i) {
+        engine::Sprite* screw = panelTools[kFirstScrew + i];
+        if (plateHoles[i]->getOpacity() != kPlaced || !tipMeets(screw)) continue;
+        for (int a = 0; a < kHoles; ++a) guideArrows[a]->setPosition(kParkedFar, kParkedFar);
+        holdTouchOFF(1.7f);
+        layerDummy->setPosition(kParkedFar, kParkedFar);
+        plateHoles[i]->setOpacity(255);
+        SkrewMachineAnimation();
+        screw->runAction(engine::Repeat::create(engine::RotateBy::create(0.3, 360), 2));
+        particles->ResetParticle(false, screw->getPosition(), 0.3f, true);
+        machine->setPosition(screw->getPosition() + kMachineBesideScrew);
+        toolNo = kScrewMachine;
+        toolInHand = 0;
+        scheduleOnce(&Phase9_HeadSurgery2::machineGoesHome, 0.7);
+        break;
+    }
+    int turned = 0;
+    for (engine::Sprite* hole : plateHoles) {
+        if (hole->getOpacity() != 255) continue;
+        engine::debugLog("x = %d", ++turned);
+    }
+    if (turned < kHoles) return;
+    toolNo = kScrewMachine;
+    toolInHand = 0;
+    unschedule(&Phase9_HeadSurgery2::machineGoesHome);
+    scheduleOnce(&PanelToolScene::ToolComplete, 0.6);
+}
+
+void Phase9_HeadSurgery2::SkrewMachineAnimation() {
+    engine::Sprite* machine = panelTools[kScrewMachine];
+    machine->runAction(engine::Animate::create(
+        engine::Animation::createWithFiles({"P4_Drill_2.png", "P4_Drill_3.png", "P4_Drill_2.png",
+                                            "P4_Drill_3.png", "P4_Drill_2.png", "P4_Drill_1.png"},
+                                           0.1)));
+    machine->runAction(SoundAction::create("drill.mp3", 0.7f));
+}
+
+void Phase9_HeadSurgery2::machineGoesHome(float) {
+    toolNo = kScrewMachine;
+    touchEndAction();
+}
+
+// ---------------------------------------------------------------- needle
+
+void Phase9_HeadSurgery2::stitch() {
+    engine::Sprite* needle = panelTools[kNeedle];
+    for (int i = 1; i <= kStitches; ++i) {
+        engine::Sprite* point = stitchPoints[i];
+        if (!tipMeets(point) || point->getOpacity() != 0) continue;
+        if (progressBar->numberOfRunningActions() > 0) continue;
+        checkAndPlayVocalOnce(kStitchPrompt, "STITCH IT PROPERLY.mp3");
+        float done = progressBar->getPercentage();
+        progressBar->runAction(engine::ProgressFromTo::create(0.1, done, done + 2));
+        audio().playEffect("stitches.mp3");
+        parkArrow(i - 1);
+        if (needle->numberOfRunningActions() == 0)
+            needle->runAction(seq(rotateTo(0.1, 20), rotateTo(0.1, 0)));
+        point->setOpacity(255);
+        point->setScale(0);
+        point->runAction(easeBackOut(scaleTo(0.5, designX(), designY())));
+        addRunOutParticles(kFountain, bodyLayer, point->getPosition(), 0.5f, kParticleZ);
+    }
+    // Counted once per move, so the step completes once.
+    int stitched = 0;
+    for (int i = 1; i <= kStitches; ++i) stitched += stitchPoints[i]->getOpacity() == 255;
+    if (stitched < kStitches) return;
+    stopRedEffect();
+    progressBar->stopAllActions();
+    progressBar->runAction(engine::ProgressFromTo::create(0.1, progressBar->getPercentage(), 100));
+    toolNo = kNeedle;
+    toolInHand = 0;
+    ToolComplete();
+    progressBarFrame->runAction(easeBackIn(moveTo(0.7, {W() / 2, H() + 80 * designY()})));
+}
+
+// ---------------------------------------------------------------- releases and completions
+
+// The trimmer, the needle, the laser and the screws have homes of their own; the trimmer and
+// the laser come back to their size once home, while their working sprites leave.
+void Phase9_HeadSurgery2::sendHome(int t) {
+    engine::Sprite* tool = panelTools[t];
+    auto goHome = [&](Vec2 to, bool sound) {
+        tool->stopAllActions();
+        if (sound)
+            tool->runAction(seq(moveTo(kHomeSeconds, to), ZorderChange::create(kToolZ),
+                                call(&PanelToolScene::toolPutSFX)));
+        else
+            tool->runAction(seq(moveTo(kHomeSeconds, to), ZorderChange::create(kToolZ)));
+    };
+    auto backToSize = [&] { tool->runAction(seq(delay(0.5), scaleTo(0, designX(), designY()))); };
+    auto parkWorkingSprite = [&](engine::Sprite* sprite) {
+        sprite->stopAllActions();
+        sprite->runAction(
+            seq(moveTo(kHomeSeconds, panelHome), engine::Place::create({kParkedFar, kParkedFar})));
+    };
+    if (t == kTrimmer) {
+        PanelToolScene::sendHome(t);
+        backToSize();
+        parkWorkingSprite(trimmerSprite);
+    } else if (t == kLaser) {
+        goHome({W() / 2, kLaserHomeY * designY()}, true);
+        backToSize();
+        parkWorkingSprite(laserSprite);
+    } else if (t == kNeedle) {
+        goHome({W() / 2, kNeedleHomeY * designY()}, true);
+    } else if (isScrew(t)) {
+        goHome(boltHomes[t], false);
+    } else {
+        PanelToolScene::sendHome(t);
+    }
+    tool->setOpacity(kPickable);
+}
+
+void Phase9_HeadSurgery2::onRelease(int t) {
+    if (!isTool(t)) return;
+    engine::Sprite* tool = panelTools[t];
+    switch (t) {
+        case kInjection:
+        case kIodine:
+        case kCotton:
+        case kGelCotton:
+            if (toolState[t] == 0) ViewZoomOut();
+            break;
+        case kMarker:
+            tool->setTexture("Panel_Marker.png");
+            tool->setScaleX(designX());
+            break;
+        case kFirstCutter:
+            if (toolState[t] == 0) {
+                tool->setScaleX(designX());
+                ViewZoomOut();
+            } else if (toolState[t] == 1) {
+                // On its cut the cutter goes back onto the target, blinking for the next tap.
+                hint->HideHint();
+                hint->BlinkHint(tool->getPosition() + Vec2{40, 50});
+                tool->stopAllActions();
+                if (toolShadows[t]) toolShadows[t]->stopAllActions();
+                Vec2 onCut =
+                    convertToNodeSpace(bodyLayer->convertToWorldSpace(toolTarget->getPosition())) +
+                    Vec2{toolSize(t).width / 2, 0};
+                tool->runAction(moveTo(0.5, onCut));
+            }
+            break;
+        case kSecondCutter:
+            if (toolState[t] == 0) tool->setScaleX(designX());
+            break;
+        default:
+            break;
+    }
+}
+
+void Phase9_HeadSurgery2::onComplete(int t) {
+    engine::debugLog(" toolNo = %d ", t);
+    switch (t) {
+        case kInjection:
+        case kIodine:
+        case kCotton:
+        case kGelCotton:
+            scheduleOnce(&PanelToolScene::ViewZoomOut, 1.5);
+            break;
+        case kFirstCutter:
+        case kSecondCutter:
+            panelTools[t]->setScaleX(designX());
+            break;
+        case kDrill:
+            for (int i = 1; i <= kDrillLines; ++i)
+                drillLines[i]->runAction(seq(delay(1), fadeTo(0, 0)));
+            break;
+        case kScrewMachine:
+            setRedEffect();
+            parkHeadPieces();
+            break;
+        default:
+            break;
+    }
+}
+
+// After the screws are turned the plate's pieces leave and the skin closes over it.
+void Phase9_HeadSurgery2::parkHeadPieces() {
+    Vec2 far{kParkedFar, kParkedFar};
+    for (engine::Sprite* s : plateStitches) s->setPosition(far);
+    for (engine::Sprite* s : plateHoles) s->setPosition(far);
+    for (int t = kFirstScrew; t <= kLastScrew; ++t) panelTools[t]->setPosition(far);
+    smallInjuries[1]->setPosition(far);
+    smallInjuries[2]->setPosition(far);
+    if (headPlate) headPlate->setPosition(far);
+    brainPiece->setTexture("LastSkin.png");
+    brainPiece->setScale(1.05f * designX(), 1.1f * designY());
+}
+
+// ---------------------------------------------------------------- the sub-panel
+
+void Phase9_HeadSurgery2::onDesign(int kind, int design) {
+    if (kind == SubPanelInjection + 1) {
+        panelTools[kInjection]->setTexture(numbered("InjectionOnBody%d.png", design));
+    } else if (kind == SubPanelCutter + 1) {
+        std::string picture = numbered("Use_Cutter_%d.png", design);
+        panelTools[kFirstCutter]->setTexture(picture);
+        panelTools[kSecondCutter]->setTexture(picture);
+    } else if (kind == SubPanelPlate + 1 && headPlate) {
+        headPlate->setTexture(numbered("StichBase%d.png", design));
+        particles->ResetParticle(false, headPlate->getPosition(), 0.01f, true);
+    }
+}
+
+void Phase9_HeadSurgery2::onSubPanelClose(int kind) {
+    if (kind == SubPanelInjection + 1) {
+        engine::Sprite* injection = panelTools[kInjection];
+        toolState[kInjection] = 1;
+        injection->setOpacity(kPickable);
+        hint->BlinkHint(injection->getPosition() + Vec2{30, 30});
+    } else if (kind == SubPanelCutter + 1) {
+        toolState[kFirstCutter] = 1;
+        panelTools[kFirstCutter]->setOpacity(kPickable);
+        stepCounter = 0;
+        hint->OneWayHintAnimation(1, kCutHintFrom.x, kCutHintFrom.y, kCutHintTo.x, kCutHintTo.y,
+                                  100000, 1);
+    } else if (kind == SubPanelPlate + 1) {
+        Vec2 to = hintTargets[kFirstScrew];
+        hint->OneWayHintAnimation(0.49f, kPickHintStartX, kPickHintStartY, to.x, to.y, 100000, 1);
+    }
+}
+
+// ---------------------------------------------------------------- the end
+
+void Phase9_HeadSurgery2::ViewComplete(float) {
+    settingPanel->isLevelComplete = true;
+    settingPanel->OpenSettingPanel();
+    particles->ResetParticle(true, {W() / 2, H() / 2}, 0.01f, true);
+    playVocal(kClosingPrompt);
+    panelPlate->stopAllActions();
+    panelPlate->runAction(seq(delay(0.5), moveTo(0.5, {W() / 2, kBelowScreen * designY()})));
+}

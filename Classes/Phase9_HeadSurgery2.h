@@ -1,0 +1,192 @@
+// Level 9, the second head operation, on the panel-tool frame. It opens with a hair cut (the
+// trimmer, tool 0, erases the hair in a canvas until a brush has met all 118 hidden points under
+// it), then injection, iodine, cotton, marker, two cuts and two scissors, the drill, spray,
+// laser, a head plate of a chosen design, six screws, the screw machine, needle, gel and cotton.
+//
+// Rules kept here:
+// - Tools 0 to 22; the trimmer is held as 25 (0 means no tool). After the spray (10) comes the
+//   laser (22), after the laser the plate (11), after the last cotton (21) the end value 300,
+//   which sends the plate away and writes no tool state.
+// - The whole setting-panel layer hides on every drag move with a tool held and shows again on
+//   a release, a completion and at a few step ends.
+// - The trimmer and the laser are replaced by working sprites while they are dragged; both
+//   tools stay at scale 0 on the plate until they are released.
+// - A hidden point counts as cut once its sprite is invisible; the brush is tested where its
+//   last stroke left it, 1-2 units short of the previous touch point.
+// - Cutters and the drill, once placed, take taps (picks that drag nothing): four cut taps,
+//   three drill taps; a tap after the third drill tap does nothing.
+// - Screws and holes carry their stage in their opacity: a screw 255 waiting, 254 in a hole; a
+//   hole 255 free, 254 holding an unturned screw, 255 again once turned. The sixth screw and the
+//   sixth turn finish their step in the move that makes them.
+// - The needle stitches at most one point per 0.1 s (while the bar fills) and counts the
+//   stitched points once per move; the end is scheduled once, 2 s after the last rub.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "PanelToolScene.h"
+#include "engine/ProgressTimer.h"
+#include "engine/RenderTexture.h"
+#include "engine/Sprite.h"
+
+namespace engine {
+class Scene;
+}  // namespace engine
+
+class SettingPanel;
+class HintAnimation;
+class ParticleSetup;
+
+// The scene's services; the scene owns them as children, these do not.
+extern SettingPanel* Setting9;
+extern HintAnimation* Hint9;
+extern ParticleSetup* particle9;
+
+class Phase9_HeadSurgery2 : public PanelToolScene {
+  public:
+    enum SubPanelFor3 { SubPanelInjection = 0, SubPanelCutter = 1, SubPanelPlate = 2 };
+
+    enum Tool {
+        kTrimmer = 0,
+        kInjection = 1,
+        kIodine = 2,
+        kCotton = 3,
+        kMarker = 4,
+        kFirstCutter = 5,
+        kFirstScissors = 6,
+        kSecondCutter = 7,
+        kSecondScissors = 8,
+        kDrill = 9,
+        kSpray = 10,
+        kPlate = 11,
+        kFirstScrew = 12,
+        kLastScrew = 17,
+        kScrewMachine = 18,
+        kNeedle = 19,
+        kGel = 20,
+        kGelCotton = 21,
+        kLaser = 22,
+        kEnd = 300,
+    };
+    static constexpr int kTrimmerInHand = 25;
+
+    static constexpr int kHiddenPoints = 118;
+    static constexpr int kMarkerLines = 15;
+    static constexpr int kCutLines = 4;
+    static constexpr int kDrillLines = 3;
+    static constexpr int kStitches = 45;
+    static constexpr int kPlateStitches = 31;
+    static constexpr int kHoles = 6;
+    // The hair cut's points, in build order (design units).
+    static const engine::Vec2 hiddenPointTable[kHiddenPoints];
+
+    // A new scene holding one new, built Phase9_HeadSurgery2.
+    static engine::Scene* scene() { return sceneOf<Phase9_HeadSurgery2>(); }
+    // Null when the build step fails.
+    static Phase9_HeadSurgery2* create() { return createOf<Phase9_HeadSurgery2>(); }
+    bool init() override;
+    ~Phase9_HeadSurgery2() override;
+    std::string getDescription() const override { return "Phase9_HeadSurgery2"; }
+
+    void ccTouchesMoved(const engine::TouchSet& touches) override;
+
+    // --- the level's own operations
+    void Arrange_Hidden_Points();
+    void InterSect_Hidden_Points(engine::Sprite* brush);
+    bool Check_Hidden_Points() const;
+    void StichProcess();
+    void SkrewMachineAnimation();
+    void OriginalAnchorPoint(float dt = 0);
+    void ShowUpperStich(float dt = 0);
+    void ViewComplete(float dt = 0);
+    // The screw machine's way home, 0.7 s after it turned a screw.
+    void machineGoesHome(float dt = 0);
+
+    // --- state (arrays numbered as the level numbers its pieces; index 0 unused where 1-based)
+    engine::Sprite* trimmerSprite = nullptr;
+    engine::Sprite* laserSprite = nullptr;
+    engine::RenderTexture* hairCanvas = nullptr;
+    engine::Sprite* hairBrush = nullptr;
+    std::vector<engine::Vec2> hiddenPoints;
+    std::vector<engine::Sprite*> hiddenPointSprites;
+    engine::Sprite* liquidPool = nullptr;
+    std::array<engine::Sprite*, kMarkerLines + 1> markerLines{};       // 1 to 15
+    std::array<engine::ProgressTimer*, kCutLines + 1> cutLines{};      // 1 to 4
+    std::array<engine::ProgressTimer*, kDrillLines + 1> drillLines{};  // 1 to 3
+    engine::Sprite* skinFlap = nullptr;
+    engine::Sprite* innerFlap = nullptr;
+    engine::Sprite* brainPiece = nullptr;
+    std::array<engine::Sprite*, 3> smallInjuries{};             // 1 and 2
+    std::array<engine::Sprite*, kStitches + 1> stitchPoints{};  // 1 to 45
+    std::array<engine::Sprite*, kPlateStitches> plateStitches{};
+    std::array<engine::Sprite*, kHoles> plateHoles{};
+    engine::Sprite* headPlate = nullptr;
+    std::array<engine::Vec2, kLastScrew + 1> boltHomes{};  // 12 to 17
+    bool cutterPlaced = false;
+    bool isDrillStart = false;
+    bool drillPickedOnce = false;
+    bool levelEnded = false;
+
+  protected:
+    friend class SurgeryScene;  // the factory calls the constructor
+    Phase9_HeadSurgery2();
+
+    Offer redirectOffer(int t) override;
+    void onOffer(int t) override;
+    engine::Vec2 customTargetPosition(int t) override;
+    void onPick(int t) override;
+    void onMove(int t) override;
+    void onRelease(int t) override;
+    void onComplete(int t) override;
+    void resetArrowsOnPick(int t) override;
+    void onToolDragged(int t) override;
+    void sendHome(int t) override;
+    int nextOffer(int t) override;
+    float zoomStep() const override;
+    void onDesign(int kind, int design) override;
+    void onSubPanelClose(int kind) override;
+    int codeOfTool(int t) const override { return t == kTrimmer ? kTrimmerInHand : t; }
+    int toolOfCode(int code) const override { return code == kTrimmerInHand ? kTrimmer : code; }
+
+  private:
+    void addBackdrop();
+    void addRedAlarm();
+    void addBodySprites();
+    void addHairCanvas();
+    void addCutAndDrillLines();
+    void addPlateSprites();
+    void addWorkingSprites();
+    void dressPanel();
+    void addHiddenPointSprites();
+
+    void cutHair(const engine::Touch* touch);
+    void finishHairCut();
+
+    void putArrowOnTarget();
+    void pickMarker();
+    void pickCutter(int t);
+    void pickDrill();
+    void pickScrew(int t);
+    void pickScrewMachine();
+    void pickNeedle();
+
+    void placeInjection();
+    void pour(int t);
+    void rub(int t);
+    void drawLines();
+    void placeCutter(int t);
+    void cutTap(int t);
+    void lift(int t);
+    void placeDrill();
+    void drillTap();
+    void spray();
+    void laser();
+    void placePlate();
+    void placeScrew(int t);
+    void turnScrew();
+    void stitch();
+
+    void layOutPlateDesigns();
+    void parkHeadPieces();
+};
