@@ -151,7 +151,7 @@ void PanelToolScene::CreatePanel() {
         if (!s.picture) continue;
         auto* tool = engine::Sprite::create(s.picture);
         tool->setAnchorPoint(s.anchor);
-        tool->setScale(designX(), designY());
+        tool->setScale(s.scale.x * designX(), s.scale.y * designY());
         tool->setOpacity(kParked);
         tool->setPosition(W() / 2, kBelowScreen * designY());
         panelLayer->addChild(tool, kToolZ);
@@ -173,7 +173,7 @@ void PanelToolScene::CreatePanel() {
         }
         if (s.emitter) {
             auto* emitter = engine::ParticleSystem::create(s.emitter);
-            emitter->setPosition(size.width / 2, size.height - kEmitterDrop);
+            emitter->setPosition(size.width / 2, size.height - s.emitterDrop);
             emitter->stopSystem();
             tool->addChild(emitter);
             pourEmitters[t] = emitter;
@@ -334,8 +334,8 @@ void PanelToolScene::ccTouchesBegan(const engine::TouchSet& touches) {
     bodyTapBeforeTools();
     pickFirstTool();
     bodyTapAfterTools();
-    // The late close comes last, so a tap that closes the strip does nothing else with the tool
-    // the close has just made ready.
+    // The late close comes last, so that a tap that closes the strip cannot also pick the tool
+    // that the close has just made pickable; it runs even when this touch picked a tool.
     if (!config.subPanelCloseBeforeLock) trySubPanelCloseByTap();
 }
 
@@ -396,9 +396,10 @@ void PanelToolScene::parkArrow(int i) {
 
 void PanelToolScene::touchBeganAction() {
     if (config.settingPolicy == SettingPolicy::Menu) hideSettings();
-    resetArrowsOnPick(toolOfCode(toolInHand));
+    int t = toolOfCode(toolInHand);
+    resetArrowsOnPick(t);
     hint->HideHint();
-    onPick(toolOfCode(toolInHand));
+    onPick(t);
 }
 
 void PanelToolScene::resetArrowsOnPick(int) {
@@ -411,12 +412,45 @@ void PanelToolScene::resetArrowsOnPick(int) {
     }
 }
 
+namespace {
+// The marker's arrow layout of the head levels: arrows 0-14 turned and bobbing in four groups.
+struct ArrowGroup {
+    int first, last;
+    float rotation;
+    Vec2 bob;
+};
+constexpr ArrowGroup kMarkerArrowGroups[] = {
+    {0, 3, 35, {20, 10}}, {4, 7, 105, {-7, 10}}, {8, 11, 195, {5, 20}}, {12, 14, 325, {25, -5}}};
+constexpr int kMarkerArrows = 15;
+}  // namespace
+
+void PanelToolScene::resetArrowsInPlace(bool markerLayout) {
+    for (size_t i = 0; i < guideArrows.size(); ++i) {
+        engine::Sprite* arrow = guideArrows[i];
+        arrow->stopAllActions();
+        arrow->setOpacity(255);
+        if (!markerLayout) {
+            arrow->setRotation(0);
+            bobArrow(arrow);
+            continue;
+        }
+        if (static_cast<int>(i) >= kMarkerArrows) continue;
+        for (const ArrowGroup& group : kMarkerArrowGroups) {
+            if (static_cast<int>(i) < group.first || static_cast<int>(i) > group.last) continue;
+            arrow->setRotation(group.rotation);
+            arrow->runAction(engine::RepeatForever::create(
+                seq(moveBy(0.3, group.bob), moveBy(0.3, -group.bob))));
+        }
+    }
+}
+
 void PanelToolScene::ccTouchesMoved(const engine::TouchSet& touches) {
     if (touches.empty()) return;
     convertTouch(touches);
-    preDrag();
+    // The setting layer hides only while something is held: a drag with no tool leaves it.
+    if (toolInHand != 0 && config.settingPolicy == SettingPolicy::Layer) hideSettings();
+    if (preDrag()) return;
     if (toolInHand == 0) return;
-    if (config.settingPolicy == SettingPolicy::Layer) hideSettings();
     movePanelTools(panelTouch);
     moveLayerDummy(bodyTouch);
     touchMoveAction();
@@ -424,7 +458,11 @@ void PanelToolScene::ccTouchesMoved(const engine::TouchSet& touches) {
 
 void PanelToolScene::movePanelTools(Vec2 inPanel) {
     int t = toolOfCode(toolInHand);
-    if (!isTool(t)) return;
+    if (isTool(t)) followFinger(t, inPanel);
+    onToolDragged(t);
+}
+
+void PanelToolScene::followFinger(int t, Vec2 inPanel) {
     engine::Sprite* tool = panelTools[t];
     if (tool->getZOrder() != kHeldToolZ) panelLayer->reorderChild(tool, kHeldToolZ);
     int state = toolState[t];
@@ -434,7 +472,6 @@ void PanelToolScene::movePanelTools(Vec2 inPanel) {
         Vec2 offset = spec(t).dragOffset ? spec(t).dragOffset(s.width, s.height) : Vec2{};
         tool->setPosition(inPanel + offset);
     }
-    onToolDragged(t);
 }
 
 void PanelToolScene::moveLayerDummy(Vec2 inBody) {
@@ -444,8 +481,8 @@ void PanelToolScene::moveLayerDummy(Vec2 inBody) {
     engine::Size s = toolSize(t);
     if (spec(t).tipOffset) tip += spec(t).tipOffset(s.width, s.height);
     layerDummy->setPosition(tip);
-    if (spec(t).tipScale)
-        layerDummy->setScale(*spec(t).tipScale * designX(), *spec(t).tipScale * designY());
+    // A tool's tip size stays for the tools after it until one sets another.
+    if (spec(t).tipScale) layerDummy->setScale(*spec(t).tipScale);
 }
 
 void PanelToolScene::touchMoveAction() {
@@ -469,7 +506,7 @@ void PanelToolScene::ccTouchesEnded(const engine::TouchSet& touches) {
         if (toolInHand != 0) {
             toolNo = toolOfCode(toolInHand);
             toolInHand = 0;
-            touchEndAction();
+            touchEndAction(0);
         }
     }
     if (config.countsReleases)
@@ -480,7 +517,7 @@ void PanelToolScene::ccTouchesEnded(const engine::TouchSet& touches) {
     ++releaseCount;
 }
 
-void PanelToolScene::touchEndAction() {
+void PanelToolScene::touchEndAction(float) {
     int t = toolNo;
     showSettings();
     Vec2 hintEnd = static_cast<size_t>(t) < hintTargets.size() ? hintTargets[t] : Vec2{};
@@ -537,9 +574,8 @@ Vec2 PanelToolScene::burstPoint(int t) {
     return {s.burst->x * designX(), s.burst->y * designY()};
 }
 
-void PanelToolScene::levelComplete() {
-    hint->HideHint();
-    particles->ResetParticle(true, {0, 0}, 0.2f, true);
+void PanelToolScene::levelComplete(float burstDelay) {
+    particles->ResetParticle(true, {0, 0}, burstDelay, true);
     settingPanel->isLevelComplete = true;
     settingPanel->OpenSettingPanel();
 }

@@ -8,11 +8,14 @@
 // createBodyLayer, createGuideArrows, its body art with createTipAndTarget, createPanelLayer,
 // CreatePanel, setPanelTool(1), CreateSubPanel, setSubPanelTexture, finishBuild); and overrides
 // of the hooks (onPick, onMove, onRelease, onComplete, onOffer, redirectOffer, ...) for its
-// steps. scene() and create() come from SurgeryScene's sceneOf / createOf (see SurgeryScene.h).
-// Members keep one name each, level 1's: levels 6 and 7 call panelPlate `toolPlate`, panelHome
-// `toolHome`, bodyScale `normalBodyScale`, vocalId `promptSoundId`, sirenStarted `sirenPlayed`,
-// designPage `subPanelPage`, bodyTouch `bodyTouchPoint`, panelTouch `panelTouchPoint`; levels 4, 6
-// and 7 call stepCounter `TapCounter`.
+// steps. The head levels (3, 9) take the Layer setting policy, the late sub-panel close,
+// movesHideHints false and resetArrowsInPlace; their per-tool drag extras go in onToolDragged,
+// their own ways home in sendHome, tool 0's rise in raiseTool, the hair cut in preDrag. scene() and
+// create() come from SurgeryScene's sceneOf / createOf (see SurgeryScene.h). Members keep one name
+// each, level 1's: levels 6 and 7 call panelPlate `toolPlate`, panelHome `toolHome`, bodyScale
+// `normalBodyScale`, vocalId `promptSoundId`, sirenStarted `sirenPlayed`, designPage
+// `subPanelPage`, bodyTouch `bodyTouchPoint`, panelTouch `panelTouchPoint`; levels 4, 6 and 7 call
+// stepCounter `TapCounter`.
 //
 // Rules kept here:
 // - A tool's opacity is its state: 253 parked, 255 pickable, 254 placed or used. A pick needs
@@ -81,8 +84,9 @@ class PanelToolScene : public SurgeryScene {
         TargetAt targetAt = TargetAt::Point;
         engine::Vec2 targetPosition{};
         std::optional<engine::Vec2> burst{};  // ToolComplete's burst; none: the screen centre
-        // The tip's scale while this tool is dragged; it stays for the tools after it.
-        std::optional<float> tipScale{};
+        engine::Vec2 scale{1, 1};             // times the design scale (-1 in x: mirrored)
+        float emitterDrop = 25;               // the pour emitter's place below the tool's top
+        std::optional<float> tipScale{};      // layerDummy's scale while held; it then stays
     };
 
     // The guide arrows of a level.
@@ -111,7 +115,6 @@ class PanelToolScene : public SurgeryScene {
         ArrowStyle arrows{};
         double plateSoundDelay = 0.7;
         double completeDelay = 1;
-        float zoomStep = 0.08f;
         int releaseHintRepeats = 100000;
         bool subPanelCloseBeforeLock = true;
         SettingPolicy settingPolicy = SettingPolicy::Menu;
@@ -152,7 +155,8 @@ class PanelToolScene : public SurgeryScene {
     void setPanelTool(engine::Node* node, intptr_t data);
     void touchBeganAction();
     void touchMoveAction();
-    void touchEndAction();
+    // A release's tidy-up of tool toolNo; a timer call-back too (the levels that delay it).
+    void touchEndAction(float dt = 0);
     void movePanelTools(engine::Vec2 inPanel);
     void moveLayerDummy(engine::Vec2 inBody);
     void ToolComplete(float dt = 0);
@@ -163,8 +167,9 @@ class PanelToolScene : public SurgeryScene {
     void openSubPanel();
     // The sub-panel's OK and the tap above the strip: the tool is ready, the strip slides out.
     void closeSubPanel();
-    // The level-complete burst and the open setting panel; the closing prompt is the level's.
-    void levelComplete();
+    // The level-complete burst after burstDelay and the open setting panel; the closing prompt
+    // and the hint's end are the level's.
+    void levelComplete(float burstDelay);
 
     // --- geometry helpers
     bool isTool(int t) const;
@@ -228,22 +233,27 @@ class PanelToolScene : public SurgeryScene {
     virtual engine::Vec2 customTargetPosition(int t) { return spec(t).targetPosition; }
     // Taps on the body, before the tools are tried (level 1's wound and baby).
     virtual void bodyTapBeforeTools() {}
-    // Taps on the body after the tools were tried, before a late sub-panel close.
+    // Taps on the body after the tools (level 3's brain), before a late sub-panel close.
     virtual void bodyTapAfterTools() {}
-    // The guide arrows at a pick of tool t: stopped, shown and bobbing again.
-    virtual void resetArrowsOnPick(int t);
-    // Every drag move of tool t, whether or not the tool follows the finger.
-    virtual void onToolDragged(int t) { (void)t; }
-    // A released tool t goes back to the plate.
-    virtual void sendHome(int t);
     // A pick's own part (prompt, click, arrows, zoom, tap steps).
     virtual void onPick(int t) { (void)t; }
-    // A drag move before the tools (level 1's baby).
-    virtual void preDrag() {}
+    // A drag move before the tools (level 1's baby, level 9's hair cut); true when it took the
+    // move, which then goes no further.
+    virtual bool preDrag() { return false; }
     // The step tests of a drag move while bodyLayer is idle.
     virtual void onMove(int t) { (void)t; }
     // A release in the lock's first release, before the re-arm (level 1's baby).
     virtual void onLockedRelease() {}
+    // The arrows on a pick: by default each at the design scale, shown, turned as the style
+    // says and bobbing; resetArrowsInPlace is the head levels' way.
+    virtual void resetArrowsOnPick(int t);
+    // Every move of a held tool, after it followed the finger or not (mirroring, clamps).
+    virtual void onToolDragged(int t) { (void)t; }
+    // A released tool's way back to the plate, its actions already stopped: by default to its
+    // stand with the put sound.
+    virtual void sendHome(int t);
+    // Tool t rises to its stand and becomes pickable 3 s later.
+    virtual void raiseTool(int t);
     // A release's own tidy-up of tool t.
     virtual void onRelease(int t) { (void)t; }
     // A completion's own ending (zoom-outs, refills).
@@ -252,7 +262,6 @@ class PanelToolScene : public SurgeryScene {
     virtual void runCompletionSequence(int t);
     virtual int nextOffer(int t) { return t + 1; }
     virtual engine::Vec2 burstPoint(int t);
-    float zoomStep() const override { return config.zoomStep; }
     // A design tapped on the sub-panel of kind (1-based) dresses the tool on the body.
     virtual void onDesign(int kind, int design) {
         (void)kind;
@@ -282,14 +291,16 @@ class PanelToolScene : public SurgeryScene {
     void hideSettings();
     void dipPlate();
     void sendAwayParkedTools();
-    // Tool t rises to its stand and becomes pickable 3 s later.
-    void raiseTool(int t);
     void startPickHint(int t);
     void placeToolTarget(int t);
     void pickTool(int t);
     void throwCap(int t);
     void returnCap(int t, double delay);
     void parkArrow(int i);
+    // The head levels' arrows on a pick: each keeps its scale and is shown; with markerLayout
+    // arrows 0-14 turn and bob in the marker's four groups and the others stay still, else
+    // every arrow turns to 0 and bobs up and down.
+    void resetArrowsInPlace(bool markerLayout);
     void bobArrow(engine::Sprite* arrow);
     // A particle system that runs out and removes itself (fountains).
     engine::ParticleSystem* addRunOutParticles(const char* file, engine::Node* parent,
@@ -317,7 +328,6 @@ class PanelToolScene : public SurgeryScene {
     static constexpr float kParkedFar = 10000;
     static constexpr float kCapSinks = 540;
     static constexpr float kTipZoomShift = 25;
-    static constexpr float kEmitterDrop = 25;  // a pour emitter's drop below the bottle's top
     static constexpr double kPlateSeconds = 0.5;
     static constexpr double kStartInputDelay = 3;
     static constexpr double kReleaseRearm = 0.6;
@@ -335,6 +345,7 @@ class PanelToolScene : public SurgeryScene {
 
   private:
     void convertTouch(const engine::TouchSet& touches);
+    void followFinger(int t, engine::Vec2 inPanel);
     void trySubPanelCloseByTap();
     void pickFirstTool();
 };

@@ -211,6 +211,7 @@ const Vec2 kTongsPlacedBlink{40, -30};
 const Vec2 kScissorsOnCord{20, 20};
 const Vec2 kScissorsBlink{50, 0};
 constexpr double kPlateSoundDelay = 0.7;
+constexpr float kEndBurstDelay = 0.2f;
 
 // The hint hand's one-way paths: after `delay` s from one point to the other, `repeats` times.
 struct HintPath {
@@ -461,13 +462,14 @@ void Phase1_BabyBornView::tapBaby() {
     babyStage = kBabyLifted;
 }
 
-void Phase1_BabyBornView::preDrag() {
-    if (babyStage != kBabyLifted) return;
+bool Phase1_BabyBornView::preDrag() {
+    if (babyStage != kBabyLifted) return false;
     Vec2 finger = bodyTouch;
     if (isZoomed()) finger += Vec2{25, 25};
     layerDummy->setPosition(finger);
     babySkeleton->setPosition(bodyTouch - Vec2{0, 180});
     if (tipMeets(toolTarget)) layBabyOnMother();
+    return true;
 }
 
 void Phase1_BabyBornView::layBabyOnMother() {
@@ -478,7 +480,7 @@ void Phase1_BabyBornView::layBabyOnMother() {
                                            : "YOU DID A GREAT JOB WELL DONE .mp3");
     hint->HideHint();
     parkArrow(0);
-    levelComplete();
+    levelComplete(kEndBurstDelay);
     babyStage = kBabyLaid;
 
     auto* dim = engine::MenuItemImage::create("Common_Back_BG.png", "Common_Back_BG.png");

@@ -104,7 +104,7 @@ class Phase1_BabyBornView : public PanelToolScene {
     engine::Vec2 customTargetPosition(int t) override;
     void bodyTapBeforeTools() override;
     void onPick(int t) override;
-    void preDrag() override;
+    bool preDrag() override;
     void onMove(int t) override;
     void onLockedRelease() override;
     void onRelease(int t) override;

@@ -149,10 +149,11 @@ void SurgeryScene::setIsRub(float) {
 
 // ---------------------------------------------------------------- red alarm
 
-void SurgeryScene::createRedAlarm() {
+void SurgeryScene::createRedAlarm(uint8_t startOpacity) {
     redAlarm = engine::Sprite::create("Screen_Red.png");
     redAlarm->setPosition(W() / 2, H() / 2);
     redAlarm->setScale(designX(), designY());
+    redAlarm->setOpacity(startOpacity);
     addChild(redAlarm, kRedAlarmZ);
     setRedEffect();
 }

@@ -139,8 +139,9 @@ class SurgeryScene : public engine::Layer {
     // The setting panel at z; setUp: setSettingPanel(false, false, 1) now.
     bool addSettingPanel(int z, bool setUp);
     bool addHintAndParticles(int hintZ, int particlesZ);
-    // "Screen_Red.png" over the screen at z 5, pulsing, with the siren the first time.
-    void createRedAlarm();
+    // "Screen_Red.png" over the screen at z 5 from startOpacity (0 in levels 3, 4, 7 and 9),
+    // pulsing, with the siren the first time.
+    void createRedAlarm(uint8_t startOpacity = 255);
     // The bar frame parked above the top edge at z 10, its bar at 0 %.
     void createProgressBar();
     // bodyLayer at scene z 0, opening zoomed at 1.2 and settling to 1 between 1 s and 2 s.

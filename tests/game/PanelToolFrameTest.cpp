@@ -2,8 +2,15 @@
 // zooms in, is set on its target and opens the sub-panel, then is tapped to finish; and a capped
 // bottle rubbed on its target with a paced sound. Offer, pick, drag, hit, release, complete and
 // the end, the touch lock, prompts, the sub-panel's pages and the back key.
+//
+// The rules every level shares run as a table over three configurations of the frame: level 1's;
+// the head levels' (3, 9: the setting layer hidden on drags, the late sub-panel close, arrows on
+// the panel that keep their scale, a tool 0 held under another code, a tip scale, a mirrored
+// tool); and the limb levels' (6, 7: a later plate sound, a shorter completion, the setting
+// panel set up in the build, HideHint before the hints, designs parked at (1000, 0)).
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,33 +37,40 @@ Vec2 hangsLeft(float w, float h) {
     return {-w / 2, -h};
 }
 
+constexpr int kTrimmer = 0;  // the head configuration's tool 0, held under kTrimmerCode
 constexpr int kSyringe = 1;
 constexpr int kBottle = 2;
 constexpr int kEnd = 3;
+constexpr int kTrimmerCode = 25;
 constexpr int kRubsToFinish = 90;
+constexpr float kSyringeTipScale = 5;
 
-const PanelToolScene::ToolSpec kTools[] = {
-    {},
-    {.picture = "Panel_Injuction.png",
-     .shadow = "Panrl_Injuction_Shadow.png",
-     .dragOffset = hangsLeft,
-     .tipOffset = lowerLeft,
-     .hintTarget = Vec2{572.73f, 413.23f},
-     .targetScale = 5,
-     .targetPosition = {568.73f, 420.15f}},
-    {.picture = "Panel_Red_Bottal.png",
-     .shadow = "Panel_Bottal_Shadow.png",
-     .capKind = PanelToolScene::CapKind::Bottle,
-     .cap = "Panel_Bottal_Cap.png",
-     .capHome = {379.08f, 273.4f},
-     .hintTarget = Vec2{403.07f, 526.05f},
-     .targetScale = 20,
-     .targetPosition = {397.99f, 510.92f}},
-};
+using Spec = PanelToolScene::ToolSpec;
+using Frame = PanelToolScene::FrameConfig;
+
+const Spec kSyringeSpec{.picture = "Panel_Injuction.png",
+                        .shadow = "Panrl_Injuction_Shadow.png",
+                        .dragOffset = hangsLeft,
+                        .tipOffset = lowerLeft,
+                        .hintTarget = Vec2{572.73f, 413.23f},
+                        .targetScale = 5,
+                        .targetPosition = {568.73f, 420.15f}};
+const Spec kBottleSpec{.picture = "Panel_Red_Bottal.png",
+                       .shadow = "Panel_Bottal_Shadow.png",
+                       .capKind = PanelToolScene::CapKind::Bottle,
+                       .cap = "Panel_Bottal_Cap.png",
+                       .capHome = {379.08f, 273.4f},
+                       .hintTarget = Vec2{403.07f, 526.05f},
+                       .targetScale = 20,
+                       .targetPosition = {397.99f, 510.92f}};
+const Spec kEndSpec{.targetScale = 20, .targetPosition = {394.1f, 865.36f}};
+
+const Spec kTools[] = {{}, kSyringeSpec, kBottleSpec};
 const PanelToolScene::DesignKind kDesigns[] = {{"Panel_Injection_%d.png", 10}};
-const PanelToolScene::FrameConfig kFrame{
+
+const Frame kLevelOneFrame{
     .tools = kTools,
-    .end = {.targetScale = 20, .targetPosition = {394.1f, 865.36f}},
+    .end = kEndSpec,
     .designKinds = kDesigns,
     .lastTool = 2,
     .endTool = kEnd,
@@ -65,11 +79,72 @@ const PanelToolScene::FrameConfig kFrame{
     .screenName = "wardlark_FrameFixture",
 };
 
+Spec withTipScale(Spec spec, float tipScale) {
+    spec.tipScale = tipScale;
+    return spec;
+}
+Spec mirroredWithLowEmitter(Spec spec) {
+    spec.scale = {-1, 1};
+    spec.emitter = "RedLiquid.plist";
+    spec.emitterDrop = 40;
+    return spec;
+}
+const Spec kHeadTools[] = {
+    {.picture = "Panel_Marker.png", .hintTarget = Vec2{441, 649.67f}},
+    withTipScale(kSyringeSpec, kSyringeTipScale),
+    mirroredWithLowEmitter(kBottleSpec),
+};
+const Frame kHeadFrame{
+    .tools = kHeadTools,
+    .end = kEndSpec,
+    .designKinds = kDesigns,
+    .firstTool = 0,
+    .lastTool = 2,
+    .endTool = kEnd,
+    .panelLayerZ = 11,
+    .settingPanelZ = 10000000,
+    .arrows = {.count = 50, .onPanel = true, .z = 4, .anchor = {0.5f, 0}, .rotation = 0},
+    .subPanelCloseBeforeLock = false,
+    .settingPolicy = PanelToolScene::SettingPolicy::Layer,
+    .showPanelOnOffer = false,
+    .countsReleases = false,
+    .parksDesignsBesideFirstSlot = false,
+    .movesHideHints = false,
+    .openingPrompt = "LET'S PERFORM A HEAD SURGERY.mp3",
+    .screenName = "wardlark_FrameFixture",
+};
+
+const Frame kLimbFrame{
+    .tools = kTools,
+    .end = kEndSpec,
+    .designKinds = kDesigns,
+    .lastTool = 2,
+    .endTool = kEnd,
+    .plateSoundDelay = 0.8,
+    .completeDelay = 0.5,
+    .releaseHintRepeats = 10000000,
+    .settingPanelInBuild = true,
+    .parksDesignsBesideFirstSlot = false,
+    .hidesHintBeforeHints = true,
+    .openingPrompt = "LET'S PERFORM A SHOULDER SURGERY.mp3",
+    .screenName = "wardlark_FrameFixture",
+};
+
+// One configuration of the frame and what the fixture level does differently on it.
+struct Variant {
+    const char* name;
+    const Frame* frame;
+    bool headLevel;  // tool 0 held as 25, arrows kept in place on a pick
+};
+const Variant kLevelOne{"LevelOne", &kLevelOneFrame, false};
+const Variant kHead{"HeadLevels", &kHeadFrame, true};
+const Variant kLimb{"LimbLevels", &kLimbFrame, false};
+
 class TwoToolScene : public PanelToolScene {
   public:
-    static engine::Scene* scene() {
+    static engine::Scene* scene(const Variant& variant) {
         engine::Scene* s = BannerSqueeze::createScene();
-        auto* layer = new TwoToolScene();
+        auto* layer = new TwoToolScene(variant);
         layer->init();
         layer->autorelease();
         s->addChild(layer);
@@ -77,51 +152,81 @@ class TwoToolScene : public PanelToolScene {
     }
     bool init() override {
         if (!beginBuild()) return false;
-        createRedAlarm();
+        createRedAlarm(variant.headLevel ? 0 : 255);
         createProgressBar();
         fillHintTargets();
         createBodyLayer();
+        createPanelLayer();
         createGuideArrows();
         createTipAndTarget(5);
-        createPanelLayer();
         CreatePanel();
         setPanelTool(nullptr, kSyringe);
         CreateSubPanel();
         setSubPanelTexture(0);
-        return true;
+        return finishBuild();
     }
     std::string getDescription() const override { return "TwoToolScene"; }
+    using PanelToolScene::resetArrowsInPlace;
+    using PanelToolScene::sendPlateAway;
 
+    const Variant& variant;
     int rubs = 0;
     int ends = 0;
+    int afterToolTaps = 0;
+    std::vector<int> draggedTools;
+    std::vector<int> homesSent;
+    bool trimmerGoesHomeOwnWay = false;
+    bool consumeDrags = false;
 
   protected:
-    TwoToolScene() : PanelToolScene(kFrame) {}
+    explicit TwoToolScene(const Variant& v) : PanelToolScene(*v.frame), variant(v) {}
 
+    int codeOfTool(int t) const override {
+        return variant.headLevel && t == kTrimmer ? kTrimmerCode : t;
+    }
+    int toolOfCode(int code) const override {
+        return variant.headLevel && code == kTrimmerCode ? kTrimmer : code;
+    }
+    void resetArrowsOnPick(int t) override {
+        if (variant.headLevel)
+            resetArrowsInPlace(false);
+        else
+            PanelToolScene::resetArrowsOnPick(t);
+    }
     void onPick(int t) override {
         if (t == kSyringe && toolState[t] == 1) {
-            toolNo = t;
-            toolInHand = 0;
-            ToolComplete();
+            stepDone(t);
             return;
         }
         checkAndPlayVocalOnce(t, t == kSyringe ? "USE AN INJECTION .mp3" : "apply the iodine.mp3");
         if (t == kSyringe) ViewZoomIn();
     }
+    void bodyTapAfterTools() override { ++afterToolTaps; }
+    bool preDrag() override { return consumeDrags; }
+    // The head levels' tool 0 stands lower than the others.
+    void raiseTool(int t) override {
+        if (t != kTrimmer) return PanelToolScene::raiseTool(t);
+        panelTools[t]->runAction(seq(delay(1.5), easeBackIn(moveTo(0.5, {W() / 2, -10})), delay(1),
+                                     fadeTo(0, kPickable)));
+    }
+    void onToolDragged(int t) override { draggedTools.push_back(t); }
+    void sendHome(int t) override {
+        homesSent.push_back(t);
+        if (t == kTrimmer && trimmerGoesHomeOwnWay)
+            panelTools[t]->runAction(moveTo(0.5, {W() / 2, -10}));
+        else
+            PanelToolScene::sendHome(t);
+    }
     void onMove(int t) override {
         if (!tipMeets(toolTarget)) return;
         if (t == kSyringe && toolState[t] == 0) {
+            placeOnTarget(t);
             panelTools[t]->setOpacity(kPlaced);
-            toolInHand = 0;
-            holdTouchOFF(1);
             openSubPanel();
         } else if (t == kBottle) {
             playSfx("cotton rub.mp3");
             if (++rubs < kRubsToFinish) return;
-            toolNo = t;
-            toolInHand = 0;
-            ToolComplete();
-            holdTouchOFF(2);
+            stepDone(t, 2);
         }
     }
     void onRelease(int t) override {
@@ -137,10 +242,12 @@ class TwoToolScene : public PanelToolScene {
     void onOffer(int t) override {
         if (t != kEnd) return;
         ++ends;
-        levelComplete();
+        hint->HideHint();
+        levelComplete(variant.headLevel ? 0.01f : 0.2f);
     }
 };
 
+// The fixture on level 1's configuration; FrameRules below runs its cases over all three.
 class PanelToolFrameTest : public GameTest {
   protected:
     void SetUp() override {
@@ -155,7 +262,7 @@ class PanelToolFrameTest : public GameTest {
         GameTest::TearDown();
     }
     void start() {
-        runScene(TwoToolScene::scene());
+        runScene(TwoToolScene::scene(*variant));
         for (engine::Node* child : running()->getChildren())
             if (auto* l = dynamic_cast<TwoToolScene*>(child)) level = l;
         ASSERT_NE(level, nullptr);
@@ -182,15 +289,16 @@ class PanelToolFrameTest : public GameTest {
             return level->subPanelLayer->numberOfRunningActions() == 0 && !level->touchLock;
         }));
     }
-    // The bottle offered at once; the syringe sinks away.
-    void offerBottle() {
+    // Tool t offered at once; the syringe sinks away.
+    void offer(int t) {
         level->panelTools[kSyringe]->setOpacity(PanelToolScene::kParked);
-        level->setPanelTool(nullptr, kBottle);
+        level->setPanelTool(nullptr, t);
         ASSERT_TRUE(waitFor([&] {
-            return level->panelTools[kBottle]->getOpacity() == PanelToolScene::kPickable &&
+            return level->panelTools[t]->getOpacity() == PanelToolScene::kPickable &&
                    !level->touchLock;
         }));
     }
+    void offerBottle() { offer(kBottle); }
     bool subPanelIn() const { return level->subPanelLayer->getPositionX() == 0; }
     int count(const std::string& prefix) { return static_cast<int>(traceStarting(prefix).size()); }
     // The effect id of the first sound whose trace line starts with `prefix`.
@@ -200,6 +308,12 @@ class PanelToolFrameTest : public GameTest {
         return static_cast<unsigned>(
             std::stoul(lines.front().substr(lines.front().rfind(" id ") + 4)));
     }
+    // The time stamp of the first trace line whose body starts with `prefix`; -1 when none.
+    double timeOf(const std::string& prefix) {
+        auto lines = traceStarting(prefix);
+        return lines.empty() ? -1 : std::stod(lines.front());
+    }
+    double now() const { return engine::Director::getInstance()->getTime(); }
     // A fresh director for the next case of a table.
     void replay() {
         level = nullptr;
@@ -208,9 +322,19 @@ class PanelToolFrameTest : public GameTest {
         engine::Trace::instance().clear();
     }
 
+    const Variant* variant = &kLevelOne;
     TwoToolScene* level = nullptr;
     engine::RefPtr<TwoToolScene> kept;
     panel_tool_testing::Hand<TwoToolScene> hand{level};
+};
+
+// The shared rules, once per configuration.
+class FrameRules : public PanelToolFrameTest, public ::testing::WithParamInterface<const Variant*> {
+  protected:
+    void SetUp() override {
+        PanelToolFrameTest::SetUp();
+        variant = GetParam();
+    }
 };
 
 // ---------------------------------------------------------------- start and input gating
@@ -238,7 +362,7 @@ TEST_F(PanelToolFrameTest, WaitsForTheStoryThenTakesTouchThreeSecondsAfterItsPro
     EXPECT_EQ(level->toolInHand, kSyringe);
 }
 
-TEST_F(PanelToolFrameTest, PicksOnlyAToolAtOpacity255) {
+TEST_P(FrameRules, PicksOnlyAToolAtOpacity255) {
     startPlaying();
     struct Case {
         uint8_t opacity;
@@ -256,7 +380,7 @@ TEST_F(PanelToolFrameTest, PicksOnlyAToolAtOpacity255) {
     }
 }
 
-TEST_F(PanelToolFrameTest, OneTouchPicksOnlyTheLowestToolUnderTheFinger) {
+TEST_P(FrameRules, OneTouchPicksOnlyTheLowestToolUnderTheFinger) {
     startPlaying();
     // Both tools at 255 on the same spot; the syringe is set up to finish on a tap.
     level->toolState[kSyringe] = 1;
@@ -268,7 +392,7 @@ TEST_F(PanelToolFrameTest, OneTouchPicksOnlyTheLowestToolUnderTheFinger) {
     EXPECT_EQ(count("sound play apply the iodine.mp3"), 0);
 }
 
-TEST_F(PanelToolFrameTest, ReArmsPicksSixTenthsOfASecondAfterARelease) {
+TEST_P(FrameRules, ReArmsPicksSixTenthsOfASecondAfterARelease) {
     startPlaying();
     hand.down(hand.toolCentre(kSyringe));
     hand.up(hand.toolCentre(kSyringe));
@@ -284,7 +408,7 @@ TEST_F(PanelToolFrameTest, ReArmsPicksSixTenthsOfASecondAfterARelease) {
     EXPECT_EQ(level->toolInHand, kSyringe);
 }
 
-TEST_F(PanelToolFrameTest, HoldTouchOffReplacesAPendingReArm) {
+TEST_P(FrameRules, HoldTouchOffReplacesAPendingReArm) {
     struct Case {
         float hold;
         double stillLockedAt, freeAt;
@@ -305,7 +429,7 @@ TEST_F(PanelToolFrameTest, HoldTouchOffReplacesAPendingReArm) {
     }
 }
 
-TEST_F(PanelToolFrameTest, AReleaseAfterAStepThatHeldTheTouchLeavesTheToolWhereTheStepPutIt) {
+TEST_P(FrameRules, AReleaseAfterAStepThatHeldTheTouchLeavesTheToolWhereTheStepPutIt) {
     startPlaying();
     placeSyringe();
     Vec2 onBody = level->panelTools[kSyringe]->getPosition();
@@ -315,7 +439,7 @@ TEST_F(PanelToolFrameTest, AReleaseAfterAStepThatHeldTheTouchLeavesTheToolWhereT
 
 // ---------------------------------------------------------------- release without a hit
 
-TEST_F(PanelToolFrameTest, AReleaseWithoutAHitSendsTheToolHomeWithItsShadowCapAndHint) {
+TEST_P(FrameRules, AReleaseWithoutAHitSendsTheToolHomeWithItsShadowCapAndHint) {
     startPlaying();
     offerBottle();
     engine::Sprite* bottle = level->panelTools[kBottle];
@@ -345,7 +469,7 @@ TEST_F(PanelToolFrameTest, AReleaseWithoutAHitSendsTheToolHomeWithItsShadowCapAn
 
 // ---------------------------------------------------------------- the zoom gate
 
-TEST_F(PanelToolFrameTest, DragsWhileTheBodyZoomsMoveTheToolAndTipButTestNothing) {
+TEST_P(FrameRules, DragsWhileTheBodyZoomsMoveTheToolAndTipButTestNothing) {
     startPlaying();
     hand.down(hand.toolCentre(kSyringe));
     ASSERT_GT(level->bodyLayer->numberOfRunningActions(), 0u);
@@ -362,7 +486,7 @@ TEST_F(PanelToolFrameTest, DragsWhileTheBodyZoomsMoveTheToolAndTipButTestNothing
     EXPECT_EQ(level->panelTools[kSyringe]->getOpacity(), PanelToolScene::kPlaced);
 }
 
-TEST_F(PanelToolFrameTest, TheTipSits25FurtherRightAndUpWhileZoomed) {
+TEST_P(FrameRules, TheTipSits25FurtherRightAndUpWhileZoomed) {
     startPlaying();
     pickAndSettle(kSyringe);
     ASSERT_TRUE(level->isZoomed());
@@ -377,7 +501,7 @@ TEST_F(PanelToolFrameTest, TheTipSits25FurtherRightAndUpWhileZoomed) {
 
 // ---------------------------------------------------------------- the design sub-panel
 
-TEST_F(PanelToolFrameTest, SubPanelPagesHoldDesignsOneToNineAndDimButtonsDoNothing) {
+TEST_P(FrameRules, SubPanelPagesHoldDesignsOneToNineAndDimButtonsDoNothing) {
     startPlaying();
     placeSyringe();
     ASSERT_TRUE(subPanelIn());
@@ -408,7 +532,7 @@ TEST_F(PanelToolFrameTest, SubPanelPagesHoldDesignsOneToNineAndDimButtonsDoNothi
     EXPECT_FALSE(onSlot(10, 0) || onSlot(10, 1) || onSlot(10, 2));
 }
 
-TEST_F(PanelToolFrameTest, APageTurnBlocksEverySubPanelButtonForOneAndAHalfSeconds) {
+TEST_P(FrameRules, APageTurnBlocksEverySubPanelButtonForOneAndAHalfSeconds) {
     startPlaying();
     placeSyringe();
     hand.tap(centreOf(level->subPanelLayer->nextButton));
@@ -444,7 +568,7 @@ TEST_F(PanelToolFrameTest, ATapAboveTheStripClosesTheSubPanelLikeOkEvenWhileLock
     }
 }
 
-TEST_F(PanelToolFrameTest, OkMakesThePlacedToolPickableForItsTap) {
+TEST_P(FrameRules, OkMakesThePlacedToolPickableForItsTap) {
     startPlaying();
     placeSyringe();
     hand.tap(centreOf(level->subPanelLayer->okButton));
@@ -455,7 +579,7 @@ TEST_F(PanelToolFrameTest, OkMakesThePlacedToolPickableForItsTap) {
 
 // ---------------------------------------------------------------- prompts and paced effects
 
-TEST_F(PanelToolFrameTest, APromptPlaysOnceAndCutsTheOneBefore) {
+TEST_P(FrameRules, APromptPlaysOnceAndCutsTheOneBefore) {
     start();
     stepSeconds(3.02);  // the opening prompt still plays
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -470,7 +594,7 @@ TEST_F(PanelToolFrameTest, APromptPlaysOnceAndCutsTheOneBefore) {
                          "sound play USE AN INJECTION .mp3"}));
 }
 
-TEST_F(PanelToolFrameTest, RubbingOnEveryMoveSoundsAtMostOnceInHalfASecond) {
+TEST_P(FrameRules, RubbingOnEveryMoveSoundsAtMostOnceInHalfASecond) {
     startPlaying();
     offerBottle();
     hand.down(hand.toolCentre(kBottle));
@@ -508,7 +632,7 @@ TEST_F(PanelToolFrameTest, ACompletedToolGoesHomeAndTheNextIsPickableFiveSeconds
     EXPECT_EQ(level->panelTools[kSyringe]->getPositionY(), -600);
 }
 
-TEST_F(PanelToolFrameTest, TheEndValueCompletesTheLevelAndOpensTheSettingPanel) {
+TEST_P(FrameRules, TheEndValueCompletesTheLevelAndOpensTheSettingPanel) {
     startPlaying();
     level->toolNo = kBottle;
     level->ToolComplete();
@@ -521,7 +645,7 @@ TEST_F(PanelToolFrameTest, TheEndValueCompletesTheLevelAndOpensTheSettingPanel) 
 
 // ---------------------------------------------------------------- the back key
 
-TEST_F(PanelToolFrameTest, TheBackKeyIsIgnoredWhileAShareRuns) {
+TEST_P(FrameRules, TheBackKeyIsIgnoredWhileAShareRuns) {
     startPlaying();
     isSettingWorking = 1;
     engine::Director::getInstance()->queueBackKey();
@@ -530,7 +654,7 @@ TEST_F(PanelToolFrameTest, TheBackKeyIsIgnoredWhileAShareRuns) {
     EXPECT_TRUE(level->isKeypadEnabled());
 }
 
-TEST_F(PanelToolFrameTest, TheBackKeyLeavesMidStepAndNothingPendingFiresAfterwards) {
+TEST_P(FrameRules, TheBackKeyLeavesMidStepAndNothingPendingFiresAfterwards) {
     startPlaying();
     placeSyringe();
     hand.tap(centreOf(level->subPanelLayer->okButton));
@@ -551,5 +675,302 @@ TEST_F(PanelToolFrameTest, TheBackKeyLeavesMidStepAndNothingPendingFiresAfterwar
     stepSeconds(0.5);
     EXPECT_EQ(running()->getDescription(), "Level_Screen");
 }
+
+// ---------------------------------------------------------------- what the configurations change
+
+TEST_P(FrameRules, ATapAboveTheLineOnThePlacedToolOnlyClosesTheStrip) {
+    startPlaying();
+    placeSyringe();
+    Vec2 onBody = hand.toolCentre(kSyringe);
+    ASSERT_GT(onBody.y, 215);
+    hand.tap(onBody);
+    stepSeconds(0.6);
+    EXPECT_FALSE(subPanelIn());
+    EXPECT_EQ(level->toolState[kSyringe], 1) << "ready for its tap, not injected by this one";
+    EXPECT_EQ(level->toolInHand, 0);
+}
+
+TEST_P(FrameRules, ALockedTapAboveTheStripClosesItOnlyWithTheEarlyClose) {
+    startPlaying();
+    placeSyringe();
+    level->holdTouchOFF(5);
+    hand.tap({20, 600});
+    stepSeconds(0.6);
+    EXPECT_EQ(!subPanelIn(), variant->frame->subPanelCloseBeforeLock);
+}
+
+TEST_F(PanelToolFrameTest, TheLateCloseRunsAfterTheToolsEvenWhenATapPickedOne) {
+    variant = &kHead;
+    startPlaying();
+    placeSyringe();
+    engine::Sprite* bottle = level->panelTools[kBottle];
+    bottle->setPosition(150, 400);
+    bottle->setOpacity(PanelToolScene::kPickable);
+    int taps = level->afterToolTaps;
+    hand.down(hand.toolCentre(kBottle));
+    EXPECT_EQ(level->toolInHand, kBottle);
+    EXPECT_EQ(level->afterToolTaps, taps + 1) << "the taps after the tools ran before the close";
+    EXPECT_GT(level->subPanelLayer->numberOfRunningActions(), 0u) << "the strip slides out";
+    EXPECT_EQ(level->toolState[kSyringe], 1);
+}
+
+TEST_P(FrameRules, TheSettingLayerHidesOnADragOnlyWhileAToolIsHeld) {
+    startPlaying();
+    bool layerPolicy = variant->frame->settingPolicy == PanelToolScene::SettingPolicy::Layer;
+    hand.down({700, 700});
+    hand.move({650, 650});
+    EXPECT_TRUE(level->settingPanel->isVisible()) << "no tool held";
+    hand.up({650, 650});
+    stepSeconds(0.7);
+    pickAndSettle(kSyringe);
+    hand.move({300, 700});
+    EXPECT_EQ(level->settingPanel->isVisible(), !layerPolicy);
+    hand.up({300, 700});
+    EXPECT_TRUE(level->settingPanel->isVisible());
+}
+
+TEST_P(FrameRules, AnOfferShowsTheSettingPanelOnlyWhereTheConfigurationSaysSo) {
+    startPlaying();
+    // The head levels show the whole layer, the others the panel's buttons.
+    bool layerPolicy = variant->frame->settingPolicy == PanelToolScene::SettingPolicy::Layer;
+    auto shown = [&] {
+        return layerPolicy ? level->settingPanel->isVisible()
+                           : level->settingPanel->panelMenu->isVisible();
+    };
+    if (layerPolicy)
+        level->settingPanel->setVisible(false);
+    else
+        level->settingPanel->HideSettingPanel();
+    level->setPanelTool(nullptr, kBottle);
+    EXPECT_EQ(shown(), variant->frame->showPanelOnOffer);
+}
+
+TEST_P(FrameRules, ADragMoveHidesTheHintUnlessTheConfigurationKeepsIt) {
+    startPlaying();
+    pickAndSettle(kSyringe);
+    Vec2 blink{200, 300};
+    level->hint->BlinkHint(blink);
+    hand.move({300, 700});
+    EXPECT_EQ(level->hint->hintHand->getPosition() == blink, !variant->frame->movesHideHints);
+}
+
+TEST_P(FrameRules, AReleasesHintStartsFromAHiddenHandWhereTheConfigurationHidesItFirst) {
+    startPlaying();
+    hand.down(hand.toolCentre(kSyringe));
+    level->hint->BlinkHint({200, 300});
+    stepSeconds(0.5);  // the blink has faded in
+    ASSERT_GT(level->hint->hintHand->getOpacity(), 200);
+    hand.up(hand.toolCentre(kSyringe));
+    EXPECT_EQ(level->hint->hintHand->getOpacity() == 0, variant->frame->hidesHintBeforeHints);
+}
+
+TEST_P(FrameRules, APickKeepsTheArrowsScaleOnlyOnTheHeadLevels) {
+    startPlaying();
+    engine::Sprite* arrow = level->guideArrows[3];
+    arrow->setScale(0.5f);
+    hand.down(hand.toolCentre(kSyringe));
+    EXPECT_FLOAT_EQ(arrow->getScaleX(), variant->headLevel ? 0.5f : 1);
+    EXPECT_EQ(arrow->getOpacity(), 255);
+    EXPECT_EQ(arrow->getRotation(), variant->frame->arrows.rotation);
+    EXPECT_GT(arrow->numberOfRunningActions(), 0u) << "it bobs";
+}
+
+TEST_F(PanelToolFrameTest, TheMarkersArrowLayoutTurnsFifteenArrowsInFourGroups) {
+    variant = &kHead;
+    startPlaying();
+    level->resetArrowsInPlace(true);
+    struct Case {
+        int arrow;
+        float rotation;
+        bool bobs;
+    };
+    const Case kCases[] = {{0, 35, true},   {3, 35, true},   {4, 105, true}, {11, 195, true},
+                           {12, 325, true}, {14, 325, true}, {15, 0, false}, {49, 0, false}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.arrow);
+        engine::Sprite* arrow = level->guideArrows[c.arrow];
+        EXPECT_EQ(arrow->getRotation(), c.rotation);
+        EXPECT_EQ(arrow->numberOfRunningActions() > 0, c.bobs);
+        EXPECT_EQ(arrow->getOpacity(), 255);
+    }
+}
+
+TEST_P(FrameRules, ATipScaleStaysForTheToolsAfterIt) {
+    startPlaying();
+    float designScale = level->layerDummy->getScaleX();
+    pickAndSettle(kSyringe);
+    hand.move({300, 700});
+    hand.up({300, 700});
+    float expected = variant->headLevel ? kSyringeTipScale : designScale;
+    EXPECT_FLOAT_EQ(level->layerDummy->getScaleX(), expected);
+    offerBottle();
+    hand.down(hand.toolCentre(kBottle));
+    hand.move({300, 600});
+    EXPECT_FLOAT_EQ(level->layerDummy->getScaleX(), expected) << "the bottle sets none";
+}
+
+TEST_P(FrameRules, TheDragHookRunsOnEveryMoveAlsoWhenTheToolDoesNotFollow) {
+    startPlaying();
+    pickAndSettle(kSyringe);
+    level->toolState[kSyringe] = 1;  // the syringe follows in state 0 only
+    Vec2 stays = level->panelTools[kSyringe]->getPosition();
+    for (int i = 0; i < 3; ++i) hand.move({300.0f + i, 700});
+    EXPECT_EQ(level->draggedTools, (std::vector<int>{kSyringe, kSyringe, kSyringe}));
+    EXPECT_EQ(level->panelTools[kSyringe]->getPosition(), stays);
+}
+
+TEST_P(FrameRules, ADragThatPreDragTakesGoesNoFurther) {
+    startPlaying();
+    pickAndSettle(kSyringe);
+    level->consumeDrags = true;
+    Vec2 stays = level->panelTools[kSyringe]->getPosition();
+    Vec2 tip = level->layerDummy->getPosition();
+    hand.move({300, 700});
+    EXPECT_TRUE(level->draggedTools.empty());
+    EXPECT_EQ(level->panelTools[kSyringe]->getPosition(), stays);
+    EXPECT_EQ(level->layerDummy->getPosition(), tip);
+}
+
+TEST_F(PanelToolFrameTest, ToolZeroIsHeldUnderItsCodeAndGoesHomeByTheLevelsHook) {
+    variant = &kHead;
+    startPlaying();
+    level->trimmerGoesHomeOwnWay = true;
+    offer(kTrimmer);
+    EXPECT_EQ(level->panelTools[kTrimmer]->getPosition(), Vec2(384, -10)) << "raised its own way";
+    hand.down(hand.toolCentre(kTrimmer));
+    EXPECT_EQ(level->toolInHand, kTrimmerCode);
+    hand.move({300, 700});
+    EXPECT_EQ(level->draggedTools, std::vector<int>{kTrimmer});
+    int puts = count("sound play tool put in panel.mp3");
+    hand.up({300, 700});
+    EXPECT_EQ(level->homesSent, std::vector<int>{kTrimmer});
+    stepSeconds(0.6);
+    EXPECT_EQ(level->panelTools[kTrimmer]->getPosition(), Vec2(384, -10));
+    EXPECT_EQ(count("sound play tool put in panel.mp3"), puts) << "no put sound on its way";
+}
+
+TEST_P(FrameRules, TheReleaseTidyUpRunsAsATimerAndCanBeCancelled) {
+    startPlaying();
+    for (bool cancelled : {true, false}) {
+        SCOPED_TRACE(cancelled);
+        level->homesSent.clear();
+        level->toolNo = kSyringe;
+        level->scheduleOnce(&PanelToolScene::touchEndAction, 0.3);
+        if (cancelled) level->unschedule(&PanelToolScene::touchEndAction);
+        stepSeconds(0.4);
+        EXPECT_EQ(level->homesSent.empty(), cancelled);
+    }
+}
+
+TEST_P(FrameRules, TheEndBurstComesAfterTheLevelsDelay) {
+    startPlaying();
+    float burstDelay = variant->headLevel ? 0.01f : 0.2f;
+    int bursts = count("sound play particleSound.mp3");
+    double asked = now();
+    level->setPanelTool(nullptr, kEnd);
+    ASSERT_EQ(level->ends, 1);
+    stepSeconds(0.3);
+    auto plays = traceStarting("sound play particleSound.mp3");
+    ASSERT_EQ(static_cast<int>(plays.size()), bursts + 1);
+    double after = std::stod(plays.back()) - asked;
+    EXPECT_GE(after, burstDelay - 1e-6);
+    EXPECT_LT(after, burstDelay + 0.02);
+}
+
+TEST_P(FrameRules, ThePlateSinksAwayWithItsSoundAfterTheAskedDelay) {
+    struct Case {
+        std::optional<double> sound;
+    };
+    const Case kCases[] = {{0.8}, {std::nullopt}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.sound.value_or(-1));
+        startPlaying();
+        int sounds = count("sound play panel Entry & Exit.mp3");
+        double asked = now();
+        level->sendPlateAway(c.sound);
+        stepSeconds(1.05);
+        EXPECT_EQ(level->panelPlate->getPosition(), Vec2(384, -600));
+        auto plays = traceStarting("sound play panel Entry & Exit.mp3");
+        ASSERT_EQ(static_cast<int>(plays.size()), sounds + (c.sound ? 1 : 0));
+        if (c.sound) {
+            EXPECT_NEAR(std::stod(plays.back()) - asked, *c.sound, 0.02);
+        }
+        replay();
+    }
+}
+
+TEST_P(FrameRules, AnOffersPlateSoundAndACompletionsWayHomeTakeTheConfiguredTimes) {
+    startPlaying();
+    double offered = now();
+    offerBottle();
+    auto plays = traceStarting("sound play panel Entry & Exit.mp3");
+    ASSERT_FALSE(plays.empty());
+    double firstAfterOffer = -1;
+    for (const auto& line : plays)
+        if (std::stod(line) >= offered && firstAfterOffer < 0) firstAfterOffer = std::stod(line);
+    EXPECT_NEAR(firstAfterOffer - offered, variant->frame->plateSoundDelay, 0.02);
+
+    engine::Sprite* bottle = level->panelTools[kBottle];
+    bottle->setPosition(150, 500);
+    level->toolNo = kBottle;
+    level->ToolComplete();
+    double delay = variant->frame->completeDelay;
+    stepSeconds(delay - 0.05);
+    EXPECT_EQ(bottle->getPosition(), Vec2(150, 500)) << "still waiting";
+    stepSeconds(0.6);
+    EXPECT_EQ(bottle->getPosition(), level->panelHome);
+}
+
+TEST_P(FrameRules, TheSettingPanelIsSetUpInTheBuildOnlyWhereTheConfigurationSaysSo) {
+    isStory = 1;
+    start();
+    bool inBuild = variant->frame->settingPanelInBuild;
+    EXPECT_EQ(level->settingPanel->panelMenu != nullptr, inBuild) << "while the story shows";
+    isStory = 0;
+    stepFrames(1);
+    EXPECT_NE(level->settingPanel->panelMenu, nullptr);
+}
+
+TEST_P(FrameRules, HiddenDesignsWaitWhereTheConfigurationParksThem) {
+    startPlaying();
+    DesignSubPanel* strip = level->subPanelLayer;
+    Vec2 park = variant->frame->parksDesignsBesideFirstSlot ? strip->designSlots[0] + Vec2{1000, 0}
+                                                            : Vec2{1000, 0};
+    for (int d = 4; d <= 10; ++d) EXPECT_EQ(strip->designButtons[d]->getPosition(), park) << d;
+}
+
+TEST_P(FrameRules, ReleasesAreLoggedWithACountWhereTheConfigurationCountsThem) {
+    startPlaying();
+    hand.tap({700, 900});
+    bool counted = variant->frame->countsReleases;
+    EXPECT_EQ(count("log [0] ccp(700.00*POSX,"), counted ? 1 : 0);
+    EXPECT_EQ(count("log ccp(700.00*POSX,"), counted ? 0 : 1);
+}
+
+TEST_P(FrameRules, TheRedAlarmStartsFromTheOpacityTheLevelGives) {
+    start();
+    stepSeconds(0.15);
+    uint8_t opacity = level->redAlarm->getOpacity();
+    if (variant->headLevel) {
+        EXPECT_LT(opacity, 100) << "rising from 0";
+    } else {
+        EXPECT_GT(opacity, 150) << "falling from 255";
+    }
+}
+
+TEST_F(PanelToolFrameTest, AToolCanBeMirroredAndItsEmitterSetLower) {
+    variant = &kHead;
+    start();
+    engine::Sprite* bottle = level->panelTools[kBottle];
+    EXPECT_FLOAT_EQ(bottle->getScaleX(), -1);
+    EXPECT_FLOAT_EQ(bottle->getScaleY(), 1);
+    engine::Size size = bottle->getContentSize();
+    EXPECT_EQ(level->pourEmitters[kBottle]->getPosition(), Vec2(size.width / 2, size.height - 40));
+}
+
+INSTANTIATE_TEST_SUITE_P(Configurations, FrameRules, ::testing::Values(&kLevelOne, &kHead, &kLimb),
+                         [](const ::testing::TestParamInfo<const Variant*>& info) {
+                             return std::string(info.param->name);
+                         });
 
 }  // namespace
