@@ -190,6 +190,21 @@ TEST_F(Phase2Test, AToolLetGoBeforeItsDropGoesHomeAndCanBePickedAgainWithoutASec
     EXPECT_EQ(count("sound play USE AN INJECTION .mp3"), 1);
 }
 
+TEST_F(Phase2Test, ACancelledTouchLeavesTheToolHeldAndTheNextMoveDragsItOn) {
+    startPlaying();
+    pick(Phase2::kInjection);
+    engine::Sprite* injection = level->movingTool(Phase2::kInjection);
+    fingerMove(1, {300, 300});
+    auto* d = engine::Director::getInstance();
+    d->queueTouchCancelled(1, d->convertToUI({300, 300}));
+    stepFrames(1);
+    EXPECT_TRUE(level->isToolHeld);
+    EXPECT_EQ(injection->getPosition(), (Vec2{300, 300}));
+    fingerDown(1, {310, 300});  // a new finger, away from the plate
+    fingerMove(1, {320, 310});
+    EXPECT_EQ(injection->getPosition(), (Vec2{320, 310}));
+}
+
 TEST_F(Phase2Test, AStepThatCompletesTwiceBeforeThePlateFallsAdvancesOnce) {
     startPlaying();
     level->scheduleOnce(&Phase2::Plat_Out, 1);
@@ -407,6 +422,37 @@ TEST_F(Phase2Test, TheKnifeCutsTheMarksFromTheTopOnlyAndALetGoReturnsItToTheFirs
     fingerUp(1, onMark(6));
 }
 
+TEST_F(Phase2Test, MarksAndStitchesAreTakenInAnyOrderAndTheLastOneEndsTheStepAtOnce) {
+    startPlaying();
+    jumpTo(Phase2::kMarker);
+    pick(Phase2::kMarker);
+    EXPECT_EQ(level->markHints[4]->tapHintArrow->getPosition(), level->markPoints[4]);
+    engine::Sprite* marker = level->movingTool(Phase2::kMarker);
+    for (int i : {3, 6, 0, 5, 1, 4, 2}) {
+        Vec2 m = level->markerLines[i]->getPosition();
+        fingerMove(1, {m.x + marker->getBoundingBox().size.width / 2, m.y});
+        EXPECT_TRUE(level->markerLines[i]->isVisible()) << i;
+        EXPECT_EQ(level->markPoints[i], (Vec2{10000, 10000}));
+    }
+    EXPECT_FALSE(level->isToolHeld);
+    EXPECT_TRUE(level->isStepDone(Phase2::kMarker));
+    fingerUp(1, {0, 0});
+
+    level->currentTool = Phase2::kNeedle;
+    level->Plat_In();
+    ASSERT_TRUE(raised(Phase2::kNeedle));
+    pick(Phase2::kNeedle);
+    engine::Sprite* needle = level->movingTool(Phase2::kNeedle);
+    for (int i = Phase2::kStitches - 1; i >= 0; --i) {
+        Vec2 st = level->stitchPoints[i]->getPosition();
+        fingerMove(1, {st.x, st.y - needle->getBoundingBox().size.height});
+        EXPECT_EQ(level->stitchPoints[i]->getOpacity(), 254) << i;
+        EXPECT_EQ(static_cast<bool>(level->isToolHeld), i > 0) << i;
+    }
+    EXPECT_EQ(count("sound play stitches.mp3"), Phase2::kStitches);
+    fingerUp(1, {0, 0});
+}
+
 // Single precision: 0.5 + 50 x 0.01 stays just below 1, so the puddle takes 51 rubs, and the
 // completion, on the move after it is full, sets the scale to exactly full size.
 TEST_F(Phase2Test, TheCottonTakesFiftyOneRubsAndTheCompletionSnapsThePuddleToFullSize) {
@@ -438,6 +484,8 @@ TEST_F(Phase2Test, TheTongsArmsMoveByTheCountAtOnceOpeningAndClosing) {
     jumpTo(Phase2::kTongs);
     drop(Phase2::kTongs, {384, 501});
     EXPECT_EQ(level->clawTaps, 1);
+    testing_support::tap({600, 285});  // beside the claw: nothing
+    EXPECT_EQ(level->clawTaps, 1);
     const struct {
         float right, left;
         const char* wound;
@@ -451,6 +499,7 @@ TEST_F(Phase2Test, TheTongsArmsMoveByTheCountAtOnceOpeningAndClosing) {
         EXPECT_FLOAT_EQ(level->clawLeft->getPositionX(), c.left);
         EXPECT_EQ(pictureOf(level->kneeWound), c.wound);
     }
+    EXPECT_EQ(level->clawTaps, 5);
     testing_support::tap({455, 285});  // open: the claw no longer answers
     EXPECT_EQ(level->clawTaps, 5);
     EXPECT_TRUE(level->isStepDone(Phase2::kTongs));
