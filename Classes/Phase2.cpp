@@ -1193,8 +1193,8 @@ void Phase2::measure() {
 // ---------------------------------------------------------------- step 9: the saw
 
 namespace {
-engine::Action* sawRunning(engine::Sprite* saw) {
-    (void)saw;
+// The saw's two pictures, 0.1 s each, for as long as it cuts.
+engine::Action* sawRunning() {
     return engine::RepeatForever::create(engine::Animate::create(engine::Animation::createWithFiles(
         {"Ph2_use_electricalBoneSaw_1.png", "Ph2_use_electricalBoneSaw_2.png"}, 0.1)));
 }
@@ -1212,7 +1212,7 @@ void Phase2::dropSaw() {
     saw->stopAllActions();
     saw->setRotation(-90);
     saw->setPosition(scaled(885, 514));
-    saw->runAction(sawRunning(saw));
+    saw->runAction(sawRunning());
     saw->runAction(shake());
     saw->runAction(
         seq(delay(0.3), moveTo(1.5, scaled(885, 380)), call(&Phase2::Change_Saw_Position)));
@@ -1251,7 +1251,7 @@ void Phase2::secondSawCut() {
     saw->stopAllActions();
     saw->setRotation(0);
     saw->setPosition(scaled(542, 191));
-    saw->runAction(sawRunning(saw));
+    saw->runAction(sawRunning());
     saw->runAction(shake());
     saw->runAction(seq(delay(0.3), moveTo(2, scaled(122, 191)), call(&Phase2::Saw_Action_Finish)));
 }
