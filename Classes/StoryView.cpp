@@ -10,6 +10,7 @@
 #include "Phase2.h"
 #include "Phase3_HeadSurgery.h"
 #include "Phase4_ElbowSurgeryView.h"
+#include "Phase5_HeartSurgery.h"
 #include "Phase6_WoodInjuryView.h"
 #include "Phase7_ShoulderView.h"
 #include "Phase9_HeadSurgery2.h"
@@ -34,7 +35,7 @@ constexpr StoryView::SceneBuilder kLevelScenes[StoryView::kLevelCount] = {
     &Phase2::scene,                   // 2
     &Phase3_HeadSurgery::scene,       // 3
     &Phase4_ElbowSurgeryView::scene,  // 4
-    nullptr,                          // 5 Phase5_HeartSurgery
+    &Phase5_HeartSurgery::scene,      // 5
     &Phase6_WoodInjuryView::scene,    // 6
     &Phase7_ShoulderView::scene,      // 7
     nullptr,                          // 8 Phase8_LungSurgery

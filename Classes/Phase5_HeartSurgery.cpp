@@ -1,0 +1,616 @@
+#include "Phase5_HeartSurgery.h"
+
+#include "BannerSqueeze.h"
+#include "GameApplication.h"
+#include "HintAnimation.h"
+#include "ParticleSetup.h"
+#include "Phase5_SubView.h"
+#include "SettingPanel.h"
+#include "SoundAction.h"
+#include "ZorderChange.h"
+#include "engine/Animation.h"
+#include "engine/Audio.h"
+#include "engine/Scene.h"
+
+using engine::Vec2;
+using P5 = Phase5_HeartSurgery;
+
+namespace {
+const Vec2 kDefaultFrom{428, 112};
+const Vec2 kDefaultTo{389, 507};
+const Vec2 kIncisionTop{389, 730};
+const Vec2 kHeartOnPlate{442, 74};
+const Vec2 kHeartInChest{472, 523};
+const Vec2 kNewHeartBack{403, 41};
+const Vec2 kPaddleHome{464, 59};
+const Vec2 kScissorsHome{384, 56};
+const engine::Rect kHeartDropSquare{297, 420, 300, 300};
+constexpr float kPaddleCeiling = 340;
+constexpr float kOldHeartLaidBelow = 130;
+
+using Set = ChestScene::ToolSet;
+using Hint = ChestScene::HintPath;
+
+// What each panel change offers: pieces, prompt and hint. Sets 8, 9, 11 and 15 do more
+// (onRestock).
+const Set kSets[] = {
+    {2,
+     {P5::kRedBottleShadow, P5::kRedBottle, P5::kRedCap},
+     "apply the iodine.mp3",
+     Hint{kDefaultFrom, kDefaultTo}},
+    {3,
+     {P5::kRedCottonShadow, P5::kRedCotton},
+     "rub the iodine now.mp3",
+     Hint{kDefaultFrom, kDefaultTo}},
+    {4,
+     {P5::kMarkerShadow, P5::kMarker, P5::kMarkerCap},
+     "MAKE A MARK .mp3",
+     Hint{kDefaultFrom, kIncisionTop}},
+    {5,
+     {P5::kCutterShadow, P5::kCutter},
+     "lets make an incision.mp3",
+     Hint{kDefaultFrom, kIncisionTop}},
+    {6, {P5::kPanelClaw}, nullptr, Hint{kDefaultFrom, kDefaultTo}},
+    {7,
+     {P5::kScissorsShadow, P5::kPanelScissors},
+     "MAKE A CUT CAREFULLY TO PULL THE HEART OUT .mp3",
+     Hint{kDefaultFrom, kDefaultTo}},
+    {8, {}, nullptr, Hint{kHeartInChest, kHeartOnPlate}},
+    {9, {P5::kNewHeart}, "PLACE THE NEW HEART .mp3", Hint{kHeartOnPlate, kHeartInChest}},
+    {10,
+     {P5::kLeftPaddle, P5::kRightPaddle},
+     "NOW LET'S CHECK IF THE HEART FUNCTIONING WELL.mp3",
+     Hint{kDefaultFrom, kDefaultTo}},
+    {12, {P5::kStaplerShadow, P5::kStapler}, nullptr, Hint{kDefaultFrom, kDefaultTo}},
+    {13,
+     {P5::kGreenBottleShadow, P5::kGreenBottle, P5::kGreenCap},
+     "APPLY SOME GEL .mp3",
+     Hint{kDefaultFrom, kDefaultTo}},
+    {14,
+     {P5::kGreenCottonShadow, P5::kGreenCotton},
+     "USE SOME COTTON .mp3",
+     Hint{kDefaultFrom, kDefaultTo}},
+};
+
+const ChestScene::ChestConfig kConfig = [] {
+    ChestScene::ChestConfig c;
+    c.screenName = "wardlark_Phase4_HeartSurgery";
+    c.sets = kSets;
+    c.alarmRepeats = 2000;
+    c.alarmFadeAtInjection = 0.5;
+    c.chestPieceZ = 0;
+    c.injectionShadowAtStart = false;
+    c.skinOpening = "Chest_UpperScreen%d.png";
+    c.skinClosing = "Chest_UpperScreen%d.png";
+    c.clawPicture = "P5_Connecter%d.png";
+    c.clawFlight = {457, 428};
+    c.clawBlink = {513, 406};
+    c.heartBeatOnOpening = true;
+    c.setAfterOpening = 7;
+    c.markerReleaseHint = kIncisionTop;
+    c.cutterReleaseHint = kIncisionTop;
+    c.staplerSuccessTouchOff = false;
+    c.setAfterStapler = 13;
+    return c;
+}();
+
+// Level 5's own panel pieces (the frame makes the shared ones).
+struct PieceRow {
+    int id;
+    ChestScene::PanelPiece spec;
+};
+using Parking = ChestScene::Parking;
+const PieceRow kOwnPanel[] = {
+    {P5::kScissorsShadow, {"Panel_Scissor_Shadow.png", {409, 2}}},
+    {P5::kPanelScissors, {"Panel_Scissor.png", {384, 56}, {0.5f, 0}}},
+    {P5::kOldHeart, {"Heart2.png", {403, 619}, {0.5f, 0.5f}, 5, 1, Parking::BackHome, true}},
+    {P5::kNewHeart, {"Heart1.png", {390, 41}, {0.5f, 0}, 0, 0.5f}},
+    {P5::kLeftPaddle, {"P5_Electric_Tool_L.png", {464, 59}, {0.5f, 0.5f}}},
+    {P5::kRightPaddle, {"P5_Electric_Tool_R.png", {464, 59}, {0.3f, 0.5f}}},
+    {P5::kOpenClaw, {"P5_Connecter5.png", {430, 582}, {0.5f, 0.5f}, 5, 1, Parking::Fixed, true}},
+};
+}  // namespace
+
+Phase5_HeartSurgery::Phase5_HeartSurgery() : ChestScene(kConfig) {}
+
+// ---------------------------------------------------------------- build
+
+void Phase5_HeartSurgery::playOpeningPrompts() {
+    runAction(seq(SoundAction::create("LET'S PERFORM A HEART SURGERY.mp3", 1.95f),
+                  SoundAction::create("lets give anesthesia.mp3", 1.77f)));
+}
+
+engine::ActionInterval* Phase5_HeartSurgery::heartBeat() {
+    return seq(engine::EaseBounceOut::create(scaleToDesign(0.5, 1.05f)), scaleToDesign(0.5));
+}
+
+void Phase5_HeartSurgery::buildBodyContent() {
+    auto* background = engine::Sprite::create("Phase5_Bg.png");
+    background->setPosition(My_ScreenSize.width / 2, My_ScreenSize.height / 2);
+    background->setScale(designX(), designY());
+    bodyLayer->addChild(background);
+    heartInside = addBodySprite("Heart_Inside.png", {395, 519});
+    auto* bubbles = engine::ParticleSystem::create("BubblePArticle.plist");
+    bubbles->setPosition(scaled(395, 519));
+    bubbles->setScale(0.45f * designX(), 0.45f * designY());
+    bodyLayer->addChild(bubbles);
+    const Vec2 kVeins[] = {{346, 378}, {455, 442}, {325, 595}};
+    for (int i = 0; i < 3; ++i) addBodySprite(numbered("wain_%d.png", i + 1).c_str(), kVeins[i]);
+    chestHeart = addBodySprite("Heart2.png", {403, 619});
+    chestHeart->runAction(engine::RepeatForever::create(heartBeat()));
+    chestSkin = addBodySprite("Chest_UpperScreen0.png", {395, 516});
+    addIncisionPieces();
+    gelStain = addBodySprite("P5_ChestLiquid2.png", {382, 540});
+    gelStain->setScale(0.1f * designX(), 0.1f * designY());
+    gelStain->setVisible(false);
+}
+
+void Phase5_HeartSurgery::OnBodyTool() {
+    addBodyInjectionAndProgressBar();
+    addBodyClaw({430, 582});
+    bodyScissors = addBodySprite("Scissor_close.png", {466, 598}, 5);
+    bodyScissors->setVisible(false);
+}
+
+void Phase5_HeartSurgery::OnPanelTool() {
+    addCommonPanelTools();
+    for (const PieceRow& row : kOwnPanel) addPanelPiece(row.id, row.spec);
+    addStaplerTools();
+    greenBottle = addBottle(kGreenBottleShadow, kGreenBottle, kGreenCap, "Panel_Green_Bottal.png",
+                            "Panel_Green_Bottal_1.png", "GreenLiquid.plist");
+    greenCotton = addCotton(kGreenCottonShadow, kGreenCotton, "GreenCottonLiquid.png");
+}
+
+// ---------------------------------------------------------------- restocking
+
+void Phase5_HeartSurgery::onRestock(int set) {
+    switch (set) {
+        case 8:
+            toolInHand = kOldHeartTap;
+            break;
+        case 9:
+            piece(kOldHeart)->setVisible(false);
+            break;
+        case 11:
+            closingSet();
+            break;
+        case kLastSet:
+            levelEnd("THE HEART SURGERY IS DONE YOU DONE A FANTASTIC JOB .mp3");
+            break;
+        default:
+            break;
+    }
+}
+
+// The paddles' step calls ReplaceTool itself: touch comes on at once, without a panel change.
+void Phase5_HeartSurgery::closingSet() {
+    toolInHand = kClosingTaps;
+    TouchOn();
+    engine::AudioEngine::instance().stopEffect(heartBeatSoundId);
+    heartBeatSoundId = engine::AudioEngine::instance().playEffect("heart beat.mp3", true);
+    progressBar->setPercentage(0);
+    progressBarFrame->runAction(easeBackOut(moveTo(0.5, scaled(384, 950))));
+    progressBar->runAction(easeBackOut(moveTo(0.5, scaled(377, 965))));
+    playEffect("close them up properly  and you are done.mp3");
+    hint->HideHint();
+    hint->BlinkHint(scaled(601, 393));
+}
+
+void Phase5_HeartSurgery::onChestClosed() {
+    engine::AudioEngine::instance().stopEffect(heartBeatSoundId);
+}
+
+// ---------------------------------------------------------------- pick-ups
+
+void Phase5_HeartSurgery::SnissorAction() {
+    pulse(piece(kPanelScissors), 1.1f);
+    piece(kScissorsShadow)->stopAllActions();
+    piece(kScissorsShadow)->setVisible(false);
+    hintLayerZ(1);
+    hint->HideHint();
+    hint->BlinkHint(scaled(400, 674));
+}
+
+void Phase5_HeartSurgery::HeartAction() {
+    pulse(piece(kNewHeart), 1.2f, 1.18f);
+    zoomBody({0.5f, 0.6f}, 1.18f);
+    hint->HideHint();
+}
+
+void Phase5_HeartSurgery::Electric_ToolAction() {
+    pulse(piece(kLeftPaddle), 1.1f);
+    hint->HideHint();
+    hint->BlinkHint(scaled(445, 453));
+}
+
+void Phase5_HeartSurgery::GreenLiquidBottelAction() {
+    bottlePickUp(greenBottle);
+    bodyLayer->reorderChild(gelStain, 12);
+}
+
+void Phase5_HeartSurgery::GreenLiquidCottonAction() {
+    cottonPickUp(greenCotton, gelStain);
+}
+
+void Phase5_HeartSurgery::HeartInSideAction() {
+    engine::Sprite* oldHeart = piece(kOldHeart);
+    panelLayer->reorderChild(oldHeart, 500);
+    oldHeart->setVisible(true);
+    chestHeart->setVisible(false);
+    pulse(oldHeart, 1.1f);
+    hint->HideHint();
+}
+
+void Phase5_HeartSurgery::StartParticle2() {
+    startLiquid(greenBottle, "liquid Drop.mp3");
+}
+
+void Phase5_HeartSurgery::StopParticle2() {
+    stopLiquid(greenBottle);
+}
+
+// ---------------------------------------------------------------- touch began
+
+void Phase5_HeartSurgery::ccTouchesBegan(const engine::TouchSet& touches) {
+    if (touches.empty()) return;
+    convertTouch(touches);
+    if (openSelectionLayer != kNoOverlay) {
+        if (overlayCloseTest()) return;
+    } else if (!tryPick(piece(kPanelInjection), kInjectionTool, [this] { InjectionAction(); })) {
+        if (toolInHand == kInjectionReady && holds(bodyInjection, bodyPoint))
+            injectionTap();
+        else
+            pickChain();
+    }
+    if (toolInHand == kOpeningTaps) openingTap();
+    if (toolInHand == kScissorCuts) scissorCut();
+    if (toolInHand == kOldHeartTap) oldHeartTap();
+    if (toolInHand == kClosingTaps) closingTap();
+    if (toolInHand == 0)
+        tryPick(piece(kGreenCotton), kGreenCottonTool, [this] { GreenLiquidCottonAction(); });
+}
+
+void Phase5_HeartSurgery::pickChain() {
+    struct Entry {
+        int pieceId;
+        int tool;
+        std::function<void()> routine;
+    };
+    const Entry kChain[] = {
+        {kRedBottle, kRedBottleTool, [this] { RedLiquidBottelAction(); }},
+        {kRedCotton, kRedCottonTool, [this] { RedLiquidCottonAction(); }},
+        {kMarker, kMarkerTool, [this] { MarkerAction(); }},
+        {kCutter, kCutterTool, [this] { CutterAction(); }},
+        {kPanelClaw, kClawTool, [this] { ConnecterAction(); }},
+        {kPanelScissors, kScissorsTool, [this] { SnissorAction(); }},
+        {kNewHeart, kNewHeartTool,
+         [this] {
+             setAero(scaled(389, 596), 1, -90, bodyLayer);
+             hint->HideHint();
+             HeartAction();
+         }},
+        {kLeftPaddle, kPaddlesTool, [this] { Electric_ToolAction(); }},
+        {kStapler, kStaplerTool, [this] { Stepler_ToolAction(); }},
+        {kGreenBottle, kGreenBottleTool, [this] { GreenLiquidBottelAction(); }},
+    };
+    for (const Entry& e : kChain)
+        if (tryPick(piece(e.pieceId), e.tool, e.routine)) return;
+}
+
+// ---------------------------------------------------------------- touch moved
+
+void Phase5_HeartSurgery::ccTouchesMoved(const engine::TouchSet& touches) {
+    if (touches.empty()) return;
+    convertTouch(touches);
+    if (openSelectionLayer != kNoOverlay) return;
+    switch (toolInHand) {
+        case kInjectionTool: {
+            engine::Size s = piece(kPanelInjection)->getContentSize();
+            drag(piece(kPanelInjection), {-s.width / 2, -s.height / 2});
+            injectionDrop();
+            break;
+        }
+        case kRedBottleTool:
+            drag(redBottle.bottle, {0, 0});
+            bottleMove({&redBottle, chestStain, 0.5f, 0.5, [this] { StartParticle(); },
+                        [this] { StopParticle(); }},
+                       3);
+            break;
+        case kRedCottonTool:
+            drag(redCotton.cotton, {-35, 280});
+            rub(redCotton, chestStain, 4, 0);
+            break;
+        case kMarkerTool:
+            drag(piece(kMarker), {-125, -235});
+            markerMove();
+            break;
+        case kCutterTool:
+            drag(piece(kCutter), {-120, -200});
+            cutterMove();
+            break;
+        case kClawTool:
+            drag(piece(kPanelClaw), {0, 200});
+            clawDrop();
+            break;
+        case kScissorsTool:
+            drag(piece(kPanelScissors), {-50, 230});
+            scissorsDrop();
+            break;
+        case kNewHeartTool:
+            drag(piece(kNewHeart), {0, 0});
+            newHeartDrop();
+            break;
+        case kPaddlesTool:
+            paddlesMove();
+            break;
+        case kStaplerTool:
+            drag(piece(kStapler), {190, -130});
+            staplerMove();
+            break;
+        case kOldHeartCarried:
+            drag(piece(kOldHeart), {0, 0});
+            oldHeartMove();
+            break;
+        case kGreenBottleTool:
+            drag(greenBottle.bottle, {0, 0});
+            bottleMove({&greenBottle, gelStain, 0.6f, 0, [this] { StartParticle2(); },
+                        [this] { StopParticle2(); }},
+                       14);
+            break;
+        case kGreenCottonTool:
+            drag(greenCotton.cotton, {-35, 280});
+            rub(greenCotton, gelStain, kLastSet, 0.5f);
+            break;
+        default:
+            break;
+    }
+}
+
+// ---------------------------------------------------------------- touch ended
+
+void Phase5_HeartSurgery::ccTouchesEnded(const engine::TouchSet& touches) {
+    if (touches.empty()) return;
+    convertTouch(touches);
+    if (openSelectionLayer != kNoOverlay) return;
+    if (toolInHand == kOldHeartCarried)
+        oldHeartRelease();
+    else
+        earlyRelease();
+    logTouch();
+}
+
+bool Phase5_HeartSurgery::releaseLevelTool(int t) {
+    switch (t) {
+        case kScissorsTool:
+            sendHome(piece(kPanelScissors), homeOf(kPanelScissors), 1, piece(kScissorsShadow));
+            hintLayerZ(100);
+            rearmHint({kDefaultFrom, kDefaultTo});
+            return true;
+        case kNewHeartTool:
+            sendHome(piece(kNewHeart), scaled(kNewHeartBack.x, kNewHeartBack.y), 0.5f, nullptr);
+            removeArrow(bodyLayer, nextArrowTag - 1);
+            zoomBody({0.5f, 0.6f}, 1, {}, false);
+            rearmHint({kHeartOnPlate, kHeartInChest});
+            return true;
+        case kPaddlesTool:
+            sendHome(piece(kLeftPaddle), scaled(kPaddleHome.x, kPaddleHome.y), 1, nullptr);
+            sendHome(piece(kRightPaddle), scaled(kPaddleHome.x, kPaddleHome.y), 1, nullptr, false);
+            rearmHint({kDefaultFrom, kDefaultTo});
+            return true;
+        case kGreenBottleTool:
+            bottleRelease(greenBottle);
+            return true;
+        case kGreenCottonTool:
+            hint->HideRoundHint1();
+            cottonRelease(greenCotton);
+            return true;
+        default:
+            return false;
+    }
+}
+
+// ---------------------------------------------------------------- scissors and the old heart
+
+void Phase5_HeartSurgery::scissorsDrop() {
+    if (!handMeets(layerDummy)) return;
+    toolInHand = kScissorCuts;
+    hintLayerZ(100);
+    hint->HideHint();
+    settingPanel->ShowSettingPanel();
+    hint->BlinkHint(scaled(429, 555), 0.8f);
+    TouchOff();
+    bodyScissors->setVisible(false);
+    bodyScissors->setRotation(-120);
+    bodyScissors->setPosition(scaled(370, 640));
+    bodyScissors->setTexture("Scissor_open.png");
+    bodyScissors->runAction(seq(delay(0.5), show()));
+    engine::Sprite* scissors = piece(kPanelScissors);
+    scissors->stopAllActions();
+    scissors->runAction(seq(moveTo(0.5, scaled(409, 485)), hide(), callTouchOn()));
+    burst(bodyScissors->getPosition(), 0.5f);
+}
+
+void Phase5_HeartSurgery::scissorCut() {
+    if (!holds(bodyScissors, bodyPoint) || scissorCuts > 2 ||
+        bodyScissors->numberOfRunningActions() > 0)
+        return;
+    int n = ++scissorCuts;
+    Vec2 cutAt = bodyScissors->getPosition();
+    hint->HideHint();
+    auto snip = [] {
+        return engine::Animate::create(
+            engine::Animation::createWithFiles({"Scissor_open.png"}, 0.1));
+    };
+    bodyScissors->setTexture("Scissor_close.png");
+    bloodFountain->setScale(designX(), designY());
+    bloodFountain->setPosition(cutAt + scaled(-15, 70));
+    bloodFountain->resetSystem();
+    if (n == 1) {
+        engine::AudioEngine::instance().stopEffect(heartBeatSoundId);
+        chestHeart->stopAllActions();
+        bodyScissors->runAction(seq(delay(0.5), moveTo(0.5, scaled(383, 250)), snip()));
+        hint->HideHint();
+        hint->BlinkHint(scaled(410, 250), 1);
+    } else if (n == 2) {
+        TouchOff();
+        bodyScissors->runAction(
+            seq(delay(0.5), snip(), moveTo(0.5, scaled(535, 330)), callTouchOn()));
+        bodyClaw->runAction(seq(delay(0.5), ZorderChange::create(5)));
+        hint->HideHint();
+        hint->BlinkHint(scaled(590, 300), 1);
+    } else {
+        TouchOff();
+        toolInHand = 0;
+        settingPanel->ShowSettingPanel();
+        nextPanelTool = 8;
+        engine::Sprite* scissors = piece(kPanelScissors);
+        scissors->setPosition(scaled(564, 213));
+        scissors->stopAllActions();
+        bodyScissors->runAction(seq(delay(0.2), hide()));
+        scissors->runAction(
+            seq(delay(0.2), show(),
+                spawn(easeBackOut(moveTo(0.5, scaled(kScissorsHome.x, kScissorsHome.y))),
+                      scaleToDesign(0.5)),
+                delay(0.5), callChangePanelTool()));
+        piece(kScissorsShadow)->stopAllActions();
+        piece(kScissorsShadow)->runAction(seq(delay(0.7), show()));
+    }
+    playEffect("scissor cut.mp3");
+    burst(cutAt, 0.3f);
+}
+
+void Phase5_HeartSurgery::oldHeartTap() {
+    if (!holds(chestHeart, bodyPoint) || chestHeart->numberOfRunningActions() > 0) return;
+    toolInHand = kOldHeartCarried;
+    hint->HideHint();
+    settingPanel->HideSettingPanel();
+    setAero(scaled(397, 55), 1, -90, panelLayer);
+    HeartInSideAction();
+    playEffect("tap button.mp3");
+}
+
+void Phase5_HeartSurgery::oldHeartMove() {
+    engine::Sprite* oldHeart = piece(kOldHeart);
+    if (oldHeart->getPositionY() >= kOldHeartLaidBelow) return;
+    toolInHand = 0;
+    settingPanel->ShowSettingPanel();
+    removeArrow(panelLayer, nextArrowTag - 1);
+    TouchOff();
+    hint->HideHint();
+    nextPanelTool = 9;
+    playEffect("put in plate.mp3");
+    Vec2 laid = oldHeart->getPosition();
+    oldHeart->stopAllActions();
+    oldHeart->runAction(seq(spawn(moveTo(0.5, scaled(390, 140)), scaleToDesign(0.5, 0.5f)),
+                            delay(0.5), callChangePanelTool()));
+    burst(laid, 0.5f);
+}
+
+// Let go above the plate: back into the chest, and the chest heart shows again.
+void Phase5_HeartSurgery::oldHeartRelease() {
+    toolInHand = kOldHeartTap;
+    removeArrow(panelLayer, nextArrowTag - 1);
+    settingPanel->ShowSettingPanel();
+    engine::Sprite* oldHeart = piece(kOldHeart);
+    oldHeart->stopAllActions();
+    oldHeart->runAction(seq(spawn(easeBackOut(moveTo(0.5, homeOf(kOldHeart))), scaleToDesign(0.5)),
+                            hide(), callTouchOn()));
+    chestHeart->runAction(seq(delay(0.5), show()));
+    rearmHint({kHeartInChest, kHeartOnPlate});
+}
+
+// ---------------------------------------------------------------- the new heart and its popup
+
+void Phase5_HeartSurgery::newHeartDrop() {
+    engine::Rect square{kHeartDropSquare.origin.x * designX(),
+                        kHeartDropSquare.origin.y * designY(), kHeartDropSquare.size.width,
+                        kHeartDropSquare.size.height};
+    if (!square.containsPoint(bodyPoint)) return;
+    toolInHand = 0;
+    settingPanel->HideSettingPanel();
+    TouchOff();
+    removeArrow(bodyLayer, nextArrowTag - 1);
+    playEffect("New heart put.mp3");
+    SubView = Phase5_SubView::create();
+    if (SubView) {
+        addChild(SubView, kPopupZ, kPopupTag);
+        SubView->setAnchorPoint({0.5f, 0.5f});
+        SubView->setScale(0);
+        SubView->runAction(scaleToDesign(0.5));
+    }
+    bodyLayer->stopAllActions();
+    bodyLayer->setAnchorPoint({0.5f, 0.6f});
+    bodyLayer->runAction(spawn(easeIn(scaleToDesign(0.5))));
+}
+
+void Phase5_HeartSurgery::HeartJoinClose() {
+    engine::Sprite* newHeart = piece(kNewHeart);
+    newHeart->setVisible(false);
+    newHeart->setPosition(10000, 100000);
+    chestHeart->setVisible(true);
+    chestHeart->setTexture("Heart1.png");
+    nextPanelTool = 10;
+    ChangePanelTool();
+    settingPanel->ShowSettingPanel();
+}
+
+void Phase5_HeartSurgery::HeartJoinFail() {
+    engine::Sprite* newHeart = piece(kNewHeart);
+    newHeart->stopAllActions();
+    newHeart->runAction(
+        seq(spawn(easeBackOut(moveTo(0.5, scaled(kNewHeartBack.x, kNewHeartBack.y))),
+                  scaleToDesign(0.5, 0.5f)),
+            callTouchOn()));
+    removeArrow(bodyLayer, nextArrowTag - 1);
+    bodyLayer->stopAllActions();
+    bodyLayer->setAnchorPoint({0.5f, 0.6f});
+    bodyLayer->runAction(spawn(easeOut(scaleToDesign(0.5))));
+    hint->HideHint();
+    oneWay(0.5f, kHeartOnPlate, kHeartInChest);
+    settingPanel->ShowSettingPanel();
+}
+
+bool Phase5_HeartSurgery::onBackKey() {
+    if (!getChildByTag(kPopupTag)) return false;
+    removeChildByTag(kPopupTag);
+    HeartJoinFail();
+    return true;
+}
+
+// ---------------------------------------------------------------- the paddles
+
+void Phase5_HeartSurgery::paddlesMove() {
+    if (touchPoint.y > kPaddleCeiling * designY()) {
+        touchPoint.y = kPaddleCeiling * designY();
+        layerDummy->setPositionY(touchPoint.y);
+    }
+    piece(kLeftPaddle)->setPosition(touchPoint);
+    piece(kRightPaddle)->setPosition(touchPoint);
+    layerDummy->setPosition(bodyPoint);
+    if (!heartInside->getBoundingBox().containsPoint(layerDummy->getPosition())) return;
+
+    toolInHand = 0;
+    settingPanel->ShowSettingPanel();
+    TouchOff();
+    hint->HideHint();
+    engine::Sprite* overlay = piece(kOpenClaw);
+    overlay->runAction(seq(delay(0.5), show()));
+    nextPanelTool = 11;
+    for (int id : {kLeftPaddle, kRightPaddle}) {
+        engine::Sprite* paddle = piece(id);
+        auto* shock = seq(moveTo(0.5, {paddle->getPositionX(), -20 * designY()}),
+                          moveTo(0.5, scaled(488, 175)), delay(0.5), scaleToDesign(0.2, 0.9f),
+                          scaleToDesign(0.8), scaleToDesign(0.2, 0.9f), scaleToDesign(0.8),
+                          ZorderChange::create(10), easeBackIn(moveBy(1, {768 * designX(), 0})));
+        if (id == kRightPaddle)
+            paddle->runAction(seq(shock, callBack([this] { ReplaceTool(); })));
+        else
+            paddle->runAction(shock);
+    }
+    chestHeart->runAction(seq(delay(1.5), scaleTo(0.2, 0.8f * designX(), 0.9f * designY()),
+                              scaleToDesign(0.8), scaleToDesign(0.2, 0.9f), scaleToDesign(0.8),
+                              engine::Repeat::create(heartBeat(), 10000)));
+    overlay->runAction(
+        seq(delay(2), SoundAction::create("Electric Shock.mp3", 1.62f), delay(1.38), hide()));
+    burst(overlay->getPosition(), 4.99f);
+}

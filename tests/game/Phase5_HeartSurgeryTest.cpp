@@ -1,0 +1,581 @@
+// Level 5, the heart transplant: a whole play-through by touches aimed by the scene graph, and
+// the rules of its own steps (scissor cuts, the old and new heart, the tube popup and its three
+// ways out, the paddles, the closing bar), random touches and the seeded monkey.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ChestTestSupport.h"
+#include "HintAnimation.h"
+#include "Phase5_HeartSurgery.h"
+#include "Phase5_SubView.h"
+#include "ScriptRunner.h"
+#include "SettingPanel.h"
+#include "StoryView.h"
+#include "engine/Director.h"
+#include "engine/ParticleSystem.h"
+
+using namespace chest_testing;
+using P5 = Phase5_HeartSurgery;
+
+namespace {
+
+class Phase5Test : public ChestLevelTest<P5> {
+  protected:
+    // ---- the steps, each at its earliest moment
+    void injection() {
+        Recorder::instance().note(
+            "1 injection: picked (the body zooms in), its tip on the body injection: the overlay "
+            "slides in; OK; the tap on the body injection");
+        pickPiece(P5::kPanelInjection);
+        ASSERT_EQ(level->toolInHand, P5::kInjectionTool);
+        ASSERT_TRUE(idle(level->bodyLayer));
+        engine::Size s = level->piece(P5::kPanelInjection)->getContentSize();
+        Vec2 f = fingerForTip(boxCentre(level->bodyInjection), {-s.width / 2, -s.height / 2});
+        move(f);
+        up(f);
+        ASSERT_EQ(level->openSelectionLayer, P5::kInjectionOverlay);
+        ASSERT_TRUE(idle(level->injectionSelection.layer));
+        tap(worldCentre(level->injectionSelection.okButton));
+        ASSERT_EQ(level->toolInHand, P5::kInjectionReady);
+        tap(worldCentre(level->bodyInjection));
+        ASSERT_FALSE(level->isTouchEnabled());
+        ASSERT_TRUE(touchOn());
+    }
+    void pour(P5::Bottle& bottle, engine::Sprite* stain, int piece) {
+        Recorder::instance().note("bottle: its own box over the hidden stain; it pours");
+        pickPiece(piece);
+        Vec2 f = fingerForBox(bottle.bottle, boxCentre(stain));
+        move(f);
+        up(f);
+        ASSERT_EQ(level->toolInHand, 0);
+        ASSERT_TRUE(touchOn());
+    }
+    void rub(int piece, engine::Sprite* stain, int tool) {
+        Recorder::instance().note(
+            "cotton: picked (zoom), then rubbed to and fro on the stain, 89 contacts");
+        pickPiece(piece);
+        ASSERT_TRUE(idle(level->bodyLayer));
+        Vec2 f = fingerForTip(stain->getPosition(), {-35, 280});
+        for (int i = 0; i < 200 && level->toolInHand == tool; ++i)
+            move(f + Vec2{i % 2 ? 1.0f : -1.0f, 0});
+        up(f);
+        ASSERT_EQ(level->toolInHand, 0);
+    }
+    void marker() {
+        Recorder::instance().note("4 marker: its tip over the six dashes");
+        pickPiece(P5::kMarker);
+        Vec2 f;
+        for (engine::Sprite* dash : level->markerLines) {
+            f = fingerForTip(dash->getPosition() + Vec2{0, 5}, {-125, -235});
+            move(f);
+        }
+        up(f);
+        ASSERT_TRUE(touchOn());
+    }
+    void cutter() {
+        Recorder::instance().note(
+            "5 cutter: its box on the top dash opens the cutter overlay and it flies above the "
+            "line; OK; picked again, 25 cuts down the line, one a frame");
+        pickPiece(P5::kCutter);
+        engine::Sprite* knife = level->piece(P5::kCutter);
+        Vec2 f = fingerForBox(knife, boxCentre(level->markerLines[0]));
+        move(f);
+        up(f);
+        ASSERT_EQ(level->openSelectionLayer, P5::kCutterOverlay);
+        ASSERT_TRUE(idle(level->cutterSelection.layer));
+        ASSERT_TRUE(idle(knife));
+        tap(worldCentre(level->cutterSelection.okButton));
+        down(worldCentre(knife));
+        ASSERT_EQ(level->toolInHand, P5::kCutterTool);
+        for (int i = 0; i < 100 && level->toolInHand == P5::kCutterTool; ++i)
+            move(fingerForTip(level->chestPoint->getPosition(), {-120, -200}));
+        up(fingerForTip(level->chestPoint->getPosition(), {-120, -200}));
+        ASSERT_TRUE(touchOn());
+    }
+    void clawOpening() {
+        Recorder::instance().note(
+            "6 claw: its tip on the hidden body claw; four taps open the chest");
+        pickPiece(P5::kPanelClaw);
+        Vec2 f = fingerForTip(level->bodyClaw->getPosition(), {0, 200});
+        move(f);
+        up(f);
+        ASSERT_EQ(level->toolInHand, P5::kOpeningTaps);
+        ASSERT_TRUE(touchOn());
+        for (int n = 0; n < 4; ++n) tap(worldCentre(level->bodyClaw));
+        ASSERT_TRUE(touchOn());
+    }
+    void scissors() {
+        Recorder::instance().note(
+            "7 scissors: the tip on the blinking hand; three cuts, each once the scissors rest");
+        pickPiece(P5::kPanelScissors);
+        Vec2 f = fingerForTip(boxCentre(level->hint->hintHand), {-50, 230});
+        move(f);
+        up(f);
+        ASSERT_EQ(level->toolInHand, P5::kScissorCuts);
+        for (int n = 0; n < 3; ++n) {
+            ASSERT_TRUE(touchOn());
+            ASSERT_TRUE(idle(level->bodyScissors));
+            tap(worldCentre(level->bodyScissors));
+        }
+        ASSERT_EQ(level->scissorCuts, 3);
+        ASSERT_TRUE(touchOn());
+    }
+    void oldHeart() {
+        Recorder::instance().note(
+            "8 the old heart: tapped and, in the same touch, laid on the plate below y 130");
+        ASSERT_EQ(level->toolInHand, P5::kOldHeartTap);
+        ASSERT_TRUE(idle(level->chestHeart));
+        down(worldCentre(level->chestHeart));
+        ASSERT_EQ(level->toolInHand, P5::kOldHeartCarried);
+        move({403, 100});
+        up({403, 100});
+        ASSERT_TRUE(touchOn());
+    }
+    void newHeart() {
+        Recorder::instance().note(
+            "9 the new heart: picked (zoom), dropped into the chest; the tube popup grows");
+        pickPiece(P5::kNewHeart);
+        ASSERT_TRUE(idle(level->bodyLayer));
+        move(bodyWorld({447, 570}));
+        up(bodyWorld({447, 570}));
+        ASSERT_NE(SubView, nullptr);
+        ASSERT_TRUE(idle(SubView));
+    }
+    void joinWires() {
+        Recorder::instance().note("popup: each wire from its left end to its right end");
+        joinAllThree();
+        ASSERT_EQ(SubView->joinedWires, 3);
+        ASSERT_TRUE(touchOn());
+    }
+    // The three joins, the popup left finishing.
+    void joinAllThree() {
+        for (int i = 0; i < Phase5_SubView::kWires; ++i) {
+            down(worldCentre(SubView->leftBox[i]));
+            move(worldCentre(SubView->rightBox[i]));
+            up(worldCentre(SubView->rightBox[i]));
+        }
+    }
+    void paddles() {
+        Recorder::instance().note(
+            "10 paddles: onto the open chest (they stay at y 340); the shocks, 4.5 s");
+        pickPiece(P5::kLeftPaddle);
+        move({395, 519});
+        up({395, 519});
+        ASSERT_TRUE(touchOn());
+        ASSERT_EQ(level->toolInHand, P5::kClosingTaps);
+    }
+    void closing() {
+        Recorder::instance().note(
+            "11 four taps close the chest; the claw slides off and the panel changes");
+        for (int n = 0; n < 4; ++n) tap(worldCentre(level->bodyClaw));
+        ASSERT_TRUE(waitFor([&] { return !level->isTouchEnabled(); }));
+        ASSERT_TRUE(touchOn());
+    }
+    void stapler() {
+        Recorder::instance().note(
+            "12 stapler: picked, its pulse let run, its tip over the eight staples; hands off for "
+            "the 1 s before the panel change");
+        pickPiece(P5::kStapler);
+        ASSERT_TRUE(idle(level->piece(P5::kStapler)));  // its pick-up pulse, so that it clacks
+        Vec2 f;
+        for (engine::Sprite* pin : level->staplePins) {
+            f = fingerForTip(pin->getPosition(), {190, -130});
+            move(f);
+        }
+        up(f);
+        ASSERT_EQ(level->toolInHand, 0);
+        ASSERT_TRUE(waitFor([&] { return !level->isTouchEnabled(); }));
+        ASSERT_TRUE(touchOn());
+    }
+    void playToTheEnd() {
+        injection();
+        pour(level->redBottle, level->chestStain, P5::kRedBottle);
+        rub(P5::kRedCotton, level->chestStain, P5::kRedCottonTool);
+        ASSERT_TRUE(touchOn());
+        marker();
+        cutter();
+        clawOpening();
+        scissors();
+        oldHeart();
+        newHeart();
+        joinWires();
+        paddles();
+        closing();
+        stapler();
+        pour(level->greenBottle, level->gelStain, P5::kGreenBottle);
+        rub(P5::kGreenCotton, level->gelStain, P5::kGreenCottonTool);
+        ASSERT_TRUE(waitFor([&] { return level->settingPanel->isLevelComplete; }));
+    }
+    // Straight to the popup: the new heart offered and dropped in.
+    void atThePopup() {
+        startPlaying();
+        level->nextPanelTool = 9;
+        level->ChangePanelTool();
+        ASSERT_TRUE(touchOn());
+        newHeart();
+    }
+};
+
+const char* const kPrompts[] = {
+    "LET'S PERFORM A HEART SURGERY.mp3",
+    "lets give anesthesia.mp3",
+    "apply the iodine.mp3",
+    "rub the iodine now.mp3",
+    "MAKE A MARK .mp3",
+    "lets make an incision.mp3",
+    "open it up.mp3",
+    "MAKE A CUT CAREFULLY TO PULL THE HEART OUT .mp3",
+    "PLACE THE NEW HEART .mp3",
+    "MATCH THE COLOR .mp3",
+    "NOW LET'S CHECK IF THE HEART FUNCTIONING WELL.mp3",
+    "close them up properly  and you are done.mp3",
+    "APPLY SOME GEL .mp3",
+    "USE SOME COTTON .mp3",
+    "THE HEART SURGERY IS DONE YOU DONE A FANTASTIC JOB .mp3",
+};
+
+TEST_F(Phase5Test, PlaysThroughEveryStageToTheOpenSettingPanelAndHome) {
+    if (std::getenv("WARDLARK_RECORD_LEVEL5")) Recorder::instance().start();
+    startPlaying();
+    playToTheEnd();
+    EXPECT_EQ(count("analytics wardlark_Phase4_HeartSurgery"), 1);
+    EXPECT_EQ(count("analytics wardlark_Phase5_Subview"), 1);
+    std::vector<std::string> wanted;
+    for (const char* prompt : kPrompts) {
+        SCOPED_TRACE(prompt);
+        EXPECT_EQ(count(std::string("sound play ") + prompt), 1);
+        wanted.push_back(std::string("sound play ") + prompt);
+    }
+    EXPECT_TRUE(game_testing::traceHasInOrder(wanted));
+    struct Effect {
+        const char* file;
+        int plays;
+    };
+    const Effect kEffects[] = {
+        {"Injection.mp3", 1},           {"liquid Drop.mp3", 2},          {"Marker pen.mp3", 6},
+        {"Skin pull With Claw.mp3", 8}, {"scissor cut.mp3", 3},          {"put in plate.mp3", 1},
+        {"New heart put.mp3", 1},       {"New heart tube joint.mp3", 3}, {"Electric Shock.mp3", 1},
+        {"Stapler Use.mp3", 1},         {"Ambulance Sound.mp3", 1},      {"heart beat.mp3", 2},
+    };
+    for (const Effect& e : kEffects) {
+        SCOPED_TRACE(e.file);
+        EXPECT_EQ(count(std::string("sound play ") + e.file), e.plays);
+    }
+    EXPECT_GE(count("sound play Knife.mp3"), 1);
+    EXPECT_GE(count("sound play cotton rub.mp3"), 12);
+    EXPECT_EQ(level->chestLine->getPercentage(), 100);
+    Recorder::instance().note("the end: home, pulsing on the open setting panel; the map follows");
+    seconds(2.1);
+    tap(worldCentre(level->settingPanel->homeButton));
+    seconds(3);
+    EXPECT_EQ(running()->getDescription(), "Level_Screen");
+    // WARDLARK_RECORD_LEVEL5=FILE writes the touches as driver lines (how level5.script is made).
+    Recorder::instance().flush();
+    if (Recorder::instance().on) {
+        std::ofstream out(std::getenv("WARDLARK_RECORD_LEVEL5"));
+        for (const auto& line : Recorder::instance().lines) out << line << "\n";
+    }
+}
+
+// ---------------------------------------------------------------- the tube popup
+
+TEST_F(Phase5Test, TheWiresJoinInAnyOrderFromEitherEndAndAWrongDropCountsNothing) {
+    atThePopup();
+    ASSERT_TRUE(SubView);
+    Phase5_SubView* popup = SubView;
+    EXPECT_LT(popup->popupHint->hintHand->getPositionX(), 1000) << "the popup's hint runs";
+    // Wire 3 from its right end, dropped on wire 1's end: nothing counts.
+    down(worldCentre(popup->rightBox[2]));
+    EXPECT_EQ(popup->rightWire, 2);
+    EXPECT_GT(popup->popupHint->hintHand->getPositionX(), 1000)
+        << "the hint goes at the first grab";
+    move(worldCentre(popup->leftBox[0]));
+    up(worldCentre(popup->leftBox[0]));
+    EXPECT_EQ(popup->joinedWires, 0);
+    EXPECT_FALSE(popup->wireInHand);
+    EXPECT_EQ(popup->rightHalf[2]->getRotation(), 0) << "the halves stop wiggling";
+    seconds(1.5);
+    EXPECT_GT(popup->popupHint->hintHand->getPositionX(), 1000) << "and never comes back";
+    struct Join {
+        int wire;
+        bool fromLeft;
+    };
+    for (Join j : {Join{2, false}, Join{0, true}, Join{1, false}}) {
+        SCOPED_TRACE(j.wire);
+        engine::Sprite* from = j.fromLeft ? popup->leftBox[j.wire] : popup->rightBox[j.wire];
+        engine::Sprite* to = j.fromLeft ? popup->rightBox[j.wire] : popup->leftBox[j.wire];
+        Vec2 target = worldCentre(to);
+        down(worldCentre(from));
+        move(target);
+        up(target);
+    }
+    EXPECT_EQ(popup->joinedWires, 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(popup->leftBox[i]->getPositionX(), 10000);
+    seconds(0.9);
+    EXPECT_EQ(SubView, popup) << "it stays for the 1 s after the third join";
+    seconds(0.2);
+    EXPECT_EQ(SubView, nullptr);
+    EXPECT_EQ(level->getChildByTag(P5::kPopupTag), nullptr);
+    EXPECT_EQ(level->nextPanelTool, 10) << "HeartJoinClose asks for the paddles";
+    EXPECT_EQ(level->chestHeart->getTexture()->getName(), "Heart1.png");
+    EXPECT_TRUE(touchOn());
+    EXPECT_LT(level->piece(P5::kLeftPaddle)->getPositionX(), 768);
+}
+
+TEST_F(Phase5Test, WhereEndsOverlapWireOneBeatsTwoAndALeftEndBeatsARightOne) {
+    atThePopup();
+    Phase5_SubView* popup = SubView;
+    struct Case {
+        std::vector<int> boxesUnder;  // 0-2 left ends, 3-5 right ends, moved under the finger
+        int left, right;
+    };
+    const Case kCases[] = {{{1, 0}, 0, -1}, {{4, 1}, 1, -1}, {{5, 4}, -1, 1}, {{3, 2}, -1, 0}};
+    for (const Case& c : kCases) {
+        for (int i = 0; i < 3; ++i) {
+            popup->leftBox[i]->setPosition(100 + 60.0f * i, 100);
+            popup->rightBox[i]->setPosition(400 + 60.0f * i, 100);
+        }
+        for (int b : c.boxesUnder)
+            (b < 3 ? popup->leftBox[b] : popup->rightBox[b - 3])->setPosition(384, 800);
+        down({384, 800});
+        EXPECT_EQ(popup->leftWire, c.left);
+        EXPECT_EQ(popup->rightWire, c.right);
+        down({384, 800});  // a second touch while one is held grabs nothing
+        EXPECT_EQ(popup->leftWire, c.left);
+        up({384, 800});
+    }
+}
+
+TEST_F(Phase5Test, EveryWayOutOfThePopupClearsSubViewAndAGiveUpSendsTheHeartBackForAnotherTry) {
+    enum Way { kJoined, kCloseButton, kBackKey, kCloseWhileFinishing, kBackWhileFinishing };
+    for (Way way : {kJoined, kCloseButton, kBackKey, kCloseWhileFinishing, kBackWhileFinishing}) {
+        SCOPED_TRACE(way);
+        replay();
+        atThePopup();
+        Phase5_SubView* popup = SubView;
+        ASSERT_NE(popup, nullptr);
+        bool finishing =
+            way == kJoined || way == kCloseWhileFinishing || way == kBackWhileFinishing;
+        if (finishing) joinAllThree();
+        ASSERT_EQ(popup->joinedWires, finishing ? 3 : 0);
+        if (way == kCloseButton || way == kCloseWhileFinishing)
+            tap(worldCentre(popup->closeButton));
+        if (way == kBackKey || way == kBackWhileFinishing) back();
+        if (way == kJoined) seconds(1.1);
+        EXPECT_EQ(SubView, nullptr);
+        EXPECT_EQ(level->getChildByTag(P5::kPopupTag), nullptr);
+        if (way == kJoined) {
+            EXPECT_EQ(level->chestHeart->getTexture()->getName(), "Heart1.png");
+            continue;
+        }
+        seconds(1.2);
+        EXPECT_EQ(running()->getDescription(), "Phase5_HeartSurgery")
+            << "the back key only closes the popup";
+        EXPECT_EQ(level->nextPanelTool, 0) << "no HeartJoinClose: the finished popup is discarded";
+        engine::Sprite* heart = level->piece(P5::kNewHeart);
+        EXPECT_NEAR(heart->getPositionX(), 403, 0.01);
+        EXPECT_NEAR(heart->getPositionY(), 41, 0.01);
+        EXPECT_FLOAT_EQ(heart->getScale(), 0.5f);
+        EXPECT_TRUE(level->isTouchEnabled());
+        newHeart();
+        EXPECT_NE(SubView, nullptr) << "a fresh popup for the retry";
+        EXPECT_EQ(SubView->joinedWires, 0);
+    }
+}
+
+// The popup grows from scale 0: a touch in its first frame lands far outside every box.
+TEST_F(Phase5Test, ATouchInThePopupsFirstFrameHitsNothing) {
+    startPlaying();
+    level->nextPanelTool = 9;
+    level->ChangePanelTool();
+    ASSERT_TRUE(touchOn());
+    pickPiece(P5::kNewHeart);
+    ASSERT_TRUE(idle(level->bodyLayer));
+    move(bodyWorld({447, 570}));
+    ASSERT_NE(SubView, nullptr);
+    Phase5_SubView* popup = SubView;
+    EXPECT_LT(popup->getScale(), 0.05f);
+    // Where the close button and wire 1's left end show once the popup has grown.
+    up({720, 950});
+    down({720, 950});
+    EXPECT_EQ(SubView, popup) << "the close button is not hit";
+    up({295, 678});
+    down({295, 678});
+    EXPECT_FALSE(popup->wireInHand);
+    up({295, 678});
+}
+
+// ---------------------------------------------------------------- level 5's own steps
+
+TEST_F(Phase5Test, TheScissorsDropOnlyOnTheHandAndTheFirstCutStopsTheHeartBeating) {
+    startPlaying();
+    level->nextPanelTool = 7;
+    level->ChangePanelTool();
+    ASSERT_TRUE(touchOn());
+    pickPiece(P5::kPanelScissors);
+    move(fingerForTip(level->bodyScissors->getPosition() + Vec2{0, -80}, {-50, 230}));
+    EXPECT_EQ(level->toolInHand, P5::kScissorsTool) << "not on the body scissors' place";
+    move(fingerForTip(boxCentre(level->hint->hintHand), {-50, 230}));
+    ASSERT_EQ(level->toolInHand, P5::kScissorCuts);
+    up({100, 900});
+    EXPECT_EQ(level->toolInHand, P5::kScissorCuts) << "touch ended leaves a tap stage alone";
+    ASSERT_TRUE(touchOn());
+    ASSERT_TRUE(idle(level->bodyScissors));
+    ASSERT_GT(level->chestHeart->numberOfRunningActions(), 0u) << "the chest heart beats";
+    tap(worldCentre(level->bodyScissors));
+    EXPECT_EQ(level->scissorCuts, 1);
+    EXPECT_EQ(level->chestHeart->numberOfRunningActions(), 0u);
+    seconds(0.6);
+    tap(worldCentre(level->bodyScissors));
+    EXPECT_EQ(level->scissorCuts, 1) << "busy for 1.1 s";
+    ASSERT_TRUE(idle(level->bodyScissors));
+    tap(worldCentre(level->bodyScissors));
+    ASSERT_TRUE(touchOn());
+    ASSERT_TRUE(idle(level->bodyScissors));
+    tap(worldCentre(level->bodyScissors));
+    EXPECT_EQ(level->scissorCuts, 3);
+    EXPECT_EQ(level->nextPanelTool, 8);
+    ASSERT_TRUE(touchOn());
+    EXPECT_EQ(level->toolInHand, P5::kOldHeartTap);
+    tap(worldCentre(level->bodyScissors));
+    EXPECT_EQ(level->scissorCuts, 3) << "no fourth cut";
+}
+
+TEST_F(Phase5Test, TheOldHeartLetGoAboveThePlateGoesBackAndOnlyBelow130IsLaidDown) {
+    startPlaying();
+    level->chestHeart->stopAllActions();
+    level->nextPanelTool = 8;
+    level->ChangePanelTool();
+    ASSERT_TRUE(touchOn());
+    down(worldCentre(level->chestHeart));
+    ASSERT_EQ(level->toolInHand, P5::kOldHeartCarried);
+    EXPECT_FALSE(level->chestHeart->isVisible());
+    move({403, 131});
+    EXPECT_EQ(level->toolInHand, P5::kOldHeartCarried);
+    up({403, 131});
+    EXPECT_EQ(level->toolInHand, P5::kOldHeartTap);
+    EXPECT_TRUE(level->isTouchEnabled()) << "touch is not switched off";
+    seconds(0.55);
+    EXPECT_FALSE(level->piece(P5::kOldHeart)->isVisible());
+    EXPECT_TRUE(level->chestHeart->isVisible());
+    ASSERT_TRUE(idle(level->chestHeart));
+    down(worldCentre(level->chestHeart));
+    ASSERT_EQ(level->toolInHand, P5::kOldHeartCarried);
+    move({403, 129});
+    EXPECT_EQ(level->toolInHand, 0);
+    EXPECT_EQ(level->nextPanelTool, 9);
+}
+
+TEST_F(Phase5Test, TheNewHeartCountsOnlyInItsSquareAndGoesBackToItsOwnHome) {
+    startPlaying();
+    level->nextPanelTool = 9;
+    level->ChangePanelTool();
+    ASSERT_TRUE(touchOn());
+    EXPECT_NEAR(level->piece(P5::kNewHeart)->getPositionX(), 390, 0.01) << "offered at 390";
+    pickPiece(P5::kNewHeart);
+    ASSERT_TRUE(idle(level->bodyLayer));
+    for (Vec2 outside : {Vec2{296, 500}, Vec2{598, 500}, Vec2{400, 419}, Vec2{400, 721}}) {
+        move(bodyWorld(outside));
+        EXPECT_EQ(level->toolInHand, P5::kNewHeartTool) << outside.x << "," << outside.y;
+    }
+    up(bodyWorld({100, 100}));
+    ASSERT_TRUE(touchOn());
+    EXPECT_NEAR(level->piece(P5::kNewHeart)->getPositionX(), 403, 0.01) << "home at 403";
+    EXPECT_FLOAT_EQ(level->piece(P5::kNewHeart)->getScale(), 0.5f);
+    pickPiece(P5::kNewHeart);
+    ASSERT_TRUE(idle(level->bodyLayer));
+    move(bodyWorld({597, 720}));
+    EXPECT_EQ(level->toolInHand, 0) << "the square's edges count";
+    EXPECT_NE(SubView, nullptr);
+}
+
+TEST_F(Phase5Test, ThePaddlesStayBelow340ButTheirTestUsesTheFinger) {
+    startPlaying();
+    level->nextPanelTool = 10;
+    level->ChangePanelTool();
+    ASSERT_TRUE(touchOn());
+    pickPiece(P5::kLeftPaddle);
+    move({100, 900});
+    EXPECT_EQ(level->piece(P5::kLeftPaddle)->getPosition(), Vec2(100, 340));
+    EXPECT_EQ(level->piece(P5::kRightPaddle)->getPosition(), Vec2(100, 340));
+    EXPECT_EQ(level->toolInHand, P5::kPaddlesTool);
+    move({395, 600});
+    EXPECT_EQ(level->toolInHand, 0);
+    EXPECT_EQ(level->piece(P5::kLeftPaddle)->getPositionY(), 340);
+    seconds(4.45);
+    EXPECT_FALSE(level->isTouchEnabled());
+    EXPECT_EQ(count("sound play panel Entry & Exit.mp3"), 2) << "no panel change after the shock";
+    EXPECT_TRUE(touchOn(0.2));
+    EXPECT_EQ(level->toolInHand, P5::kClosingTaps);
+    EXPECT_EQ(count("sound play Electric Shock.mp3"), 1);
+}
+
+// Random touches at several stages, as the monkey would send them: nothing may crash, and the
+// frame's words stay within their codes.
+TEST_F(Phase5Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
+    std::mt19937 rng(5);
+    auto coord = [&](float max) { return std::uniform_real_distribution<float>(0, max)(rng); };
+    // A storm may tap the setting panel's home: the level is kept alive, and the storm ends.
+    engine::RefPtr<P5> keep;
+    auto storm = [&](int events) {
+        keep = level;
+        for (int i = 0; i < events && level->isRunning(); ++i) {
+            Vec2 p{coord(768), coord(1024)};
+            int kind = std::uniform_int_distribution<int>(0, 9)(rng);
+            if (kind < 5) {
+                tap(p);
+            } else if (kind < 8) {
+                down(p);
+                for (int m = 0; m < 8; ++m) move({coord(768), coord(1024)});
+                up({coord(768), coord(1024)});
+            } else {
+                seconds(coord(1.5f));
+            }
+            ASSERT_GE(level->toolInHand, 0);
+            ASSERT_TRUE(level->toolInHand <= P5::kGreenCottonTool ||
+                        (level->toolInHand >= P5::kOpeningTaps && level->toolInHand <= 205));
+            ASSERT_GE(level->nextPanelTool, 0);
+            ASSERT_LE(level->nextPanelTool, P5::kLastSet);
+        }
+    };
+    for (int set : {0, 3, 6, 9, 12, 14}) {
+        SCOPED_TRACE(set);
+        replay();
+        startPlaying();
+        if (set) {
+            level->nextPanelTool = set;
+            level->ChangePanelTool();
+            ASSERT_TRUE(touchOn());
+        }
+        storm(120);
+    }
+    if (level->isRunning()) back();
+    seconds(3);
+    EXPECT_EQ(running()->getDescription(), "Level_Screen");
+}
+
+// The driver's seeded monkey let loose on level 5, reached from the map by touches.
+class Phase5MonkeyTest : public Phase5Test, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(Phase5MonkeyTest, WalksLevelFiveAndWhateverFollowsCleanly) {
+    launch::Options options;
+    options.dataDir = dataDir;
+    options.seed = GetParam();
+    std::ostringstream errors;
+    driver::ScriptRunner runner(options, errors);
+    const char* const kToLevelFive[] = {"wait 3.8", "tap 149.45 117.57", "wait 3.1", "tap 291 412",
+                                        "wait 12.2"};
+    int line = 1;
+    for (const char* command : kToLevelFive) ASSERT_EQ(runner.runLine(command, line++), 0);
+    ASSERT_EQ(running()->getDescription(), "Phase5_HeartSurgery");
+    EXPECT_EQ(runner.monkey(400, GetParam()), 0) << errors.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, Phase5MonkeyTest, ::testing::Values(1u, 2u, 3u));
+
+}  // namespace
