@@ -68,6 +68,8 @@ constexpr unsigned kStateTwo = 1u << 2;
 // Every pick hint points at the shoulder.
 const Vec2 kShoulder{349.15f, 598.88f};
 const Vec2 kBoneTarget{403.07f, 650.75f};
+// The drill cutter and the screw machine face the other way, on the plate and in the hand.
+const Vec2 kMirrored{-1, 1};
 
 using Tool = PanelToolScene::ToolSpec;
 using CapKind = PanelToolScene::CapKind;
@@ -88,7 +90,7 @@ Tool screwRow(Vec2 slot) {
 }
 
 // The fifteen instruments: pictures, shadows, caps, how they hang from the finger and their
-// targets. Tools 7 and 14 are drawn mirrored (see mirrorTools).
+// targets.
 const Tool kTools[] = {
     {},
     {.picture = "Panel_Injuction.png",
@@ -157,7 +159,8 @@ const Tool kTools[] = {
      .followStates = kStateZero | kStateTwo,
      .hintTarget = kShoulder,
      .targetScale = 10,
-     .targetPosition = kBoneTarget},
+     .targetPosition = kBoneTarget,
+     .scale = kMirrored},
     {.picture = "P7_plate.png",
      .shadow = "Panel_Plucker_Shadow.png",
      .shadowScale = {0, 0},
@@ -179,7 +182,8 @@ const Tool kTools[] = {
      .tipOffset = screwMachineTip,
      .hintTarget = kShoulder,
      .targetScale = 1,
-     .targetAt = TargetAt::Unchanged},
+     .targetAt = TargetAt::Unchanged,
+     .scale = kMirrored},
     {.picture = "needle.png",
      .anchor = {0.5f, 0.5f},
      .shadow = "needle_Shadow.png",
@@ -407,7 +411,7 @@ bool Phase7_ShoulderView::init() {
     Hint7 = hint;
     particle7 = particles;
     addCommonParticles();
-    createRedAlarm();
+    createRedAlarm(0);
     createProgressBar();
     fillHintTargets();
     createBodyLayer();
@@ -421,7 +425,6 @@ bool Phase7_ShoulderView::init() {
     addStitchPointsAndLines();
     createPanelLayer();
     CreatePanel();
-    mirrorTools();
     CreateSubPanel();
     setSubPanelTexture(SubPanelInjection);
     setPanelTool(nullptr, kInjection);
@@ -489,11 +492,6 @@ void Phase7_ShoulderView::addStitchPointsAndLines() {
     }
 }
 
-// The drill cutter and the screw machine face the other way; they keep it on their way home.
-void Phase7_ShoulderView::mirrorTools() {
-    for (int t : {kDrill, kScrewMachine}) panelTools[t]->setScaleX(-designX());
-}
-
 // ---------------------------------------------------------------- offers
 
 Vec2 Phase7_ShoulderView::customTargetPosition(int t) {
@@ -535,9 +533,7 @@ Vec2 Phase7_ShoulderView::burstPoint(int) {
 void Phase7_ShoulderView::setUpEnd() {
     playPrompt(kPromptEnd);
     sendPlateAway(0.8);
-    settingPanel->isLevelComplete = true;
-    settingPanel->OpenSettingPanel();
-    particles->ResetParticle(true, {0, 0}, 0.1f, true);
+    levelComplete(0.1f);
 }
 
 // Some of the bar's drops ease back in rather than out.

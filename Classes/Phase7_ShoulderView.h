@@ -121,7 +121,6 @@ class Phase7_ShoulderView : public PanelToolScene {
     void addCommonParticles();
     void addBodySprites();
     void addStitchPointsAndLines();
-    void mirrorTools();
 
     void playPrompt(int n);
     // The prompt of tool t's pick.

@@ -221,6 +221,16 @@ TEST_F(Phase7Test, WhileTheStoryIsUpTheInjectionRisesButNothingSpeaksOrAnswers) 
     EXPECT_TRUE(level->isTouchEnabled());
 }
 
+TEST_F(Phase7Test, TheRedAlarmPulsesUpFromClearAndTheSirenSoundsOnce) {
+    start();
+    stepSeconds(0.15);
+    EXPECT_NEAR(level->redAlarm->getOpacity(), 50, 10) << "half way from 0 to 100";
+    stepSeconds(12);
+    EXPECT_EQ(count("sound play Ambulance Sound.mp3"), 2) << "8.34 s, then 3.66 s";
+    stepSeconds(12);
+    EXPECT_EQ(count("sound play Ambulance Sound.mp3"), 2);
+}
+
 TEST_F(Phase7Test, NumberedPiecesAreCountedFromOneAndNeverReadPastTheirEnds) {
     start();
     struct Case {
