@@ -136,7 +136,8 @@ const Tool kTools[] = {
      .hintTarget = kSameHint,
      .targetScale = 20,
      .targetPosition = {475.91f, 559.86f},
-     .burst = kBurst},
+     .burst = kBurst,
+     .emitterDrop = 40},
     {.picture = "Cotton_scissor.png",
      .shadow = "Panel_Cotton_Scissor_Shadow.png",
      .shadowNudge = {90, 15},
@@ -235,6 +236,7 @@ const Tool kTools[] = {
      .hintTarget = kPlateHint,
      .targetAt = TargetAt::Unchanged,
      .burst = kBurst,
+     .scale = {-1, 1},
      .tipScale = 2},
     {.picture = "needle.png",
      .shadow = "needle_Shadow.png",
@@ -255,7 +257,8 @@ const Tool kTools[] = {
      .hintTarget = kSameHint,
      .targetScale = 40,
      .targetPosition = {475.91f, 659.86f},
-     .burst = kBurst},
+     .burst = kBurst,
+     .emitterDrop = 40},
     {.picture = "Cotton_scissor.png",
      .shadow = "Panel_Cotton_Scissor_Shadow.png",
      .shadowNudge = {90, 15},
@@ -428,17 +431,17 @@ const Vec2 kStitchPoints[P9::kStitches + 1] = {{},
                                                {243.36f, 755.57f},
                                                {258.27f, 767.46f}};
 
-// --- the marker's arrows: four groups around the ring, each with its turn, bob and nudge
+// --- the marker's arrows (turned and bobbing in four groups by the frame): where each group's
+// arrows stand beside their lines
 struct ArrowGroup {
     int first, last;
-    float rotation;
-    Vec2 bob, nudge;
+    Vec2 nudge;
 };
 const ArrowGroup kMarkerArrowGroups[] = {
-    {0, 3, 35, {20, 10}, {-20, 10}},
-    {4, 7, 105, {-7, 10}, {-40, 15}},
-    {8, 11, 195, {5, 20}, {0, 20}},
-    {12, 14, 325, {25, -5}, {20, 0}},
+    {0, 3, {-20, 10}},
+    {4, 7, {-40, 15}},
+    {8, 11, {0, 20}},
+    {12, 14, {20, 0}},
 };
 
 // --- the cut path: both cutters cut the same loop in four taps
@@ -599,7 +602,7 @@ bool Phase9_HeadSurgery2::init() {
     Hint9 = hint;
     particle9 = particles;
     addBackdrop();
-    addRedAlarm();
+    createRedAlarm(0);
     createProgressBar();
     fillHintTargets();
     createBodyLayer();
@@ -612,7 +615,6 @@ bool Phase9_HeadSurgery2::init() {
     setPanelTool(nullptr, kTrimmer);
     CreateSubPanel();
     setSubPanelTexture(SubPanelInjection);
-    setRedEffect();
     addHiddenPointSprites();
     return finishBuild();
 }
@@ -629,15 +631,6 @@ void Phase9_HeadSurgery2::addBackdrop() {
     dust->setPosition(384 * designX(), 512 * designY());
     dust->setScale(designX(), designY());
     addChild(dust, kCommonParticlesZ);
-}
-
-// The alarm starts at the end of the build, from opacity 0.
-void Phase9_HeadSurgery2::addRedAlarm() {
-    redAlarm = engine::Sprite::create("Screen_Red.png");
-    redAlarm->setPosition(W() / 2, H() / 2);
-    redAlarm->setScale(designX(), designY());
-    redAlarm->setOpacity(0);
-    addChild(redAlarm, kRedAlarmZ);
 }
 
 void Phase9_HeadSurgery2::addBodySprites() {
@@ -741,17 +734,11 @@ void Phase9_HeadSurgery2::addWorkingSprites() {
     laserSprite = working("MoveLazer.png", {0.5f, 0.7f});
 }
 
-// What the tool table leaves to the build: the plate's first place, the mirrored screw machine,
-// the emitters 40 below the bottles' tops and the caps out of sight until their tools rise.
+// What the tool table leaves to the build: the plate's first place and the caps out of sight
+// until their tools rise.
 void Phase9_HeadSurgery2::dressPanel() {
     panelPlate->setPosition(W() / 2, 60 * designY());
-    panelTools[kScrewMachine]->setScaleX(-designX());
-    for (int t : {kIodine, kGel}) {
-        engine::Size size = panelTools[t]->getContentSize();
-        pourEmitters[t]->setPosition(size.width / 2, size.height - 40);
-        toolCaps[t]->setPosition(kParkedFar, kParkedFar);
-    }
-    toolCaps[kMarker]->setPosition(kParkedFar, kParkedFar);
+    for (int t : {kIodine, kMarker, kGel}) toolCaps[t]->setPosition(kParkedFar, kParkedFar);
 }
 
 void Phase9_HeadSurgery2::Arrange_Hidden_Points() {
@@ -784,13 +771,7 @@ PanelToolScene::Offer Phase9_HeadSurgery2::redirectOffer(int t) {
 }
 
 void Phase9_HeadSurgery2::onOffer(int t) {
-    if (t == kTrimmer) {
-        // The trimmer stands lower than the others and drops in with an ease-back-in.
-        engine::Sprite* trimmer = panelTools[kTrimmer];
-        trimmer->stopAllActions();
-        trimmer->runAction(seq(delay(1.5), easeBackIn(moveTo(0.5, standOf(kTrimmer))), delay(1),
-                               fadeTo(0, kPickable)));
-    } else if (t == kNeedle) {
+    if (t == kNeedle) {
         progressBar->setPercentage(0);
         progressBarFrame->runAction(
             seq(delay(1.5), easeBackOut(moveTo(0.7, {W() / 2, H() - 80 * designY()}))));
@@ -800,6 +781,13 @@ void Phase9_HeadSurgery2::onOffer(int t) {
         panelPlate->runAction(seq(delay(0.5), moveTo(0.5, {W() / 2, kBelowScreen * designY()})));
         panelPlate->runAction(seq(delay(0.7), SoundAction::create(kPlateSound, 0.5f)));
     }
+}
+
+// The trimmer stands lower than the others and drops in with an ease-back-in.
+void Phase9_HeadSurgery2::raiseTool(int t) {
+    if (t != kTrimmer) return PanelToolScene::raiseTool(t);
+    panelTools[kTrimmer]->runAction(seq(delay(1.5), easeBackIn(moveTo(0.5, standOf(kTrimmer))),
+                                        delay(1), fadeTo(0, kPickable)));
 }
 
 Vec2 Phase9_HeadSurgery2::customTargetPosition(int t) {
@@ -917,18 +905,6 @@ void Phase9_HeadSurgery2::onPick(int t) {
 }
 
 void Phase9_HeadSurgery2::pickMarker() {
-    for (engine::Sprite* arrow : guideArrows) {
-        arrow->stopAllActions();
-        arrow->setOpacity(255);
-    }
-    for (const ArrowGroup& group : kMarkerArrowGroups) {
-        for (int i = group.first; i <= group.last; ++i) {
-            engine::Sprite* arrow = guideArrows[i];
-            arrow->setRotation(group.rotation);
-            arrow->runAction(engine::RepeatForever::create(
-                seq(moveBy(0.3, group.bob), moveBy(0.3, Vec2{} - group.bob))));
-        }
-    }
     hint->HideHint();
     checkAndPlayVocalOnce(kMarker, kPrompts[kMarker]);
     audio().playEffect(kTap);
@@ -1028,14 +1004,10 @@ void Phase9_HeadSurgery2::onToolDragged(int t) {
     }
 }
 
-// The arrows show and bob again at every pick, keeping the scale a step gave them.
-void Phase9_HeadSurgery2::resetArrowsOnPick(int) {
-    for (engine::Sprite* arrow : guideArrows) {
-        arrow->stopAllActions();
-        arrow->setOpacity(255);
-        arrow->setRotation(0);
-        bobArrow(arrow);
-    }
+// The arrows show again at every pick, keeping the scale a step gave them; the marker's in
+// their four groups along the ring.
+void Phase9_HeadSurgery2::resetArrowsOnPick(int t) {
+    resetArrowsInPlace(t == kMarker);
 }
 
 void Phase9_HeadSurgery2::onMove(int t) {
@@ -1544,7 +1516,7 @@ void Phase9_HeadSurgery2::turnScrew() {
         machine->setPosition(screw->getPosition() + kMachineBesideScrew);
         toolNo = kScrewMachine;
         toolInHand = 0;
-        scheduleOnce(&Phase9_HeadSurgery2::machineGoesHome, 0.7);
+        scheduleOnce(&PanelToolScene::touchEndAction, 0.7);
         break;
     }
     int turned = 0;
@@ -1555,7 +1527,7 @@ void Phase9_HeadSurgery2::turnScrew() {
     if (turned < kHoles) return;
     toolNo = kScrewMachine;
     toolInHand = 0;
-    unschedule(&Phase9_HeadSurgery2::machineGoesHome);
+    unschedule(&PanelToolScene::touchEndAction);
     scheduleOnce(&PanelToolScene::ToolComplete, 0.6);
 }
 
@@ -1566,11 +1538,6 @@ void Phase9_HeadSurgery2::SkrewMachineAnimation() {
                                             "P4_Drill_3.png", "P4_Drill_2.png", "P4_Drill_1.png"},
                                            0.1)));
     machine->runAction(SoundAction::create("drill.mp3", 0.7f));
-}
-
-void Phase9_HeadSurgery2::machineGoesHome(float) {
-    toolNo = kScrewMachine;
-    touchEndAction();
 }
 
 // ---------------------------------------------------------------- needle
@@ -1757,9 +1724,7 @@ void Phase9_HeadSurgery2::onSubPanelClose(int kind) {
 // ---------------------------------------------------------------- the end
 
 void Phase9_HeadSurgery2::ViewComplete(float) {
-    settingPanel->isLevelComplete = true;
-    settingPanel->OpenSettingPanel();
-    particles->ResetParticle(true, {W() / 2, H() / 2}, 0.01f, true);
+    levelComplete(0.01f);
     playVocal(kClosingPrompt);
     panelPlate->stopAllActions();
     panelPlate->runAction(seq(delay(0.5), moveTo(0.5, {W() / 2, kBelowScreen * designY()})));

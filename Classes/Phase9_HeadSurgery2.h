@@ -100,8 +100,6 @@ class Phase9_HeadSurgery2 : public PanelToolScene {
     void OriginalAnchorPoint(float dt = 0);
     void ShowUpperStich(float dt = 0);
     void ViewComplete(float dt = 0);
-    // The screw machine's way home, 0.7 s after it turned a screw.
-    void machineGoesHome(float dt = 0);
 
     // --- state (arrays numbered as the level numbers its pieces; index 0 unused where 1-based)
     engine::Sprite* trimmerSprite = nullptr;
@@ -134,6 +132,7 @@ class Phase9_HeadSurgery2 : public PanelToolScene {
 
     Offer redirectOffer(int t) override;
     void onOffer(int t) override;
+    void raiseTool(int t) override;
     engine::Vec2 customTargetPosition(int t) override;
     void onPick(int t) override;
     void onMove(int t) override;
@@ -151,7 +150,6 @@ class Phase9_HeadSurgery2 : public PanelToolScene {
 
   private:
     void addBackdrop();
-    void addRedAlarm();
     void addBodySprites();
     void addHairCanvas();
     void addCutAndDrillLines();
