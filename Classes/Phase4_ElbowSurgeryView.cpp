@@ -115,8 +115,8 @@ Tool bolt(float standX) {
 }
 
 // The 21 instruments: pictures, caps, how they hang from the finger, their hints, targets and
-// completion bursts. Mirroring and the shadow nudges measured in the shadow's height are set
-// after the panel is built (fixUpTools).
+// completion bursts. The shadow nudges measured in the shadow's height are set after the panel
+// is built (lowerShadows).
 const Tool kTools[] = {
     {},
     {.picture = "Panel_Injuction.png",
@@ -201,7 +201,8 @@ const Tool kTools[] = {
      .hintTarget = kOnTheBone,
      .targetScale = 1,
      .targetAt = TargetAt::Unchanged,
-     .burst = kBurst},
+     .burst = kBurst,
+     .scale = {-1, 1}},
     {.picture = "P4_Skrewdriver.png",
      .anchor = {0.5f, 0.4f},
      .shadow = "P4_Skrewdriver_shadow.png",
@@ -209,7 +210,8 @@ const Tool kTools[] = {
      .hintTarget = kOnTheBone,
      .targetScale = 10,
      .targetPosition = {424.04f, 697.65f},
-     .burst = kBurst},
+     .burst = kBurst,
+     .scale = {-1, 0.8f}},
     {.picture = "P4_hammer.png",
      .anchor = {0.5f, 0.2f},
      .shadow = "P4_hammer_shadow.png",
@@ -218,7 +220,8 @@ const Tool kTools[] = {
      .hintTarget = Vec2{386.11f, 912.26f},
      .targetScale = 25,
      .targetPosition = {333.16f, 959.16f},
-     .burst = kBurst},
+     .burst = kBurst,
+     .scale = {-1, 1}},
     {.picture = "P4_metal_bone.png",
      .anchor = {0.5f, 0.2f},
      .shadow = "P4_metal_bone_shadow.png",
@@ -243,7 +246,8 @@ const Tool kTools[] = {
      .hintTarget = kOnTheBone,
      .targetScale = 1,
      .targetAt = TargetAt::Unchanged,
-     .burst = kBurst},
+     .burst = kBurst,
+     .scale = {-1, 1}},
     {.picture = "needle.png",
      .anchor = {0.5f, 0.5f},
      .shadow = "needle_Shadow.png",
@@ -278,14 +282,7 @@ const Tool kTools[] = {
     {},  // 22, the end: every per-tool array holds it
 };
 
-// Tools drawn mirrored (x scale times -1) and squashed, and shadows lowered by their own height
-// plus a nudge (the tweezer, chisel and hammer lie lower on the plate).
-struct Mirror {
-    int tool;
-    float scaleY;
-};
-const Mirror kMirrored[] = {
-    {P4::kTweezer, 1}, {P4::kChisel, 0.8f}, {P4::kHammer, 1}, {P4::kScrewMachine, 1}};
+// Shadows lowered by their own height plus a nudge (the tweezer, chisel and hammer lie lower).
 struct ShadowDrop {
     int tool;
     float nudge;  // added to half the shadow's height
@@ -508,7 +505,7 @@ bool Phase4_ElbowSurgeryView::init() {
     commonParticle->setPosition(W() / 2, H() / 2);
     commonParticle->setScale(designX(), designY());
     addChild(commonParticle, kCommonParticlesZ);
-    createRedAlarmFromNothing();
+    createRedAlarm(0);
     createProgressBar();
     fillHintTargets();
     createBodyLayer();
@@ -517,23 +514,13 @@ bool Phase4_ElbowSurgeryView::init() {
 
     createPanelLayer();
     CreatePanel();
-    fixUpTools();
+    lowerShadows();
     CreateSubPanel();
     setSubPanelTexture(SubPanelInjection);
     addPlateArrowAndCrack();
 
     setPanelTool(nullptr, kInjection);
     return finishBuild();
-}
-
-// The alarm fades in from nothing rather than flashing at full strength first.
-void Phase4_ElbowSurgeryView::createRedAlarmFromNothing() {
-    redAlarm = engine::Sprite::create("Screen_Red.png");
-    redAlarm->setPosition(W() / 2, H() / 2);
-    redAlarm->setScale(designX(), designY());
-    redAlarm->setOpacity(0);
-    addChild(redAlarm, kRedAlarmZ);
-    setRedEffect();
 }
 
 void Phase4_ElbowSurgeryView::addBodyArt() {
@@ -615,9 +602,7 @@ void Phase4_ElbowSurgeryView::addDotsAndStitches() {
     }
 }
 
-void Phase4_ElbowSurgeryView::fixUpTools() {
-    for (const Mirror& m : kMirrored)
-        panelTools[m.tool]->setScale(-designX(), m.scaleY * designY());
+void Phase4_ElbowSurgeryView::lowerShadows() {
     for (const ShadowDrop& d : kShadowDrops) {
         engine::Sprite* shadow = toolShadows[d.tool];
         float s = shadow->getContentSize().height;
@@ -728,11 +713,9 @@ void Phase4_ElbowSurgeryView::setUpGel() {
 }
 
 void Phase4_ElbowSurgeryView::setUpEnd() {
-    settingPanel->isLevelComplete = true;
-    settingPanel->OpenSettingPanel();
+    levelComplete(0.1f);
     prompt(kPraise);
     sendPlateAway(0.8);
-    particles->ResetParticle(true, {0, 0}, 0.1f, true);
 }
 
 // ---------------------------------------------------------------- picks

@@ -134,9 +134,8 @@ class Phase4_ElbowSurgeryView : public PanelToolScene {
     void addBodyArt();
     void addBars();
     void addDotsAndStitches();
-    void fixUpTools();
+    void lowerShadows();
     void addPlateArrowAndCrack();
-    void createRedAlarmFromNothing();
 
     void setUpTweezer();
     void setUpChisel();
