@@ -698,6 +698,13 @@ void ChestScene::cottonRelease(Cotton& c) {
 void ChestScene::earlyRelease() {
     int t = toolInHand;
     if (t < 1 || t >= kFirstTapStage || t == kInjectionReady) return;
+    if (!releaseLevelTool(t) && !releaseCommonTool(t)) return;
+    toolInHand = 0;
+    settingPanel->ShowSettingPanel();
+    TouchOff();
+}
+
+bool ChestScene::releaseCommonTool(int t) {
     switch (t) {
         case kInjectionTool:
             layerDummy->setScale(designX(), designY());
@@ -742,12 +749,9 @@ void ChestScene::earlyRelease() {
             rearmHint({kDefaultHintFrom, kDefaultHintTo});
             break;
         default:
-            if (!releaseLevelTool(t)) return;
-            break;
+            return false;
     }
-    toolInHand = 0;
-    settingPanel->ShowSettingPanel();
-    TouchOff();
+    return true;
 }
 
 // ---------------------------------------------------------------- the injection

@@ -6,6 +6,27 @@
 // tables of panel pieces and tool sets, and its touch dispatch, which calls the shared steps
 // below; its own tools and tap stages are hooks.
 //
+// How a level derives (Phase5_HeartSurgery is the model):
+//   class Phase8_LungSurgery : public ChestScene {
+//     public:
+//       static engine::Scene* scene() { return sceneOf<Phase8_LungSurgery>(); }
+//       static Phase8_LungSurgery* create() { return createOf<Phase8_LungSurgery>(); }
+//       void ccTouchesBegan/Moved/Ended(...) override;   // its order of tests, calling the steps
+//     protected:
+//       friend class SurgeryScene;
+//       Phase8_LungSurgery();                             // : ChestScene(kConfig)
+//       void buildBodyContent() override;                 // its art; addIncisionPieces() inside
+//       void OnBodyTool() override;                       // addBodyInjectionAndProgressBar(),
+//                                                         // addBodyClaw(), its own body tools
+//       void OnPanelTool() override;                      // addCommonPanelTools(), its pieces
+//                                                         // (addPanelPiece from kCommonPieces
+//                                                         // on), addStaplerTools()
+//       void onRestock(int set) override;                 // tap stages, hidden organs, the end
+//   };
+// Further hooks: resetLevelState, playOpeningPrompts, releaseLevelTool (any tool number, asked
+// before the frame's own releases), onBackKey, cutterMove / cutComplete / onCutContact,
+// onOpeningTap, onClosingTap, onChestClosed, setStaplerTip, and the pick-up routines (virtual).
+//
 // Rules kept here:
 // - Touch lock: the layer's own touch switch (TouchOff ... TouchOn) is the only one; touches
 //   while it is off are not delivered. Touch and the back key come on 1.5 s after the build,
@@ -291,11 +312,14 @@ class ChestScene : public SurgeryScene {
     void sendHome(engine::Node* tool, engine::Vec2 home, float scale, engine::Node* shadow,
                   bool touchOnWhenHome = true);
     void rearmHint(HintPath path);
-    // A level's release of its own tool number t; false when t is not one of its own.
+    // A level's release of tool number t, asked first; false leaves it to the frame's own
+    // release of the shared tools (releaseCommonTool), which a level may also call itself.
     virtual bool releaseLevelTool(int t) {
         (void)t;
         return false;
     }
+    // The shared tools' way home, extras and hint; false when t is not a shared tool.
+    bool releaseCommonTool(int t);
     void logTouch() const;
 
     // --- shared steps
