@@ -226,6 +226,7 @@ constexpr int kPuddleGone = 15;
 constexpr int kPuddleDry = 9;
 constexpr int kStainDry = 10;
 constexpr int kStainWipedBelow = 29;
+// The second cotton soaks by 2 while at 249 or less, so its blood stops at 250.
 constexpr int kSoakFull = 249;
 constexpr int kSoakCap = 250;
 
@@ -238,6 +239,18 @@ const char* const kTap = "tap button.mp3";
 const char* const kClawSound = "Skin pull With Claw.mp3";
 const char* const kFountain = "Blood_Fountain.plist";
 
+// A body sprite at a design point, at the design scale.
+engine::Sprite* bodySprite(engine::Node* body, const std::string& file, Vec2 at, int z,
+                           uint8_t opacity) {
+    auto* s = engine::Sprite::create(file);
+    s->setPosition(at.x * designScaleX(), at.y * designScaleY());
+    s->setScale(designScaleX(), designScaleY());
+    s->setOpacity(opacity);
+    body->addChild(s, z);
+    return s;
+}
+
+// Piece i of a numbered set (1-based); nothing outside it.
 template <class T, size_t N>
 T pieceAt(const std::array<T, N>& pieces, int i) {
     return i >= 1 && static_cast<size_t>(i) <= N ? pieces[i - 1] : T{};
@@ -298,18 +311,6 @@ void P6::addCommonParticles() {
     dust->setScale(designX(), designY());
     addChild(dust, kCommonParticlesZ);
 }
-
-namespace {
-engine::Sprite* bodySprite(engine::Node* body, const std::string& file, Vec2 at, int z,
-                           uint8_t opacity) {
-    auto* s = engine::Sprite::create(file);
-    s->setPosition(at.x * designScaleX(), at.y * designScaleY());
-    s->setScale(designScaleX(), designScaleY());
-    s->setOpacity(opacity);
-    body->addChild(s, z);
-    return s;
-}
-}  // namespace
 
 void P6::addBody() {
     bodySprite(bodyLayer, "P6_ipad.png", {384, 512}, 0, 255);
