@@ -402,9 +402,7 @@ void P6::progressFromZero(double after) {
 void P6::endLevel() {
     checkAndPlayVocalOnce(kPromptEnd, kPrompts[kPromptEnd]);
     sendPlateAway(config.plateSoundDelay);
-    settingPanel->isLevelComplete = true;
-    settingPanel->OpenSettingPanel();
-    particles->ResetParticle(true, {0, 0}, 0.1f, true);
+    levelComplete(0.1f);
 }
 
 // ---------------------------------------------------------------- picks
