@@ -107,15 +107,6 @@ void bob(engine::Sprite* arrow, Vec2 by) {
     arrow->runAction(engine::RepeatForever::create(to(by, -by)));
 }
 
-void bobMarkerArrows(const std::vector<engine::Sprite*>& arrows) {
-    for (const ArrowGroup& g : kMarkerArrows) {
-        for (int i = g.first; i <= g.last && i < static_cast<int>(arrows.size()); ++i) {
-            arrows[i]->setRotation(g.rotation);
-            bob(arrows[i], g.bob);
-        }
-    }
-}
-
 void showMarkerArrows(const std::vector<engine::Sprite*>& arrows,
                       std::span<engine::Sprite* const> lines, Vec2 designScale) {
     for (const ArrowGroup& g : kMarkerArrows) {

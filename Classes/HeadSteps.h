@@ -72,8 +72,6 @@ struct CutTap {
 };
 
 // ---- arrows
-// Marker arrows: turned and bobbing in their groups.
-void bobMarkerArrows(const std::vector<engine::Sprite*>& arrows);
 // The arrows of the lines not yet drawn, at 0.7 of the design scale beside their lines.
 void showMarkerArrows(const std::vector<engine::Sprite*>& arrows,
                       std::span<engine::Sprite* const> lines, engine::Vec2 designScale);

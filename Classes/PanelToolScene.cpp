@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "GameApplication.h"
+#include "HeadSteps.h"
 #include "HintAnimation.h"
 #include "ParticleSetup.h"
 #include "SettingPanel.h"
@@ -412,18 +413,6 @@ void PanelToolScene::resetArrowsOnPick(int) {
     }
 }
 
-namespace {
-// The marker's arrow layout of the head levels: arrows 0-14 turned and bobbing in four groups.
-struct ArrowGroup {
-    int first, last;
-    float rotation;
-    Vec2 bob;
-};
-constexpr ArrowGroup kMarkerArrowGroups[] = {
-    {0, 3, 35, {20, 10}}, {4, 7, 105, {-7, 10}}, {8, 11, 195, {5, 20}}, {12, 14, 325, {25, -5}}};
-constexpr int kMarkerArrows = 15;
-}  // namespace
-
 void PanelToolScene::resetArrowsInPlace(bool markerLayout) {
     for (size_t i = 0; i < guideArrows.size(); ++i) {
         engine::Sprite* arrow = guideArrows[i];
@@ -434,12 +423,11 @@ void PanelToolScene::resetArrowsInPlace(bool markerLayout) {
             bobArrow(arrow);
             continue;
         }
-        if (static_cast<int>(i) >= kMarkerArrows) continue;
-        for (const ArrowGroup& group : kMarkerArrowGroups) {
+        // The head levels' marker layout: arrows 0-14 in the outline's four groups.
+        for (const head_steps::ArrowGroup& group : head_steps::kMarkerArrows) {
             if (static_cast<int>(i) < group.first || static_cast<int>(i) > group.last) continue;
             arrow->setRotation(group.rotation);
-            arrow->runAction(engine::RepeatForever::create(
-                seq(moveBy(0.3, group.bob), moveBy(0.3, -group.bob))));
+            head_steps::bob(arrow, group.bob);
         }
     }
 }

@@ -121,7 +121,8 @@ const Tool kTools[] = {
      .hintTarget = kBottleHint,
      .targetScale = 20,
      .targetPosition = {475.91f, 559.86f},
-     .burst = kBurst},
+     .burst = kBurst,
+     .emitterDrop = 40},
     {.picture = "Cotton_scissor.png",
      .shadow = "Panel_Cotton_Scissor_Shadow.png",
      .shadowNudge = {90, 15},
@@ -220,6 +221,7 @@ const Tool kTools[] = {
      .hintTarget = kPlateHint,
      .targetAt = TargetAt::Unchanged,
      .burst = kBurst,
+     .scale = {-1, 1},
      .tipScale = 2},
     {.picture = "needle.png",
      .shadow = "needle_Shadow.png",
@@ -240,7 +242,8 @@ const Tool kTools[] = {
      .hintTarget = kBottleHint,
      .targetScale = 40,
      .targetPosition = {475.91f, 659.86f},
-     .burst = kBurst},
+     .burst = kBurst,
+     .emitterDrop = 40},
     {.picture = "Cotton_scissor.png",
      .shadow = "Panel_Cotton_Scissor_Shadow.png",
      .shadowNudge = {90, 15},
@@ -406,7 +409,7 @@ bool Phase3_HeadSurgery::init() {
     particle3 = particles;
     poolsCleared = 0;
     addBackdrop();
-    createRedAlarm();
+    createRedAlarm(0);
     createProgressBar();
     fillHintTargets();
     createBodyLayer();
@@ -416,7 +419,6 @@ bool Phase3_HeadSurgery::init() {
     createPanelLayer();
     createGuideArrows();
     CreatePanel();
-    dressPanel();
     setPanelTool(nullptr, kInjection);
     CreateSubPanel();
     setSubPanelTexture(SubPanelInjection);
@@ -511,16 +513,6 @@ void Phase3_HeadSurgery::addStitchSprites() {
     }
 }
 
-// What the tool table cannot say: the screw machine is drawn mirrored, the pour emitters sit
-// 40 below the bottles' tops.
-void Phase3_HeadSurgery::dressPanel() {
-    panelTools[kScrewMachine]->setScaleX(-designX());
-    for (int t : {kIodine, kGel}) {
-        engine::Size size = panelTools[t]->getContentSize();
-        pourEmitters[t]->setPosition(size.width / 2, size.height - 40);
-    }
-}
-
 // ---------------------------------------------------------------- offers
 
 PanelToolScene::Offer Phase3_HeadSurgery::redirectOffer(int t) {
@@ -551,9 +543,7 @@ Vec2 Phase3_HeadSurgery::customTargetPosition(int t) {
 }
 
 void Phase3_HeadSurgery::endLevel() {
-    Setting3->isLevelComplete = true;
-    Setting3->OpenSettingPanel();
-    particles->ResetParticle(true, {W() / 2, H() / 2}, 0.01f, true);
+    levelComplete(0.01f);
     audio().playEffect(kClosingLine);
     // No tool rises: the plate leaves without its dip and without a sound.
     sendPlateAway(std::nullopt);
@@ -566,19 +556,7 @@ float Phase3_HeadSurgery::zoomStep() const {
 }
 
 void Phase3_HeadSurgery::resetArrowsOnPick(int t) {
-    // The arrows keep the scale a step gave them last.
-    for (engine::Sprite* arrow : guideArrows) {
-        arrow->stopAllActions();
-        arrow->setOpacity(255);
-    }
-    if (t != kMarker) {
-        for (engine::Sprite* arrow : guideArrows) {
-            arrow->setRotation(0);
-            bobArrow(arrow);
-        }
-        return;
-    }
-    head_steps::bobMarkerArrows(guideArrows);
+    resetArrowsInPlace(t == kMarker);
 }
 
 void Phase3_HeadSurgery::say(const Prompt& prompt) {
@@ -1164,7 +1142,8 @@ void Phase3_HeadSurgery::screwBolts() {
         particles->ResetParticle(false, bolt->getPosition(), 0.3f, true);
         machine->setPosition(bolt->getPosition() - Vec2{137 * designX(), 216 * designY()});
         letGo(kScrewMachine);
-        scheduleOnce(&Phase3_HeadSurgery::machineGoesHome, 0.7);
+        // The machine goes home and can be picked for the next bolt.
+        scheduleOnce(&PanelToolScene::touchEndAction, 0.7);
     }
     int screwed = 0;
     for (engine::Sprite* hole : plateHoles) {
@@ -1174,13 +1153,8 @@ void Phase3_HeadSurgery::screwBolts() {
     }
     if (screwed < kBolts) return;
     letGo(kScrewMachine);
-    unschedule(&Phase3_HeadSurgery::machineGoesHome);
+    unschedule(&PanelToolScene::touchEndAction);
     scheduleOnce(&PanelToolScene::ToolComplete, 0.6);
-}
-
-void Phase3_HeadSurgery::machineGoesHome(float) {
-    toolNo = kScrewMachine;
-    touchEndAction();
 }
 
 void Phase3_HeadSurgery::stitch() {

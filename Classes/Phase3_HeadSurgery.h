@@ -83,8 +83,6 @@ class Phase3_HeadSurgery : public PanelToolScene {
     bool init() override;
     std::string getDescription() const override { return "Phase3_HeadSurgery"; }
 
-    // The screw machine's way home after a screwed bolt (a one-shot, cancelled by the sixth).
-    void machineGoesHome(float dt = 0);
     // The drill's rotation and anchor back to normal after its last path.
     void OriginalAnchorPoint(float dt = 0);
     void SkrewMachineAnimation();
@@ -136,7 +134,6 @@ class Phase3_HeadSurgery : public PanelToolScene {
     void addBackdrop();
     void addBodySprites();
     void addStitchSprites();
-    void dressPanel();
 
     void say(const Prompt& prompt);
     void putArrowOnTarget();
