@@ -461,6 +461,28 @@ TEST_F(Phase7Test, TheWoundOpenedTheDrillIsOfferedAndTheTouchHeldForTheOffer) {
     EXPECT_TRUE(pickable(P7::kDrill));
 }
 
+// The end: the closing prompt, the level-complete burst 0.1 s later, the plate sinking away from
+// 0.5 s with one sound at 0.8 s, and the setting panel opened.
+TEST_F(Phase7Test, TheEndBurstsAfterATenthAndSendsThePlateAwayWithOneSound) {
+    startPlaying();
+    level->panelTools[P7::kInjection]->setOpacity(253);
+    stepSeconds(3);
+    engine::Trace::instance().clear();
+    double at = engine::Director::getInstance()->getTime();
+    level->setPanelTool(nullptr, P7::kEnd);
+    EXPECT_TRUE(setting7->isLevelComplete);
+    stepSeconds(2);
+    auto secondsAfter = [&](const std::string& what) {
+        std::vector<std::string> lines = traceStarting(what);
+        return lines.empty() ? -1.0 : std::stod(lines.front()) - at;
+    };
+    EXPECT_NEAR(secondsAfter("sound play THE SURGERY IS SUCCESSFUL"), 0, 0.02);
+    EXPECT_NEAR(secondsAfter("sound play particleSound.mp3"), 0.1, 0.02);
+    EXPECT_NEAR(secondsAfter("sound play panel Entry & Exit.mp3"), 0.8, 0.02);
+    EXPECT_EQ(count("sound play panel Entry & Exit.mp3"), 1);
+    EXPECT_EQ(level->panelPlate->getPosition(), Vec2(384, -600));
+}
+
 // Random touches at several moments of the level, as the monkey would send them: nothing may
 // crash, and the frame's state stays within its codes.
 TEST_F(Phase7Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
