@@ -151,7 +151,8 @@ void spreadPool(engine::Sprite* pool, Vec2 designScale) {
 
 engine::ActionInterval* cutterMoves(const CutTap& tap, Vec2 s) {
     auto leg = [&](int i) {
-        return engine::MoveTo::create(0.25, {tap.legs[i].x * s.x, tap.legs[i].y * s.y});
+        const CutLeg& l = tap.legs[i];
+        return engine::MoveTo::create(l.seconds, {l.to.x * s.x, l.to.y * s.y});
     };
     if (tap.legCount == 3) return engine::Sequence::create(leg(0), leg(1), leg(2));
     return engine::Sequence::create(leg(0), leg(1));
@@ -164,9 +165,13 @@ engine::PointArray* drillPath(int n, Vec2 s) {
     return points;
 }
 
-void drawLine(engine::ProgressTimer* line, double seconds) {
+void drawLine(engine::ProgressTimer* line, double seconds, double after) {
     float done = line->getPercentage();
-    line->runAction(engine::ProgressFromTo::create(seconds, done, done + 100));
+    auto* draw = engine::ProgressFromTo::create(seconds, done, done + 100);
+    if (after > 0)
+        line->runAction(engine::Sequence::create(engine::DelayTime::create(after), draw));
+    else
+        line->runAction(draw);
 }
 
 void layOutPlateDesigns(DesignSubPanel* subPanel) {

@@ -62,11 +62,16 @@ struct ArrowGroup {
 // The marker's arrows 0-14, one per outline line, in four groups along the loop.
 extern const ArrowGroup kMarkerArrows[4];
 
-// One cut tap: the cutter's legs (0.25 s each) and the sound's delay.
+// One cut tap: the cutter's legs, the sound's delay and the cut line's.
+struct CutLeg {
+    engine::Vec2 to;
+    float seconds = 0.25f;
+};
 struct CutTap {
-    std::array<engine::Vec2, 3> legs;
+    std::array<CutLeg, 3> legs;
     int legCount;
     double soundDelay;
+    double lineDelay;
     bool hints;  // the hint hand shows the next part of the cut
     engine::Vec2 hintFrom, hintTo;
 };
@@ -95,8 +100,8 @@ void spreadPool(engine::Sprite* pool, engine::Vec2 designScale);
 engine::ActionInterval* cutterMoves(const CutTap& tap, engine::Vec2 designScale);
 // A drill path in the drill's parent's space.
 engine::PointArray* drillPath(int n, engine::Vec2 designScale);
-// A progress bar line drawn 100 further in `seconds`.
-void drawLine(engine::ProgressTimer* line, double seconds);
+// A progress bar line drawn 100 further in `seconds`, after `after` seconds.
+void drawLine(engine::ProgressTimer* line, double seconds, double after = 0);
 
 // ---- the plate stage
 // The four plate designs side by side on the strip, without page buttons.

@@ -339,20 +339,28 @@ const Pool kPoolSprites[P3::kPools] = {
 
 // ---- the cut: each tap moves the cutter along two legs and draws one cut line
 const head_steps::CutTap kCutPath[P3::kCutLines] = {
-    {{{{484.88f, 773.51f}, {655.48f, 730.72f}}},
+    {{{{{484.88f, 773.51f}}, {{655.48f, 730.72f}}}},
      2,
      0.1,
+     0,
      true,
      {710.51f, 732.66f},
      {623.63f, 437.22f}},
-    {{{{729.42f, 550.04f}, {521.63f, 415.06f}}},
+    {{{{{729.42f, 550.04f}}, {{521.63f, 415.06f}}}},
      2,
      0.1,
+     0,
      true,
      {623.63f, 437.22f},
      {206.4f, 458.9f}},
-    {{{{370.11f, 471.15f}, {142.4f, 568.94f}}}, 2, 0.1, true, {206.4f, 458.9f}, {272.32f, 828.41f}},
-    {{{{122.4f, 595.86f}, {192.4f, 818.47f}}}, 2, 0.2, false, {}, {}},
+    {{{{{370.11f, 471.15f}}, {{142.4f, 568.94f}}}},
+     2,
+     0.1,
+     0,
+     true,
+     {206.4f, 458.9f},
+     {272.32f, 828.41f}},
+    {{{{{122.4f, 595.86f}}, {{192.4f, 818.47f}}}}, 2, 0.2, 0, false, {}, {}},
 };
 const Vec2 kCutterParked{185.29f, 920.85f};  // plus half the cutter's width, less half its height
 const Vec2 kCutHintFrom{339.1f, 801.43f};
@@ -736,7 +744,7 @@ void Phase3_HeadSurgery::cutTap(int t) {
         hint->OneWayHintAnimation(1, tap.hintFrom.x, tap.hintFrom.y, tap.hintTo.x, tap.hintTo.y,
                                   100000, 1);
     cutter->runAction(head_steps::cutterMoves(tap, designScale()));
-    head_steps::drawLine(cutLines[TapCounter - 1], 0.5);
+    head_steps::drawLine(cutLines[TapCounter - 1], 0.5, tap.lineDelay);
     if (TapCounter < kCutLines) return;
 
     // The fourth tap closes the cut: the freed layer shows after half a second.

@@ -8,6 +8,7 @@
 #include "BannerSqueeze.h"
 #include "GameApplication.h"
 #include "GoogleAnalytics.h"
+#include "HeadSteps.h"
 #include "HintAnimation.h"
 #include "ParticleSetup.h"
 #include "SettingPanel.h"
@@ -342,12 +343,6 @@ constexpr int kStitchPrompt = 102;
 const char* const kClosingPrompt = "THE HEAD SURGERY IS SUCCESFULL YOU DID A FANTASTIC JOB .mp3";
 
 // --- the body's step sprites
-const Vec2 kMarkerLinePoints[P9::kMarkerLines] = {
-    {344.18f, 810.47f}, {454.94f, 783.45f}, {561.71f, 765.51f}, {665.56f, 749.52f},
-    {734.39f, 686.63f}, {728.45f, 583.97f}, {682.52f, 489.96f}, {628.45f, 443.97f},
-    {534.8f, 429.22f},  {433.98f, 447.16f}, {329.16f, 489.96f}, {244.33f, 545.93f},
-    {187.38f, 630.87f}, {191.38f, 731.58f}, {255.35f, 808.52f}};
-
 struct BarLine {
     Vec2 at, midpoint, rate;
 };
@@ -364,160 +359,45 @@ const BarLine kDrillLineBars[P9::kDrillLines] = {
     {kDrillLinesAt, {1, 0}, {1, 0}},
 };
 
-const Vec2 kHolePoints[P9::kHoles] = {{296.2f, 794.48f},  {333.16f, 805.5f},  {718.51f, 581.81f},
-                                      {702.51f, 545.93f}, {326.13f, 547.01f}, {298.25f, 564.95f}};
-
-struct Stitch {
+// The plate stage's marks stand where level 3's do, but for these, 10 nearer the middle.
+struct MovedMark {
+    int index;
     Vec2 at;
-    float rotation;
 };
-const Stitch kPlateStitchPoints[P9::kPlateStitches] = {
-    {{362.18f, 800.53f}, 90},  {{383.08f, 796.42f}, 90},  {{411.07f, 789.5f}, 90},
-    {{437, 779.56f}, 90},      {{465.97f, 771.57f}, 90},  {{494.82f, 764.65f}, 90},
-    {{530.8f, 758.6f}, 90},    {{566.79f, 754.49f}, 90},  {{599.64f, 746.5f}, 90},
-    {{635.62f, 740.66f}, 90},  {{667.61f, 736.55f}, 90},  {{700.46f, 710.56f}, 140},
-    {{710.45f, 684.68f}, 180}, {{719.42f, 645.78f}, 180}, {{718.45f, 621.79f}, 180},
-    {{676.58f, 518.92f}, 230}, {{644.59f, 492.98f}, 230}, {{610.66f, 476.12f}, 230},
-    {{565.71f, 467.05f}, 230}, {{513.84f, 468.99f}, 280}, {{462.94f, 480.01f}, 280},
-    {{423.93f, 494.06f}, 280}, {{393.02f, 505.95f}, 280}, {{357.15f, 531.88f}, 280},
-    {{279.23f, 580.94f}, 320}, {{256.32f, 607.74f}, 320}, {{242.28f, 639.73f}, 320},
-    {{242.33f, 676.69f}, 360}, {{248.28f, 712.56f}, 365}, {{249.3f, 743.69f}, 365},
-    {{261.3f, 769.62f}, 365}};
-
-const Vec2 kStitchPoints[P9::kStitches + 1] = {{},
-                                               {272.32f, 793.61f},
-                                               {303.22f, 804.42f},
-                                               {333.16f, 811.55f},
-                                               {361.14f, 804.42f},
-                                               {386.11f, 799.45f},
-                                               {417.99f, 795.56f},
-                                               {449, 788.42f},
-                                               {476.88f, 784.53f},
-                                               {503.9f, 773.51f},
-                                               {520.86f, 761.62f},
-                                               {549.82f, 762.49f},
-                                               {584.73f, 759.68f},
-                                               {611.63f, 755.57f},
-                                               {640.59f, 746.5f},
-                                               {673.55f, 741.52f},
-                                               {697.54f, 727.69f},
-                                               {737.42f, 695.71f},
-                                               {751.42f, 668.81f},
-                                               {751.42f, 635.74f},
-                                               {749.47f, 594.83f},
-                                               {748.45f, 553.93f},
-                                               {732.46f, 522.96f},
-                                               {702.46f, 481.15f},
-                                               {672.53f, 461.15f},
-                                               {630.65f, 449.05f},
-                                               {604.61f, 436.14f},
-                                               {578.67f, 440.03f},
-                                               {545.72f, 440.03f},
-                                               {515.78f, 439.17f},
-                                               {477.85f, 441.11f},
-                                               {443.92f, 462.08f},
-                                               {410.96f, 458.18f},
-                                               {382.11f, 472.02f},
-                                               {347.1f, 488.01f},
-                                               {322.13f, 515.03f},
-                                               {294.25f, 529.94f},
-                                               {273.29f, 549.94f},
-                                               {247.3f, 568.78f},
-                                               {225.31f, 609.9f},
-                                               {220.34f, 637.78f},
-                                               {214.4f, 674.74f},
-                                               {219.37f, 709.75f},
-                                               {231.36f, 731.58f},
-                                               {243.36f, 755.57f},
-                                               {258.27f, 767.46f}};
-
-// --- the marker's arrows (turned and bobbing in four groups by the frame): where each group's
-// arrows stand beside their lines
-struct ArrowGroup {
-    int first, last;
-    Vec2 nudge;
-};
-const ArrowGroup kMarkerArrowGroups[] = {
-    {0, 3, {-20, 10}},
-    {4, 7, {-40, 15}},
-    {8, 11, {0, 20}},
-    {12, 14, {20, 0}},
+const MovedMark kMovedPlateMarks[] = {
+    {11, {700.46f, 710.56f}}, {12, {710.45f, 684.68f}}, {13, {719.42f, 645.78f}},
+    {14, {718.45f, 621.79f}}, {27, {242.33f, 676.69f}}, {28, {248.28f, 712.56f}},
 };
 
-// --- the cut path: both cutters cut the same loop in four taps
-struct CutLeg {
-    Vec2 to;
-    float seconds;
-};
-struct CutTap {
-    CutLeg legs[3];
-    int legCount;
-    double lineDelay;
-    bool hasHint;
-    Vec2 hintFrom, hintTo;
-};
-const CutTap kCutPath[P9::kCutLines] = {
-    {{{{484.88f, 773.51f}, 0.25f}, {{655.48f, 730.72f}, 0.25f}},
+// --- the cut path: both cutters cut the same loop in four taps; tap 3 has three legs
+const head_steps::CutTap kCutPath[P9::kCutLines] = {
+    {{{{{484.88f, 773.51f}}, {{655.48f, 730.72f}}}},
      2,
+     0.1,
      0,
      true,
      {710.51f, 732.66f},
      {623.63f, 437.22f}},
-    {{{{729.42f, 550.04f}, 0.25f}, {{521.63f, 415.06f}, 0.25f}},
+    {{{{{729.42f, 550.04f}}, {{521.63f, 415.06f}}}},
      2,
+     0.1,
      0,
      true,
      {623.63f, 437.22f},
      {206.4f, 458.9f}},
-    {{{{370.11f, 471.15f}, 0.25f}, {{142.4f, 568.94f}, 0.2f}, {{124.45f, 624.76f}, 0.05f}},
+    {{{{{370.11f, 471.15f}, 0.25f}, {{142.4f, 568.94f}, 0.2f}, {{124.45f, 624.76f}, 0.05f}}},
      3,
+     0.1,
      0,
      true,
      {206.4f, 458.9f},
      {272.32f, 828.41f}},
-    {{{{122.4f, 595.86f}, 0.25f}, {{192.4f, 818.47f}, 0.25f}}, 2, 0.2, false, {}, {}},
+    {{{{{122.4f, 595.86f}}, {{192.4f, 818.47f}}}}, 2, 0.2, 0.2, false, {}, {}},
 };
 const Vec2 kCutHintFrom{339.1f, 801.43f};
 const Vec2 kCutHintTo{717.43f, 736.55f};
 
-// --- the drill: three taps along three paths
-const std::vector<Vec2> kDrillPaths[P9::kDrillLines] = {
-    {{189.43f, 670.64f}, {191.38f, 693.76f}, {198.4f, 713.64f},  {210.4f, 735.69f},
-     {229.31f, 751.68f}, {243.36f, 768.54f}, {262.27f, 781.51f}, {293.28f, 796.42f},
-     {341.15f, 800.53f}, {392.05f, 795.56f}, {425.01f, 785.61f}, {453, 780.64f},
-     {477.85f, 769.62f}, {511.89f, 767.46f}, {538.8f, 763.57f},  {570.79f, 757.52f},
-     {595.64f, 751.68f}, {634.65f, 734.61f}, {656.59f, 719.7f},  {676.58f, 695.71f}},
-    {{656.59f, 716.67f},
-     {667.61f, 702.62f},
-     {683.5f, 681.66f},
-     {694.52f, 647.73f},
-     {698.52f, 620.71f},
-     {695.49f, 596.94f},
-     {690.52f, 568.84f},
-     {679.5f, 543.99f},
-     {666.53f, 529.07f},
-     {652.59f, 513.08f},
-     {635.62f, 505.08f}},
-    {{620.6f, 499.03f},
-     {595.64f, 492.98f},
-     {560.74f, 492.98f},
-     {536.75f, 484.12f},
-     {509.84f, 484.12f},
-     {480.88f, 487.15f},
-     {446.95f, 492.12f},
-     {412.04f, 499.03f},
-     {383.08f, 507.03f},
-     {351.09f, 516.97f},
-     {309.17f, 535.99f},
-     {279.23f, 548.96f},
-     {261.3f, 555.87f},
-     {240.33f, 571},
-     {223.37f, 586.78f},
-     {211.37f, 604.93f},
-     {197.43f, 623.74f},
-     {189.43f, 633.89f},
-     {190.41f, 653.78f}},
-};
+// --- the drill: three taps along the shared paths
 struct DrillTap {
     float turn;  // the drill's rotation: to this for the first tap, by this for the others
     double lineSeconds;
@@ -660,7 +540,7 @@ void Phase9_HeadSurgery2::addBodySprites() {
     liquidPool = hidden("P3_liquid_1.png", {446.95f, 566.78f}, kPoolZ);
     liquidPool->setScale(0.1f * designX(), 0.1f * designY());
     for (int i = 1; i <= kMarkerLines; ++i)
-        markerLines[i] = hidden(numbered("MarkerLines%d.png", i), kMarkerLinePoints[i - 1], 50);
+        markerLines[i] = hidden(numbered("MarkerLines%d.png", i), head_steps::kOutline[i - 1], 50);
     const Vec2 flapAt{458.94f, 623.74f};
     skinFlap = hidden("SkinPart1.png", flapAt, 50);
     innerFlap = hidden("SkinPart1.png", flapAt, 48);
@@ -668,7 +548,8 @@ void Phase9_HeadSurgery2::addBodySprites() {
     smallInjuries[1] = hidden("V9_Smallinjury1.png", {443.92f, 591.97f}, 48);
     smallInjuries[2] = hidden("V9_Smallinjury2.png", {421.98f, 584.83f}, 48);
     for (int i = 1; i <= kStitches; ++i)
-        stitchPoints[i] = hidden(numbered("Phase3_Niddle%d.png", i), kStitchPoints[i], 50);
+        stitchPoints[i] =
+            hidden(numbered("Phase3_Niddle%d.png", i), head_steps::kStitchPoints[i - 1], 50);
     addPlateSprites();
 }
 
@@ -705,16 +586,19 @@ void Phase9_HeadSurgery2::addCutAndDrillLines() {
 void Phase9_HeadSurgery2::addPlateSprites() {
     for (int i = 0; i < kPlateStitches; ++i) {
         auto* s = engine::Sprite::create("V3_stich.png");
-        s->setPosition(kPlateStitchPoints[i].at.x * designX(),
-                       kPlateStitchPoints[i].at.y * designY());
-        s->setRotation(kPlateStitchPoints[i].rotation);
+        Vec2 at = head_steps::kPlateMarks[i].at;
+        for (const MovedMark& moved : kMovedPlateMarks)
+            if (moved.index == i) at = moved.at;
+        s->setPosition(at.x * designX(), at.y * designY());
+        s->setRotation(head_steps::kPlateMarks[i].rotation);
         s->setScale(0);
         bodyLayer->addChild(s, 50);
         plateStitches[i] = s;
     }
     for (int i = 0; i < kHoles; ++i) {
         auto* s = engine::Sprite::create("V3_hole.png");
-        s->setPosition(kHolePoints[i].x * designX(), kHolePoints[i].y * designY());
+        s->setPosition(head_steps::kHolePoints[i].x * designX(),
+                       head_steps::kHolePoints[i].y * designY());
         s->setScale(0);
         bodyLayer->addChild(s, 50);
         plateHoles[i] = s;
@@ -908,14 +792,9 @@ void Phase9_HeadSurgery2::pickMarker() {
     hint->HideHint();
     checkAndPlayVocalOnce(kMarker, kPrompts[kMarker]);
     audio().playEffect(kTap);
-    for (const ArrowGroup& group : kMarkerArrowGroups) {
-        for (int i = group.first; i <= group.last; ++i) {
-            engine::Sprite* line = markerLines[i + 1];
-            if (line->getOpacity() != 0) continue;
-            guideArrows[i]->setScale(0.7f * designX(), 0.7f * designY());
-            guideArrows[i]->setPosition(line->getPosition() + group.nudge);
-        }
-    }
+    // Arrow i shows line i + 1.
+    head_steps::showMarkerArrows(guideArrows, std::span(markerLines).subspan(1),
+                                 {designX(), designY()});
 }
 
 void Phase9_HeadSurgery2::pickCutter(int t) {
@@ -1163,24 +1042,10 @@ void Phase9_HeadSurgery2::rub(int t) {
     hint->HideRoundHint1();
     if (liquidPool->getOpacity() > 9) {
         playSfx("cotton rub.mp3");
-        engine::Sprite* soak = toolOverlays[t];
-        soak->setOpacity(static_cast<uint8_t>(std::min(255, soak->getOpacity() + 5)));
-        liquidPool->setOpacity(static_cast<uint8_t>(liquidPool->getOpacity() - 5));
-        if (liquidPool->getOpacity() <= 15) {
-            soak->setOpacity(255);
-            liquidPool->setOpacity(0);
-            liquidPool->setScale(designX(), designY());
-            toolNo = t;
-            toolInHand = 0;
-            ToolComplete();
-        } else {
-            // The liquid spreads while it is rubbed.
-            bool spread =
-                liquidPool->getScaleX() >= designX() && liquidPool->getScaleY() >= designY();
-            if (!spread && liquidPool->numberOfRunningActions() == 0)
-                liquidPool->runAction(
-                    scaleTo(0.5, liquidPool->getScaleX() + 0.05f, liquidPool->getScaleY() + 0.05f));
-        }
+        if (head_steps::rubOnce(liquidPool, toolOverlays[t], {designX(), designY()}))
+            stepDone(t);
+        else  // the liquid spreads while it is rubbed
+            head_steps::spreadPool(liquidPool, {designX(), designY()});
     }
     if (t == kGelCotton && liquidPool->getOpacity() == 0 && !levelEnded) {
         levelEnded = true;
@@ -1245,21 +1110,11 @@ void Phase9_HeadSurgery2::cutTap(int t) {
     engine::debugLog("TapCounter = %d ", stepCounter);
     holdTouchOFF(0.6f);
     addRunOutParticles(kFountain, cutter, {30, cutter->getContentSize().height - 220}, 0.5f, -1);
-    const CutTap& tap = kCutPath[stepCounter - 1];
-    runAction(seq(delay(stepCounter == kCutLines ? 0.2 : 0.1),
-                  SoundAction::create("liquid suck.mp3", 3)));
-    auto leg = [this](const CutLeg& l) {
-        return moveTo(l.seconds, {l.to.x * designX(), l.to.y * designY()});
-    };
-    if (tap.legCount == 3)
-        cutter->runAction(seq(leg(tap.legs[0]), leg(tap.legs[1]), leg(tap.legs[2])));
-    else
-        cutter->runAction(seq(leg(tap.legs[0]), leg(tap.legs[1])));
-    engine::ProgressTimer* line = cutLines[stepCounter];
-    float done = line->getPercentage();
-    line->runAction(
-        seq(delay(tap.lineDelay), engine::ProgressFromTo::create(0.5, done, done + 100)));
-    if (tap.hasHint)
+    const head_steps::CutTap& tap = kCutPath[stepCounter - 1];
+    runAction(seq(delay(tap.soundDelay), SoundAction::create("liquid suck.mp3", 3)));
+    cutter->runAction(head_steps::cutterMoves(tap, {designX(), designY()}));
+    head_steps::drawLine(cutLines[stepCounter], 0.5, tap.lineDelay);
+    if (tap.hints)
         hint->OneWayHintAnimation(1, tap.hintFrom.x, tap.hintFrom.y, tap.hintTo.x, tap.hintTo.y,
                                   100000, 1);
     if (stepCounter < kCutLines) return;
@@ -1339,9 +1194,7 @@ void Phase9_HeadSurgery2::drillTap() {
     audio().playEffect("Drill Cutter.mp3");
 
     const DrillTap& tap = kDrillTaps[stepCounter - 1];
-    const std::vector<Vec2>& path = kDrillPaths[stepCounter - 1];
-    auto* points = engine::PointArray::create(path.size());
-    for (const Vec2& p : path) points->addControlPoint({p.x * designX(), p.y * designY()});
+    engine::PointArray* points = head_steps::drillPath(stepCounter - 1, {designX(), designY()});
     engine::FiniteTimeAction* turn =
         stepCounter == 1 ? static_cast<engine::FiniteTimeAction*>(rotateTo(0.5, tap.turn))
                          : engine::RotateBy::create(0.5, tap.turn);
@@ -1437,13 +1290,11 @@ void Phase9_HeadSurgery2::StichProcess() {
     for (int i = 1; i < kPlateStitches; i += 2)
         plateStitches[i]->runAction(scaleTo(0.3, designX(), designY()));
     setSubPanelTexture(SubPanelPlate);
-    layOutPlateDesigns();
+    head_steps::layOutPlateDesigns(subPanelLayer);
 
-    engine::Size plate = panelPlate->getContentSize();
-    const float kHomeX[] = {-240, -140, -50, 50, 140, 240};
+    auto homes = head_steps::boltHomesOn(panelPlate->getContentSize(), {designX(), designY()});
     for (int t = kFirstScrew; t <= kLastScrew; ++t) {
-        boltHomes[t] = {(plate.width / 2 + kHomeX[t - kFirstScrew]) * designX(),
-                        plate.height / 2 * designY()};
+        boltHomes[t] = homes[t - kFirstScrew];
         panelTools[t]->setPosition(boltHomes[t]);
         panelTools[t]->setOpacity(kPickable);
     }
@@ -1451,16 +1302,6 @@ void Phase9_HeadSurgery2::StichProcess() {
 }
 
 // Four plates side by side; no paging.
-void Phase9_HeadSurgery2::layOutPlateDesigns() {
-    engine::Size strip = subPanelLayer->subPanelPlate->getContentSize();
-    const float kPlateX[] = {-230, -70, 70, 230};
-    for (int d = 1; d <= 4; ++d)
-        subPanelLayer->designButtons[d]->setPosition(strip.width / 2 + kPlateX[d - 1],
-                                                     strip.height / 2);
-    subPanelLayer->previousButton->setPosition(kParkedFar, kParkedFar);
-    subPanelLayer->nextButton->setPosition(kParkedFar, kParkedFar);
-}
-
 void Phase9_HeadSurgery2::placeScrew(int t) {
     engine::Sprite* screw = panelTools[t];
     for (int i = 0; i < kHoles; ++i) {
@@ -1532,12 +1373,7 @@ void Phase9_HeadSurgery2::turnScrew() {
 }
 
 void Phase9_HeadSurgery2::SkrewMachineAnimation() {
-    engine::Sprite* machine = panelTools[kScrewMachine];
-    machine->runAction(engine::Animate::create(
-        engine::Animation::createWithFiles({"P4_Drill_2.png", "P4_Drill_3.png", "P4_Drill_2.png",
-                                            "P4_Drill_3.png", "P4_Drill_2.png", "P4_Drill_1.png"},
-                                           0.1)));
-    machine->runAction(SoundAction::create("drill.mp3", 0.7f));
+    head_steps::turnScrewMachine(panelTools[kScrewMachine]);
 }
 
 // ---------------------------------------------------------------- needle

@@ -185,6 +185,5 @@ class Phase9_HeadSurgery2 : public PanelToolScene {
     void turnScrew();
     void stitch();
 
-    void layOutPlateDesigns();
     void parkHeadPieces();
 };

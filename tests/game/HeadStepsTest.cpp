@@ -43,14 +43,15 @@ TEST_F(HeadStepsTest, BoltsWaitInARowOnThePlateAndTheCutterWalksItsLegs) {
     };
     for (Case c : {Case{2, 0.5}, Case{3, 0.75}}) {
         SCOPED_TRACE(c.legs);
-        head_steps::CutTap tap{{{{10, 20}, {30, 40}, {50, 60}}}, c.legs, 0.1, false, {}, {}};
+        head_steps::CutTap tap{
+            {{{{10, 20}}, {{30, 40}}, {{50, 60}}}}, c.legs, 0.1, 0, false, {}, {}};
         engine::ActionInterval* moves = head_steps::cutterMoves(tap, {2, 1});
         EXPECT_DOUBLE_EQ(moves->getDuration(), c.seconds);
         auto* cutter = engine::Node::create();
         running()->addChild(cutter);
         cutter->runAction(moves);
         stepSeconds(1);
-        Vec2 last = tap.legs[c.legs - 1];
+        Vec2 last = tap.legs[c.legs - 1].to;
         EXPECT_EQ(cutter->getPosition(), (Vec2{last.x * 2, last.y}));
     }
 }
