@@ -508,7 +508,7 @@ void Phase9_HeadSurgery2::addBackdrop() {
 
     // Runs as its file says, for the life of the scene.
     auto* dust = engine::ParticleSystem::create("PhaseCoomonParticle.plist");
-    dust->setPosition(384 * designX(), 512 * designY());
+    dust->setPosition(scaled(384, 512));
     dust->setScale(designX(), designY());
     addChild(dust, kCommonParticlesZ);
 }
@@ -516,7 +516,7 @@ void Phase9_HeadSurgery2::addBackdrop() {
 void Phase9_HeadSurgery2::addBodySprites() {
     auto sprite = [this](const std::string& file, Vec2 at, int z) {
         auto* s = engine::Sprite::create(file);
-        s->setPosition(at.x * designX(), at.y * designY());
+        s->setPosition(scaled(at));
         s->setScale(designX(), designY());
         bodyLayer->addChild(s, z);
         return s;
@@ -559,7 +559,7 @@ void Phase9_HeadSurgery2::addHairCanvas() {
     bodyLayer->addChild(hairCanvas, 5);
     auto* hair = engine::Sprite::create("V9_Hair_New.png");
     hair->setScale(designX(), designY());
-    hair->setPosition(384.05f * designX(), 504 * designY());
+    hair->setPosition(scaled(384.05f, 504));
     hairCanvas->begin();
     hairCanvas->drawNode(hair);
     hairCanvas->end();
@@ -568,7 +568,7 @@ void Phase9_HeadSurgery2::addHairCanvas() {
 void Phase9_HeadSurgery2::addCutAndDrillLines() {
     auto bar = [this](const std::string& file, const BarLine& line) {
         auto* timer = engine::ProgressTimer::create(engine::Sprite::create(file));
-        timer->setPosition(line.at.x * designX(), line.at.y * designY());
+        timer->setPosition(scaled(line.at));
         timer->setScale(designX(), designY());
         timer->setType(engine::ProgressTimer::Type::Bar);
         timer->setMidpoint(line.midpoint);
@@ -589,7 +589,7 @@ void Phase9_HeadSurgery2::addPlateSprites() {
         Vec2 at = head_steps::kPlateMarks[i].at;
         for (const MovedMark& moved : kMovedPlateMarks)
             if (moved.index == i) at = moved.at;
-        s->setPosition(at.x * designX(), at.y * designY());
+        s->setPosition(scaled(at));
         s->setRotation(head_steps::kPlateMarks[i].rotation);
         s->setScale(0);
         bodyLayer->addChild(s, 50);
@@ -597,8 +597,7 @@ void Phase9_HeadSurgery2::addPlateSprites() {
     }
     for (int i = 0; i < kHoles; ++i) {
         auto* s = engine::Sprite::create("V3_hole.png");
-        s->setPosition(head_steps::kHolePoints[i].x * designX(),
-                       head_steps::kHolePoints[i].y * designY());
+        s->setPosition(scaled(head_steps::kHolePoints[i]));
         s->setScale(0);
         bodyLayer->addChild(s, 50);
         plateHoles[i] = s;
@@ -626,8 +625,7 @@ void Phase9_HeadSurgery2::dressPanel() {
 }
 
 void Phase9_HeadSurgery2::Arrange_Hidden_Points() {
-    for (const Vec2& p : hiddenPointTable)
-        hiddenPoints.push_back({p.x * designX(), p.y * designY()});
+    for (const Vec2& p : hiddenPointTable) hiddenPoints.push_back(scaled(p));
 }
 
 void Phase9_HeadSurgery2::addHiddenPointSprites() {
@@ -647,8 +645,8 @@ void Phase9_HeadSurgery2::addHiddenPointSprites() {
 PanelToolScene::Offer Phase9_HeadSurgery2::redirectOffer(int t) {
     if (t != kTrimmer) return {t};
     // The first offer: the plate rises from below instead of dipping.
-    panelPlate->setPosition(W() / 2, kBelowScreen * designY());
-    panelPlate->runAction(moveTo(1.2, {W() / 2, 90 * designY()}));
+    panelPlate->setPosition(plateBelow());
+    panelPlate->runAction(moveTo(1.2, plateRest()));
     panelPlate->runAction(seq(delay(1), SoundAction::create(kPlateSound, 0.5f),
                               SoundAction::create(kPlateSound, 0.5f)));
     return {t, false};
@@ -657,13 +655,10 @@ PanelToolScene::Offer Phase9_HeadSurgery2::redirectOffer(int t) {
 void Phase9_HeadSurgery2::onOffer(int t) {
     if (t == kNeedle) {
         progressBar->setPercentage(0);
-        progressBarFrame->runAction(
-            seq(delay(1.5), easeBackOut(moveTo(0.7, {W() / 2, H() - 80 * designY()}))));
+        progressBarIn(1.5);
     } else if (t == kEnd) {
         // The dip is cut short: the plate only goes down, with one sound.
-        panelPlate->stopAllActions();
-        panelPlate->runAction(seq(delay(0.5), moveTo(0.5, {W() / 2, kBelowScreen * designY()})));
-        panelPlate->runAction(seq(delay(0.7), SoundAction::create(kPlateSound, 0.5f)));
+        sendPlateAway(0.7);
     }
 }
 
@@ -720,9 +715,7 @@ void Phase9_HeadSurgery2::onPick(int t) {
                 toolState[kInjection] = kDone;
                 panelTools[kInjection]->setTexture(
                     numbered("InjectionOnBody%d_1.png", subPanelLayer->chosenDesign));
-                toolNo = kInjection;
-                toolInHand = 0;
-                ToolComplete();
+                stepDone(kInjection);
                 break;
             }
             if (toolState[kInjection] != 0) break;
@@ -952,7 +945,7 @@ void Phase9_HeadSurgery2::cutHair(const engine::Touch* touch) {
     Vec2 current = convertToNodeSpace(touch->getLocation());
     Vec2 previous = convertToNodeSpace(touch->getPreviousLocation());
     float d = current.distance(previous);
-    Vec2 offset{kBrushOffset.x * designX(), kBrushOffset.y * designY()};
+    Vec2 offset = scaled(kBrushOffset);
     hairCanvas->begin();
     if (d > 1) {
         int n = static_cast<int>(d);
@@ -987,8 +980,7 @@ bool Phase9_HeadSurgery2::Check_Hidden_Points() const {
 // The last point is cut: the rest of the hair goes at once and the trimmer's sprite goes home.
 void Phase9_HeadSurgery2::finishHairCut() {
     showSettings();
-    toolInHand = 0;
-    toolNo = kTrimmer;
+    letGo(kTrimmer);
     hairCanvas->clear(0, 0, 0, 0);
     trimmerSprite->stopAllActions();
     trimmerSprite->runAction(seq(delay(1), moveTo(0.5, panelHome), moveTo(1, {W() / 2, 0}),
@@ -1000,13 +992,8 @@ void Phase9_HeadSurgery2::finishHairCut() {
 
 void Phase9_HeadSurgery2::placeInjection() {
     if (!tipMeets(toolTarget)) return;
-    parkArrow(0);
-    engine::Sprite* injection = panelTools[kInjection];
-    injection->setPosition(bodyToPanel(toolTarget->getPosition()) +
-                           Vec2{toolSize(kInjection).width / 2, 0});
-    injection->setOpacity(kPlaced);
-    toolInHand = 0;
-    holdTouchOFF(1);
+    placeOnTarget(kInjection, {toolSize(kInjection).width / 2, 0});
+    panelTools[kInjection]->setOpacity(kPlaced);
     showSettings();
     openSubPanel();
 }
@@ -1016,7 +1003,7 @@ void Phase9_HeadSurgery2::pour(int t) {
     showSettings();
     parkArrow(0);
     engine::Sprite* bottle = panelTools[t];
-    bottle->setPosition(kBottlePours.x * designX(), kBottlePours.y * designY());
+    bottle->setPosition(scaled(kBottlePours));
     bottle->setOpacity(kPlaced);
     bottle->runAction(seq(rotateTo(0.7, -85), call(&PanelToolScene::startParticles),
                           moveBy(2.5, {0, 10 * designY()}), call(&PanelToolScene::stopParticles),
@@ -1026,13 +1013,12 @@ void Phase9_HeadSurgery2::pour(int t) {
     if (t == kGel) {
         liquidPool->setTexture("P3_liquid_2.png");
         liquidPool->setScale(0);
-        liquidPool->setPosition(liquidPool->getPosition() + Vec2{10 * designX(), 25 * designY()});
+        liquidPool->setPosition(liquidPool->getPosition() + scaled(10, 25));
         full *= 0.7f;
     }
     liquidPool->runAction(
         seq(delay(1), fadeTo(0.1, 255), scaleTo(2.5, full, full), callToolComplete()));
-    toolNo = t;
-    toolInHand = 0;
+    letGo(t);
     holdTouchOFF(4);
 }
 
@@ -1060,10 +1046,7 @@ void Phase9_HeadSurgery2::drawLines() {
     for (int i = 1; i <= kMarkerLines; ++i) drawn += markerLines[i]->getOpacity() == 255;
     if (drawn == kMarkerLines) {
         panelTools[kMarker]->setTexture("Panel_Marker.png");
-        toolNo = kMarker;
-        toolInHand = 0;
-        ToolComplete();
-        holdTouchOFF(2);
+        stepDone(kMarker, 2);
         return;
     }
     for (int i = 0; i < kMarkerLines; ++i) {
@@ -1084,10 +1067,7 @@ void Phase9_HeadSurgery2::placeCutter(int t) {
     if (!tipMeets(toolTarget)) return;
     engine::Sprite* cutter = panelTools[t];
     engine::Size size = toolSize(t);
-    parkArrow(0);
-    cutter->setPosition(bodyToPanel(toolTarget->getPosition()) + Vec2{size.width / 2 - 130, 0});
-    toolInHand = 0;
-    holdTouchOFF(1);
+    placeOnTarget(t, {size.width / 2 - 130, 0});
     cutterPlaced = true;
     showSettings();
     if (t == kFirstCutter) {
@@ -1146,8 +1126,7 @@ void Phase9_HeadSurgery2::lift(int t) {
     engine::Sprite* scissors = panelTools[t];
     parkArrow(0);
     scissors->runAction(moveTo(0.3, bodyToPanel(toolTarget->getPosition()) + Vec2{-50, -250}));
-    toolNo = t;
-    toolInHand = 0;
+    letGo(t);
     scissors->setOpacity(kPlaced);
     scissors->setTexture("V3_Scissor_close.png");
     engine::Size size = scissors->getContentSize();
@@ -1172,8 +1151,7 @@ void Phase9_HeadSurgery2::placeDrill() {
     if (isDrillStart || !tipMeets(toolTarget)) return;
     engine::Sprite* drill = panelTools[kDrill];
     parkArrow(0);
-    toolNo = kDrill;
-    toolInHand = 0;
+    letGo(kDrill);
     drill->setAnchorPoint({0.02f, 0.75f});
     drill->setPosition(bodyToPanel(toolTarget->getPosition()) + Vec2{-10, -20});
     isDrillStart = true;
@@ -1227,9 +1205,8 @@ void Phase9_HeadSurgery2::spray() {
     engine::Sprite* can = panelTools[kSpray];
     parkArrow(0);
     holdTouchOFF(3);
-    toolNo = kSpray;
-    toolInHand = 0;
-    can->setPosition(kSprayStands.x * designX(), kSprayStands.y * designY());
+    letGo(kSpray);
+    can->setPosition(scaled(kSprayStands));
     playSfx("spray.mp3");
     engine::ParticleSystem* mist = addRunOutParticles("SprayBottle.plist", can, {45, 250}, 1, 5);
     mist->setDuration(0.7);
@@ -1242,11 +1219,10 @@ void Phase9_HeadSurgery2::laser() {
     if (!tipMeets(toolTarget)) return;
     parkArrow(0);
     holdTouchOFF(3);
-    toolNo = kLaser;
-    toolInHand = 0;
+    letGo(kLaser);
     laserSprite->stopAllActions();
-    laserSprite->setPosition(kLaserBeamsAt.x * designX(), kLaserBeamsAt.y * designY());
-    panelTools[kLaser]->setPosition(kLaserToolAt.x * designX(), kLaserToolAt.y * designY());
+    laserSprite->setPosition(scaled(kLaserBeamsAt));
+    panelTools[kLaser]->setPosition(scaled(kLaserToolAt));
     playSfx("laser.mp3");
     auto* beam = engine::Sprite::create("Lazerspary.png");
     beam->setPosition(-20, 870);
@@ -1267,8 +1243,7 @@ void Phase9_HeadSurgery2::placePlate() {
     if (!tipMeets(toolTarget)) return;
     checkAndPlayVocalOnce(kPlatePrompt, "LET'S CHOOSE YOUR FAVORITE COLOR .mp3");
     parkArrow(0);
-    toolNo = kPlate;
-    toolInHand = 0;
+    letGo(kPlate);
     panelTools[kPlate]->setPosition(kParkedFar, kParkedFar);
     StichProcess();
 }
@@ -1280,9 +1255,9 @@ void Phase9_HeadSurgery2::StichProcess() {
     openSubPanel();
     brainPiece->setTexture("StichBaseBlood.png");
     brainPiece->setScale(designX(), designY());
-    brainPiece->setPosition(498.94f * designX(), 638.74f * designY());
+    brainPiece->setPosition(scaled(498.94f, 638.74f));
     headPlate = engine::Sprite::create("StichBase1.png");
-    headPlate->setPosition(488.94f * designX(), 628.74f * designY());
+    headPlate->setPosition(scaled(488.94f, 628.74f));
     headPlate->setScale(0.91f * designX(), 0.9f * designY());
     bodyLayer->addChild(headPlate, 48);
     for (engine::Sprite* hole : plateHoles)
@@ -1321,8 +1296,7 @@ void Phase9_HeadSurgery2::placeScrew(int t) {
         particles->ResetParticle(false, hole->getPosition(), 0.01f, true);
         hint->OneWayHintAnimation(0.1f, kPickHintStartX, kPickHintStartY, hintTargets[t].x,
                                   hintTargets[t].y, 100000, 1);
-        toolNo = t;
-        toolInHand = 0;
+        letGo(t);
         break;
     }
     int placed = 0;
@@ -1334,8 +1308,8 @@ void Phase9_HeadSurgery2::placeScrew(int t) {
 
     // All six in: the plate leaves, the machine comes, and each hole now belongs to its screw.
     hint->HideHint();
-    panelPlate->runAction(seq(delay(1.8), moveTo(0.5, {W() / 2, kBelowScreen * designY()}),
-                              callSetPanelTool(kScrewMachine)));
+    panelPlate->runAction(
+        seq(delay(1.8), moveTo(0.5, plateBelow()), callSetPanelTool(kScrewMachine)));
     for (int i = 0; i < kHoles; ++i) {
         plateHoles[i]->setPosition(panelTools[kFirstScrew + i]->getPosition());
         plateHoles[i]->setOpacity(kPlaced);
@@ -1355,8 +1329,7 @@ void Phase9_HeadSurgery2::turnScrew() {
         screw->runAction(engine::Repeat::create(engine::RotateBy::create(0.3, 360), 2));
         particles->ResetParticle(false, screw->getPosition(), 0.3f, true);
         machine->setPosition(screw->getPosition() + kMachineBesideScrew);
-        toolNo = kScrewMachine;
-        toolInHand = 0;
+        letGo(kScrewMachine);
         scheduleOnce(&PanelToolScene::touchEndAction, 0.7);
         break;
     }
@@ -1366,8 +1339,7 @@ void Phase9_HeadSurgery2::turnScrew() {
         engine::debugLog("x = %d", ++turned);
     }
     if (turned < kHoles) return;
-    toolNo = kScrewMachine;
-    toolInHand = 0;
+    letGo(kScrewMachine);
     unschedule(&PanelToolScene::touchEndAction);
     scheduleOnce(&PanelToolScene::ToolComplete, 0.6);
 }
@@ -1403,10 +1375,8 @@ void Phase9_HeadSurgery2::stitch() {
     stopRedEffect();
     progressBar->stopAllActions();
     progressBar->runAction(engine::ProgressFromTo::create(0.1, progressBar->getPercentage(), 100));
-    toolNo = kNeedle;
-    toolInHand = 0;
-    ToolComplete();
-    progressBarFrame->runAction(easeBackIn(moveTo(0.7, {W() / 2, H() + 80 * designY()})));
+    stepDone(kNeedle);
+    progressBarOut();
 }
 
 // ---------------------------------------------------------------- releases and completions
@@ -1562,6 +1532,5 @@ void Phase9_HeadSurgery2::onSubPanelClose(int kind) {
 void Phase9_HeadSurgery2::ViewComplete(float) {
     levelComplete(0.01f);
     playVocal(kClosingPrompt);
-    panelPlate->stopAllActions();
-    panelPlate->runAction(seq(delay(0.5), moveTo(0.5, {W() / 2, kBelowScreen * designY()})));
+    sendPlateAway(std::nullopt);  // without a sound
 }
