@@ -73,7 +73,7 @@ bool DesignSubPanel::init() {
     auto* menu = engine::Menu::createWithArray(items);
     menu->setPosition(0, 0);
     subPanelPlate->addChild(menu);
-    showDesignPage(1);
+    showDesignPage(1, designPark());
     designPage = 1;
     chosenDesign = 1;
     return true;
@@ -84,12 +84,12 @@ Vec2 DesignSubPanel::designPark() const {
     return {1000, 0};
 }
 
-// Designs of `page` on the three slots; the others out of sight.
-void DesignSubPanel::showDesignPage(int page) {
+// Designs of `page` on the three slots; the others out of sight at `park`.
+void DesignSubPanel::showDesignPage(int page, Vec2 park) {
     for (int d = 1; d <= kDesignButtons; ++d) {
         int slot = d - 1 - (page - 1) * kDesignsPerPage;
         bool shown = slot >= 0 && slot < kDesignsPerPage;
-        designButtons[d]->setPosition(shown ? designSlots[slot] : designPark());
+        designButtons[d]->setPosition(shown ? designSlots[slot] : park);
     }
 }
 
@@ -100,7 +100,7 @@ void DesignSubPanel::setSubPanelTexture(int kind) {
     nextButton->setOpacity(255);
     designPage = 1;
     chosenDesign = 1;
-    showDesignPage(1);
+    showDesignPage(1, designPark());
     if (kind < 0 || static_cast<size_t>(kind) >= kinds_.size()) return;
     const DesignKind& designs = kinds_[kind];
     for (int d = 1; d <= designs.count && d <= kDesignButtons; ++d) {
@@ -152,12 +152,9 @@ void DesignSubPanel::turnPage(engine::MenuItemImage* pressed, int step) {
     pressed->runAction(engine::Sequence::create(engine::ScaleTo::create(0.2, 0.8f, 0.8f),
                                                 engine::ScaleTo::create(0.2, 1, 1)));
     pressed->runAction(engine::DelayTime::create(kPageBlock));
-    for (int d = 1; d <= kDesignButtons; ++d) designButtons[d]->setPosition(kParkedFar, kParkedFar);
     int page = designPage + step;
-    for (int d = 1; d <= kDesignButtons; ++d) {
-        int slot = d - 1 - (page - 1) * kDesignsPerPage;
-        if (slot >= 0 && slot < kDesignsPerPage) designButtons[d]->setPosition(designSlots[slot]);
-    }
+    // A turned page parks the hidden designs farther out than the first fill does.
+    showDesignPage(page, {kParkedFar, kParkedFar});
     if (page == 3 || page == 1) pressed->setOpacity(kPageButtonDim);
     designPage = page;
 }

@@ -70,7 +70,7 @@ class DesignSubPanel : public engine::Layer {
 
   private:
     DesignSubPanel(std::span<const DesignKind> kinds, bool parkBesideFirstSlot, Owner owner);
-    void showDesignPage(int page);
+    void showDesignPage(int page, engine::Vec2 park);
     engine::Vec2 designPark() const;
     void turnPage(engine::MenuItemImage* pressed, int step);
 

@@ -79,7 +79,7 @@ float SurgeryScene::designY() const {
     return designScaleY();
 }
 float SurgeryScene::meanDesignScale() const {
-    return (designScaleX() + designScaleY()) / 2;
+    return ::meanDesignScale();
 }
 float SurgeryScene::W() const {
     return My_ScreenSize.width;
