@@ -618,11 +618,7 @@ TEST_F(ChestFrameTest, TheLevelEndSendsThePanelAwayOpensTheSettingPanelAndTurnsT
     EXPECT_EQ(level->panelLayer->getPosition(), Vec2(10000, 100000));
     EXPECT_TRUE(level->settingPanel->isLevelComplete);
     EXPECT_EQ(count("sound play THE HEART SURGERY IS DONE"), 1);
-    bool completeBurst = false;
-    for (engine::Node* child : level->particles->getChildren())
-        if (auto* p = dynamic_cast<engine::ParticleSystem*>(child))
-            completeBurst |= p->getFileName() == "PhaseCompleteParticle.plist";
-    EXPECT_TRUE(completeBurst);
+    EXPECT_TRUE(game_testing::hasCompleteBurst(level->particles));
     back();
     seconds(2);
     EXPECT_EQ(running()->getDescription(), "Level_Screen") << "the back key still works";

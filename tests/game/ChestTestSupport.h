@@ -167,16 +167,8 @@ class ChestLevelTest : public game_testing::GameTest {
     // Down on a panel piece where it stands.
     void pickPiece(int id) { down(worldCentre(level->piece(id))); }
 
-    int count(const std::string& prefix) {
-        return static_cast<int>(game_testing::traceStarting(prefix).size());
-    }
-    std::vector<std::string> soundsPlayed() {
-        std::vector<std::string> out;
-        for (const auto& body : game_testing::traceBodies())
-            if (body.rfind("sound play ", 0) == 0)
-                out.push_back(body.substr(11, body.find(" id ") - 11));
-        return out;
-    }
+    int count(const std::string& prefix) { return game_testing::traceCount(prefix); }
+    std::vector<std::string> soundsPlayed() { return game_testing::soundsPlayedInTrace(); }
 
     Level* level = nullptr;
 };

@@ -7,7 +7,11 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
+#include <random>
+#include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +21,7 @@
 #include "LanguageSelection.h"
 #include "LaunchPath.h"
 #include "Level_Screen.h"
+#include "ScriptRunner.h"
 #include "SettingPanel.h"
 #include "StoryView.h"
 #include "TestSupport.h"
@@ -25,6 +30,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/HostBridge.h"
+#include "engine/ParticleSystem.h"
 #include "engine/Settings.h"
 #include "engine/Trace.h"
 #include "recording/RecordingHost.h"
@@ -60,6 +66,68 @@ inline bool traceHasInOrder(const std::vector<std::string>& wanted) {
         ++at;
     }
     return true;
+}
+
+// Whole trace lines whose body starts with `prefix`, counted.
+inline int traceCount(const std::string& prefix) {
+    return static_cast<int>(traceStarting(prefix).size());
+}
+
+// The files of every "sound play" in the trace, in order.
+inline std::vector<std::string> soundsPlayedInTrace() {
+    std::vector<std::string> out;
+    for (const auto& body : traceBodies())
+        if (body.rfind("sound play ", 0) == 0)
+            out.push_back(body.substr(11, body.find(" id ") - 11));
+    return out;
+}
+
+// Each prompt played exactly once, and all of them in this order.
+inline void expectPromptsOnceInOrder(std::span<const char* const> prompts) {
+    std::vector<std::string> wanted;
+    for (const char* prompt : prompts) {
+        SCOPED_TRACE(prompt);
+        EXPECT_EQ(traceCount(std::string("sound play ") + prompt), 1);
+        wanted.push_back(std::string("sound play ") + prompt);
+    }
+    EXPECT_TRUE(traceHasInOrder(wanted));
+}
+
+// How many times a run plays a sound file ("sound play FILE..." lines).
+struct SoundPlays {
+    const char* file;
+    int plays;
+};
+inline void expectSoundPlays(std::initializer_list<SoundPlays> table) {
+    for (const SoundPlays& e : table) {
+        SCOPED_TRACE(e.file);
+        EXPECT_EQ(traceCount(std::string("sound play ") + e.file), e.plays);
+    }
+}
+
+// True when the level's end burst ("PhaseCompleteParticle.plist") is among the node's children.
+inline bool hasCompleteBurst(const engine::Node* particles) {
+    for (engine::Node* child : particles->getChildren())
+        if (auto* burst = dynamic_cast<engine::ParticleSystem*>(child))
+            if (burst->getFileName() == "PhaseCompleteParticle.plist") return true;
+    return false;
+}
+
+// One touch as the monkey would send it: a tap half the time, a drag of eight moves, or up to
+// 1.5 s of waiting.
+inline void randomTouch(std::mt19937& rng) {
+    auto coord = [&](float max) { return std::uniform_real_distribution<float>(0, max)(rng); };
+    engine::Vec2 p{coord(768), coord(1024)};
+    int kind = std::uniform_int_distribution<int>(0, 9)(rng);
+    if (kind < 5) {
+        testing_support::tap(p);
+    } else if (kind < 8) {
+        testing_support::fingerDown(1, p);
+        for (int m = 0; m < 8; ++m) testing_support::fingerMove(1, {coord(768), coord(1024)});
+        testing_support::fingerUp(1, {coord(768), coord(1024)});
+    } else {
+        stepSeconds(coord(1.5f));
+    }
 }
 
 class GameTest : public ::testing::Test {
@@ -124,6 +192,21 @@ class GameTest : public ::testing::Test {
     }
 
     engine::Settings& settings() { return engine::Settings::instance(); }
+
+    // The driver's seeded monkey let loose for 400 moves on the scene that `toLevel` (script
+    // commands from the launch, by touches) leads to; that scene's name is `scene`.
+    void monkeyFrom(std::initializer_list<const char*> toLevel, const std::string& scene,
+                    uint32_t seed) {
+        launch::Options options;
+        options.dataDir = dataDir;
+        options.seed = seed;
+        std::ostringstream errors;
+        driver::ScriptRunner runner(options, errors);
+        int line = 1;
+        for (const char* command : toLevel) ASSERT_EQ(runner.runLine(command, line++), 0);
+        ASSERT_EQ(running()->getDescription(), scene);
+        EXPECT_EQ(runner.monkey(400, seed), 0) << errors.str();
+    }
 
     std::string dataDir;
     std::unique_ptr<launch::Launcher> launcher;

@@ -95,14 +95,8 @@ class LevelTest : public GameTest {
     }
 
     // The files of every "sound play" in the trace, in order.
-    std::vector<std::string> soundsPlayed() {
-        std::vector<std::string> out;
-        for (const auto& body : traceBodies())
-            if (body.rfind("sound play ", 0) == 0)
-                out.push_back(body.substr(11, body.find(" id ") - 11));
-        return out;
-    }
-    int count(const std::string& prefix) { return static_cast<int>(traceStarting(prefix).size()); }
+    std::vector<std::string> soundsPlayed() { return soundsPlayedInTrace(); }
+    int count(const std::string& prefix) { return traceCount(prefix); }
 
     Level* level = nullptr;
     panel_tool_testing::Hand<Level> hand{level};

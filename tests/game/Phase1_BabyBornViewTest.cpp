@@ -151,31 +151,18 @@ TEST_F(Phase1Test, PlaysThroughEveryStepToTheOpenSettingPanel) {
     EXPECT_EQ(level->babyStage, 10);
     stepSeconds(1);
     EXPECT_TRUE(setting1->isLevelComplete);
-    bool completeBurst = false;
-    for (engine::Node* child : particle1->getChildren())
-        if (auto* burst = dynamic_cast<engine::ParticleSystem*>(child))
-            completeBurst = completeBurst || burst->getFileName() == "PhaseCompleteParticle.plist";
-    EXPECT_TRUE(completeBurst);
+    EXPECT_TRUE(hasCompleteBurst(particle1));
 
-    std::vector<std::string> wanted;
-    for (const char* prompt : kPromptsInOrder) {
-        SCOPED_TRACE(prompt);
-        EXPECT_EQ(count(std::string("sound play ") + prompt), 1);
-        wanted.push_back(std::string("sound play ") + prompt);
-    }
-    EXPECT_TRUE(traceHasInOrder(wanted));
-    struct Effect {
-        const char* file;
-        int plays;
-    };
-    const Effect kEffects[] = {
-        {"Injection.mp3", 1},   {"liquid Drop.mp3", 2},         {"Marker pen.mp3", 5},
-        {"Knife.mp3", 11},      {"Skin pull back Tap.mp3", 12}, {"Baby_Cry.mp3 id", 1},
-        {"scissor cut.mp3", 1}, {"Stapler Use.mp3", 6},         {"Ambulance Sound.mp3", 1}};
-    for (const Effect& e : kEffects) {
-        SCOPED_TRACE(e.file);
-        EXPECT_EQ(count(std::string("sound play ") + e.file), e.plays);
-    }
+    expectPromptsOnceInOrder(kPromptsInOrder);
+    expectSoundPlays({{"Injection.mp3", 1},
+                      {"liquid Drop.mp3", 2},
+                      {"Marker pen.mp3", 5},
+                      {"Knife.mp3", 11},
+                      {"Skin pull back Tap.mp3", 12},
+                      {"Baby_Cry.mp3 id", 1},
+                      {"scissor cut.mp3", 1},
+                      {"Stapler Use.mp3", 6},
+                      {"Ambulance Sound.mp3", 1}});
     EXPECT_GE(count("sound play cotton rub.mp3"), 8);
     EXPECT_EQ(count("sound play particleSound.mp3"), 13)
         << "ten completions, two at the wound, the level's";
@@ -333,20 +320,9 @@ TEST_F(Phase1Test, TheEndsDimmingItemLeavesTheSettingPanelsHomeButtonTappable) {
 // crash, and the frame's state stays within its codes.
 TEST_F(Phase1Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
     std::mt19937 rng(7);
-    auto coord = [&](float max) { return std::uniform_real_distribution<float>(0, max)(rng); };
     auto storm = [&](int events) {
         for (int i = 0; i < events && level; ++i) {
-            Vec2 p{coord(768), coord(1024)};
-            int kind = std::uniform_int_distribution<int>(0, 9)(rng);
-            if (kind < 5) {
-                hand.tap(p);
-            } else if (kind < 8) {
-                hand.down(p);
-                for (int m = 0; m < 8; ++m) hand.move({coord(768), coord(1024)});
-                hand.up({coord(768), coord(1024)});
-            } else {
-                stepSeconds(coord(1.5f));
-            }
+            randomTouch(rng);
             ASSERT_GE(level->toolInHand, 0);
             ASSERT_LE(level->toolInHand, P1::kGelCotton);
             for (int t = 1; t <= P1::kGelCotton; ++t) {
@@ -381,17 +357,8 @@ class Phase1MonkeyTest : public Phase1Test, public ::testing::WithParamInterface
 TEST_P(Phase1MonkeyTest, WalksLevelOneAndWhateverFollowsCleanly) {
     whichLevel = 1;  // the ambulance waits at level 1, as at the process's start
     isGoingUpSide = 1;
-    launch::Options options;
-    options.dataDir = dataDir;
-    options.seed = GetParam();
-    std::ostringstream errors;
-    driver::ScriptRunner runner(options, errors);
-    const char* const kToLevelOne[] = {"wait 3.8", "tap 149.45 117.57", "wait 3.1", "tap 486 100",
-                                       "wait 10.1"};
-    int line = 1;
-    for (const char* command : kToLevelOne) ASSERT_EQ(runner.runLine(command, line++), 0);
-    ASSERT_EQ(running()->getDescription(), "Phase1_BabyBornView");
-    EXPECT_EQ(runner.monkey(400, GetParam()), 0) << errors.str();
+    monkeyFrom({"wait 3.8", "tap 149.45 117.57", "wait 3.1", "tap 486 100", "wait 10.1"},
+               "Phase1_BabyBornView", GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Phase1MonkeyTest, ::testing::Values(1u, 2u, 3u));

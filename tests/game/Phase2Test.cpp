@@ -606,20 +606,9 @@ TEST_F(Phase2Test, OneBasedAndStepNumberedLookupsNeverReadPastTheirEnds) {
 
 TEST_F(Phase2Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
     std::mt19937 rng(7);
-    auto coord = [&](float max) { return std::uniform_real_distribution<float>(0, max)(rng); };
     auto storm = [&](int events) {
         for (int i = 0; i < events; ++i) {
-            Vec2 p{coord(768), coord(1024)};
-            int kind = std::uniform_int_distribution<int>(0, 9)(rng);
-            if (kind < 5) {
-                testing_support::tap(p);
-            } else if (kind < 8) {
-                fingerDown(1, p);
-                for (int m = 0; m < 8; ++m) fingerMove(1, {coord(768), coord(1024)});
-                fingerUp(1, {coord(768), coord(1024)});
-            } else {
-                stepSeconds(coord(1.5f));
-            }
+            randomTouch(rng);
             ASSERT_GE(level->currentTool, 0);
             ASSERT_LE(level->currentTool, Phase2::kEnd);
             ASSERT_GE(level->sanderState, 0);
@@ -645,17 +634,8 @@ class Phase2MonkeyTest : public Phase2Test, public ::testing::WithParamInterface
 TEST_P(Phase2MonkeyTest, WalksLevelTwoAndWhateverFollowsCleanly) {
     whichLevel = 1;
     isGoingUpSide = 1;
-    launch::Options options;
-    options.dataDir = dataDir;
-    options.seed = GetParam();
-    std::ostringstream errors;
-    driver::ScriptRunner runner(options, errors);
-    const char* const kToLevelTwo[] = {"wait 3.8", "tap 149.45 117.57", "wait 3.1", "tap 451 276",
-                                       "wait 11.5"};
-    int line = 1;
-    for (const char* command : kToLevelTwo) ASSERT_EQ(runner.runLine(command, line++), 0);
-    ASSERT_EQ(running()->getDescription(), "Phase2");
-    EXPECT_EQ(runner.monkey(400, GetParam()), 0) << errors.str();
+    monkeyFrom({"wait 3.8", "tap 149.45 117.57", "wait 3.1", "tap 451 276", "wait 11.5"}, "Phase2",
+               GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Phase2MonkeyTest, ::testing::Values(1u, 2u, 3u));

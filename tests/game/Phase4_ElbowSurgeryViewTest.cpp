@@ -235,43 +235,23 @@ TEST_F(Phase4Test, PlaysThroughEveryStepToTheOpenSettingPanel) {
     rub(P4::kGelCotton);
     ASSERT_TRUE(waitFor([&] { return setting4->isLevelComplete; }, 5));
     stepSeconds(1);
-    bool completeBurst = false;
-    for (engine::Node* child : particle4->getChildren())
-        if (auto* burst = dynamic_cast<engine::ParticleSystem*>(child))
-            completeBurst = completeBurst || burst->getFileName() == "PhaseCompleteParticle.plist";
-    EXPECT_TRUE(completeBurst);
+    EXPECT_TRUE(hasCompleteBurst(particle4));
     EXPECT_LT(level->panelPlate->getPositionY(), 0) << "the plate leaves";
 
-    std::vector<std::string> wanted;
-    for (const char* prompt : kPromptsInOrder) {
-        SCOPED_TRACE(prompt);
-        EXPECT_EQ(count(std::string("sound play ") + prompt), 1);
-        wanted.push_back(std::string("sound play ") + prompt);
-    }
-    EXPECT_TRUE(traceHasInOrder(wanted));
-    struct Effect {
-        const char* file;
-        int plays;
-    };
-    const Effect kEffects[] = {
-        {"Injection.mp3", 1},
-        {"liquid Drop.mp3", 2},
-        {"Marker pen.mp3", 6},
-        {"Skin pull With Claw.mp3", 12},
-        {"plucker pick.mp3", 6},
-        {"put in plate.mp3", 3},
-        {"Screw driver put.mp3", 1},
-        {"hammer hit.mp3", 3},
-        {"New bone put.mp3", 1},
-        {"Clamp put.mp3", 6},
-        {"drill.mp3", 8},
-        {"stitches.mp3", 17},
-        {"Ambulance Sound.mp3", 1},
-    };
-    for (const Effect& e : kEffects) {
-        SCOPED_TRACE(e.file);
-        EXPECT_EQ(count(std::string("sound play ") + e.file), e.plays);
-    }
+    expectPromptsOnceInOrder(kPromptsInOrder);
+    expectSoundPlays({{"Injection.mp3", 1},
+                      {"liquid Drop.mp3", 2},
+                      {"Marker pen.mp3", 6},
+                      {"Skin pull With Claw.mp3", 12},
+                      {"plucker pick.mp3", 6},
+                      {"put in plate.mp3", 3},
+                      {"Screw driver put.mp3", 1},
+                      {"hammer hit.mp3", 3},
+                      {"New bone put.mp3", 1},
+                      {"Clamp put.mp3", 6},
+                      {"drill.mp3", 8},
+                      {"stitches.mp3", 17},
+                      {"Ambulance Sound.mp3", 1}});
     EXPECT_EQ(count("analytics wardlark_Phase4_ElbowSurgery"), 1);
 }
 
@@ -596,20 +576,9 @@ TEST_F(Phase4Test, BoltsGoIntoAnyHoleAndAreThenSeatedByTheirNumber) {
 // crash, and the frame's state stays within its codes.
 TEST_F(Phase4Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
     std::mt19937 rng(7);
-    auto coord = [&](float max) { return std::uniform_real_distribution<float>(0, max)(rng); };
     auto storm = [&](int events) {
         for (int i = 0; i < events && level; ++i) {
-            Vec2 p{coord(768), coord(1024)};
-            int kind = std::uniform_int_distribution<int>(0, 9)(rng);
-            if (kind < 5) {
-                hand.tap(p);
-            } else if (kind < 8) {
-                hand.down(p);
-                for (int m = 0; m < 8; ++m) hand.move({coord(768), coord(1024)});
-                hand.up({coord(768), coord(1024)});
-            } else {
-                stepSeconds(coord(1.5f));
-            }
+            randomTouch(rng);
             ASSERT_GE(level->toolInHand, 0);
             ASSERT_LE(level->toolInHand, P4::kGelCotton);
             ASSERT_GE(level->TapCounter, 0);
@@ -651,17 +620,8 @@ class Phase4MonkeyTest : public Phase4Test, public ::testing::WithParamInterface
 TEST_P(Phase4MonkeyTest, WalksLevelFourAndWhateverFollowsCleanly) {
     whichLevel = 1;  // the ambulance waits at level 1, as at the process's start
     isGoingUpSide = 1;
-    launch::Options options;
-    options.dataDir = dataDir;
-    options.seed = GetParam();
-    std::ostringstream errors;
-    driver::ScriptRunner runner(options, errors);
-    const char* const kToLevelFour[] = {"wait 3.8", "tap 149.45 117.57", "wait 3.1", "tap 171 260",
-                                        "wait 12"};
-    int line = 1;
-    for (const char* command : kToLevelFour) ASSERT_EQ(runner.runLine(command, line++), 0);
-    ASSERT_EQ(running()->getDescription(), "Phase4_ElbowSurgeryView");
-    EXPECT_EQ(runner.monkey(400, GetParam()), 0) << errors.str();
+    monkeyFrom({"wait 3.8", "tap 149.45 117.57", "wait 3.1", "tap 171 260", "wait 12"},
+               "Phase4_ElbowSurgeryView", GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Phase4MonkeyTest, ::testing::Values(1u, 2u, 3u));

@@ -245,27 +245,19 @@ TEST_F(Phase5Test, PlaysThroughEveryStageToTheOpenSettingPanelAndHome) {
     playToTheEnd();
     EXPECT_EQ(count("analytics wardlark_Phase4_HeartSurgery"), 1);
     EXPECT_EQ(count("analytics wardlark_Phase5_Subview"), 1);
-    std::vector<std::string> wanted;
-    for (const char* prompt : kPrompts) {
-        SCOPED_TRACE(prompt);
-        EXPECT_EQ(count(std::string("sound play ") + prompt), 1);
-        wanted.push_back(std::string("sound play ") + prompt);
-    }
-    EXPECT_TRUE(game_testing::traceHasInOrder(wanted));
-    struct Effect {
-        const char* file;
-        int plays;
-    };
-    const Effect kEffects[] = {
-        {"Injection.mp3", 1},           {"liquid Drop.mp3", 2},          {"Marker pen.mp3", 6},
-        {"Skin pull With Claw.mp3", 8}, {"scissor cut.mp3", 3},          {"put in plate.mp3", 1},
-        {"New heart put.mp3", 1},       {"New heart tube joint.mp3", 3}, {"Electric Shock.mp3", 1},
-        {"Stapler Use.mp3", 1},         {"Ambulance Sound.mp3", 1},      {"heart beat.mp3", 2},
-    };
-    for (const Effect& e : kEffects) {
-        SCOPED_TRACE(e.file);
-        EXPECT_EQ(count(std::string("sound play ") + e.file), e.plays);
-    }
+    game_testing::expectPromptsOnceInOrder(kPrompts);
+    game_testing::expectSoundPlays({{"Injection.mp3", 1},
+                                    {"liquid Drop.mp3", 2},
+                                    {"Marker pen.mp3", 6},
+                                    {"Skin pull With Claw.mp3", 8},
+                                    {"scissor cut.mp3", 3},
+                                    {"put in plate.mp3", 1},
+                                    {"New heart put.mp3", 1},
+                                    {"New heart tube joint.mp3", 3},
+                                    {"Electric Shock.mp3", 1},
+                                    {"Stapler Use.mp3", 1},
+                                    {"Ambulance Sound.mp3", 1},
+                                    {"heart beat.mp3", 2}});
     EXPECT_GE(count("sound play Knife.mp3"), 1);
     EXPECT_GE(count("sound play cotton rub.mp3"), 12);
     EXPECT_EQ(level->chestLine->getPercentage(), 100);
@@ -563,17 +555,8 @@ TEST_F(Phase5Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
 class Phase5MonkeyTest : public Phase5Test, public ::testing::WithParamInterface<uint32_t> {};
 
 TEST_P(Phase5MonkeyTest, WalksLevelFiveAndWhateverFollowsCleanly) {
-    launch::Options options;
-    options.dataDir = dataDir;
-    options.seed = GetParam();
-    std::ostringstream errors;
-    driver::ScriptRunner runner(options, errors);
-    const char* const kToLevelFive[] = {"wait 3.8", "tap 149.45 117.57", "wait 3.1", "tap 291 412",
-                                        "wait 12.2"};
-    int line = 1;
-    for (const char* command : kToLevelFive) ASSERT_EQ(runner.runLine(command, line++), 0);
-    ASSERT_EQ(running()->getDescription(), "Phase5_HeartSurgery");
-    EXPECT_EQ(runner.monkey(400, GetParam()), 0) << errors.str();
+    monkeyFrom({"wait 3.8", "tap 149.45 117.57", "wait 3.1", "tap 291 412", "wait 12.2"},
+               "Phase5_HeartSurgery", GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Phase5MonkeyTest, ::testing::Values(1u, 2u, 3u));

@@ -172,31 +172,17 @@ TEST_F(Phase6Test, PlaysThroughEveryStepToTheOpenSettingPanel) {
     stepSeconds(3);
     EXPECT_TRUE(setting6->isLevelComplete);
     for (int t = P6::kInjection; t <= P6::kNeedle; ++t) EXPECT_EQ(level->toolState[t], 100) << t;
-    bool completeBurst = false;
-    for (engine::Node* child : particle6->getChildren())
-        if (auto* burst = dynamic_cast<engine::ParticleSystem*>(child))
-            completeBurst = completeBurst || burst->getFileName() == "PhaseCompleteParticle.plist";
-    EXPECT_TRUE(completeBurst);
+    EXPECT_TRUE(hasCompleteBurst(particle6));
 
-    std::vector<std::string> wanted;
-    for (const char* prompt : kPromptsInOrder) {
-        SCOPED_TRACE(prompt);
-        EXPECT_EQ(count(std::string("sound play ") + prompt), 1);
-        wanted.push_back(std::string("sound play ") + prompt);
-    }
-    EXPECT_TRUE(traceHasInOrder(wanted));
-    struct Effect {
-        const char* file;
-        int plays;
-    };
-    const Effect kEffects[] = {{"Injection.mp3", 1},    {"liquid Drop.mp3", 1},
-                               {"Knife.mp3", 22},       {"Skin pull With Claw.mp3", 8},
-                               {"put in plate.mp3", 1}, {"Stapler Use.mp3", 7},
-                               {"stitches.mp3", 19},    {"Ambulance Sound.mp3", 1}};
-    for (const Effect& e : kEffects) {
-        SCOPED_TRACE(e.file);
-        EXPECT_EQ(count(std::string("sound play ") + e.file), e.plays);
-    }
+    expectPromptsOnceInOrder(kPromptsInOrder);
+    expectSoundPlays({{"Injection.mp3", 1},
+                      {"liquid Drop.mp3", 1},
+                      {"Knife.mp3", 22},
+                      {"Skin pull With Claw.mp3", 8},
+                      {"put in plate.mp3", 1},
+                      {"Stapler Use.mp3", 7},
+                      {"stitches.mp3", 19},
+                      {"Ambulance Sound.mp3", 1}});
     EXPECT_GE(count("sound play cotton rub.mp3"), 4);
     EXPECT_EQ(count("sound play particleSound.mp3"), 12)
         << "ten completions, the widened gap, the level's";
@@ -426,20 +412,9 @@ TEST_F(Phase6Test, AfterTheStaplerTheClawClosesTheGapBeforeTheNeedleRises) {
 // crash, and the frame's state stays within its codes.
 TEST_F(Phase6Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
     std::mt19937 rng(11);
-    auto coord = [&](float max) { return std::uniform_real_distribution<float>(0, max)(rng); };
     auto storm = [&](int events) {
         for (int i = 0; i < events; ++i) {
-            Vec2 p{coord(768), coord(1024)};
-            int kind = std::uniform_int_distribution<int>(0, 9)(rng);
-            if (kind < 5) {
-                hand.tap(p);
-            } else if (kind < 8) {
-                hand.down(p);
-                for (int m = 0; m < 8; ++m) hand.move({coord(768), coord(1024)});
-                hand.up({coord(768), coord(1024)});
-            } else {
-                stepSeconds(coord(1.5f));
-            }
+            randomTouch(rng);
             ASSERT_GE(level->toolInHand, 0);
             ASSERT_LE(level->toolInHand, P6::kNeedle);
             ASSERT_GE(level->stepCounter, 0);
@@ -474,17 +449,8 @@ TEST_F(Phase6Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
 class Phase6MonkeyTest : public Phase6Test, public ::testing::WithParamInterface<uint32_t> {};
 
 TEST_P(Phase6MonkeyTest, WalksLevelSixAndWhateverFollowsCleanly) {
-    launch::Options options;
-    options.dataDir = dataDir;
-    options.seed = GetParam();
-    std::ostringstream errors;
-    driver::ScriptRunner runner(options, errors);
-    const char* const kToLevelSix[] = {"wait 3.8", "tap 149.45 117.57", "wait 3.1", "tap 327 540",
-                                       "wait 12.4"};
-    int line = 1;
-    for (const char* command : kToLevelSix) ASSERT_EQ(runner.runLine(command, line++), 0);
-    ASSERT_EQ(running()->getDescription(), "Phase6_WoodInjuryView");
-    EXPECT_EQ(runner.monkey(400, GetParam()), 0) << errors.str();
+    monkeyFrom({"wait 3.8", "tap 149.45 117.57", "wait 3.1", "tap 327 540", "wait 12.4"},
+               "Phase6_WoodInjuryView", GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Phase6MonkeyTest, ::testing::Values(1u, 2u, 3u));

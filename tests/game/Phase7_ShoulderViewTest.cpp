@@ -166,32 +166,20 @@ TEST_F(Phase7Test, PlaysThroughEveryStepToTheOpenSettingPanel) {
     playToTheEnd();
     stepSeconds(4);
     EXPECT_TRUE(setting7->isLevelComplete);
-    bool completeBurst = false;
-    for (engine::Node* child : particle7->getChildren())
-        if (auto* burst = dynamic_cast<engine::ParticleSystem*>(child))
-            completeBurst = completeBurst || burst->getFileName() == "PhaseCompleteParticle.plist";
-    EXPECT_TRUE(completeBurst);
+    EXPECT_TRUE(hasCompleteBurst(particle7));
 
-    std::vector<std::string> wanted;
-    for (const char* prompt : kPromptsInOrder) {
-        SCOPED_TRACE(prompt);
-        EXPECT_EQ(count(std::string("sound play ") + prompt), 1);
-        wanted.push_back(std::string("sound play ") + prompt);
-    }
-    EXPECT_TRUE(traceHasInOrder(wanted));
-    struct Effect {
-        const char* file;
-        int plays;
-    };
-    const Effect kEffects[] = {
-        {"Injection.mp3", 1},           {"liquid Drop.mp3", 1},    {"Marker pen.mp3", 5},
-        {"Skin pull With Claw.mp3", 8}, {"Drill Cutter.mp3", 2},   {"put in plate.mp3", 1},
-        {"Clamp put.mp3", 1},           {"bolt put.mp3", 5},       {"drill.mp3", 5},
-        {"stitches.mp3", 14},           {"Ambulance Sound.mp3", 1}};
-    for (const Effect& e : kEffects) {
-        SCOPED_TRACE(e.file);
-        EXPECT_EQ(count(std::string("sound play ") + e.file), e.plays);
-    }
+    expectPromptsOnceInOrder(kPromptsInOrder);
+    expectSoundPlays({{"Injection.mp3", 1},
+                      {"liquid Drop.mp3", 1},
+                      {"Marker pen.mp3", 5},
+                      {"Skin pull With Claw.mp3", 8},
+                      {"Drill Cutter.mp3", 2},
+                      {"put in plate.mp3", 1},
+                      {"Clamp put.mp3", 1},
+                      {"bolt put.mp3", 5},
+                      {"drill.mp3", 5},
+                      {"stitches.mp3", 14},
+                      {"Ambulance Sound.mp3", 1}});
     EXPECT_EQ(count("log TOOL NO : "), 10) << "five drops and five turns";
     EXPECT_GE(count("sound play cotton rub.mp3"), 4);
     EXPECT_GE(count("sound play Knife.mp3"), 5);
@@ -487,20 +475,9 @@ TEST_F(Phase7Test, TheEndBurstsAfterATenthAndSendsThePlateAwayWithOneSound) {
 // crash, and the frame's state stays within its codes.
 TEST_F(Phase7Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
     std::mt19937 rng(7);
-    auto coord = [&](float max) { return std::uniform_real_distribution<float>(0, max)(rng); };
     auto storm = [&](int events) {
         for (int i = 0; i < events && level; ++i) {
-            Vec2 p{coord(768), coord(1024)};
-            int kind = std::uniform_int_distribution<int>(0, 9)(rng);
-            if (kind < 5) {
-                hand.tap(p);
-            } else if (kind < 8) {
-                hand.down(p);
-                for (int m = 0; m < 8; ++m) hand.move({coord(768), coord(1024)});
-                hand.up({coord(768), coord(1024)});
-            } else {
-                stepSeconds(coord(1.5f));
-            }
+            randomTouch(rng);
             ASSERT_GE(level->toolInHand, 0);
             ASSERT_LE(level->toolInHand, P7::kNeedle);
             ASSERT_GE(level->stepCounter, 0);
@@ -535,17 +512,8 @@ TEST_F(Phase7Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
 class Phase7MonkeyTest : public Phase7Test, public ::testing::WithParamInterface<uint32_t> {};
 
 TEST_P(Phase7MonkeyTest, WalksLevelSevenAndWhateverFollowsCleanly) {
-    launch::Options options;
-    options.dataDir = dataDir;
-    options.seed = GetParam();
-    std::ostringstream errors;
-    driver::ScriptRunner runner(options, errors);
-    const char* const kToLevelSeven[] = {"wait 3.8", "tap 149.45 117.57", "wait 3.1", "tap 265 650",
-                                         "wait 14.1"};
-    int line = 1;
-    for (const char* command : kToLevelSeven) ASSERT_EQ(runner.runLine(command, line++), 0);
-    ASSERT_EQ(running()->getDescription(), "Phase7_ShoulderView");
-    EXPECT_EQ(runner.monkey(400, GetParam()), 0) << errors.str();
+    monkeyFrom({"wait 3.8", "tap 149.45 117.57", "wait 3.1", "tap 265 650", "wait 14.1"},
+               "Phase7_ShoulderView", GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Phase7MonkeyTest, ::testing::Values(1u, 2u, 3u));
