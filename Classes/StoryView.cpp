@@ -13,6 +13,7 @@
 #include "Phase5_HeartSurgery.h"
 #include "Phase6_WoodInjuryView.h"
 #include "Phase7_ShoulderView.h"
+#include "Phase8_LungSurgery.h"
 #include "Phase9_HeadSurgery2.h"
 #include "VeskMultiLanguageString.h"
 #include "demoClass.h"
@@ -38,7 +39,7 @@ constexpr StoryView::SceneBuilder kLevelScenes[StoryView::kLevelCount] = {
     &Phase5_HeartSurgery::scene,      // 5
     &Phase6_WoodInjuryView::scene,    // 6
     &Phase7_ShoulderView::scene,      // 7
-    nullptr,                          // 8 Phase8_LungSurgery
+    &Phase8_LungSurgery::scene,       // 8
     &Phase9_HeadSurgery2::scene,      // 9
     nullptr,                          // 10 Phase10_InsideHeartSurgery
 };

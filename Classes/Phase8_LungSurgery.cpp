@@ -1,0 +1,598 @@
+#include "Phase8_LungSurgery.h"
+
+#include "GameApplication.h"
+#include "HintAnimation.h"
+#include "ImageChange.h"
+#include "ParticleSetup.h"
+#include "SettingPanel.h"
+#include "SoundAction.h"
+#include "engine/Animation.h"
+#include "engine/Scene.h"
+
+using engine::Vec2;
+using P8 = Phase8_LungSurgery;
+
+namespace {
+const Vec2 kDefaultFrom{428, 112};
+const Vec2 kDefaultTo{389, 507};
+const Vec2 kChestBottom{389, 707};
+const Vec2 kLungOnPlate{442, 74};
+const Vec2 kLungInChest{472, 523};
+const Vec2 kNewLungBack{403, 41};
+const Vec2 kOldLungHome{479, 580};
+const Vec2 kScissorsHome{384, 56};
+const Vec2 kAirPumpHome{228, 114};
+const Vec2 kPumpBurst{444, 602};
+const Vec2 kStrokeArea{208, 414};
+const engine::Rect kLungDropSquare{297, 420, 300, 300};
+constexpr float kOldLungLaidBelow = 130;
+constexpr double kBreathSeconds = 1;
+
+using Set = ChestScene::ToolSet;
+using Hint = ChestScene::HintPath;
+
+// What each panel change offers: pieces, prompt and hint. Sets 8, 9, 11 and 15 do more
+// (onRestock).
+const Set kSets[] = {
+    {2,
+     {P8::kRedBottleShadow, P8::kRedBottle, P8::kRedCap},
+     "apply the iodine.mp3",
+     Hint{kDefaultFrom, kDefaultTo}},
+    {3,
+     {P8::kRedCottonShadow, P8::kRedCotton},
+     "rub the iodine now.mp3",
+     Hint{kDefaultFrom, kDefaultTo}},
+    {4,
+     {P8::kMarkerShadow, P8::kMarker, P8::kMarkerCap},
+     "MAKE A MARK .mp3",
+     Hint{kDefaultFrom, kDefaultTo}},
+    {5,
+     {P8::kCutterShadow, P8::kCutter},
+     "lets make an incision.mp3",
+     Hint{kDefaultFrom, kChestBottom}},
+    {6, {P8::kPanelClaw}, nullptr, Hint{kDefaultFrom, kDefaultTo}},
+    {7,
+     {P8::kScissorsShadow, P8::kPanelScissors},
+     "MAKE A CUT CAREFULLY .mp3",
+     Hint{kDefaultFrom, kDefaultTo}},
+    {8, {}, "LET'S REMOVE THE DISCFUNCTION LUNG .mp3", Hint{kLungInChest, kLungOnPlate}},
+    {9, {P8::kNewLung}, "PLACE THE NEW LUNG PROPERLY .mp3", Hint{kLungOnPlate, kLungInChest}},
+    {10,
+     {P8::kAirPump, P8::kAirPumpShadow},
+     "LET'S FILL THE AIR .mp3",
+     Hint{kDefaultFrom, kDefaultTo}},
+    {12,
+     {P8::kStaplerShadow, P8::kStapler},
+     "STITCH IT PROPERLY .mp3",
+     Hint{kDefaultFrom, kDefaultTo}},
+};
+
+const ChestScene::ChestConfig kConfig = [] {
+    ChestScene::ChestConfig c;
+    c.screenName = "wardlark_Phase8_LungSurgery";
+    c.sets = kSets;
+    c.alarmRepeats = 2000;
+    c.alarmFadeAtInjection = 0.5;
+    c.chestPieceZ = 0;
+    c.injectionShadowAtStart = true;
+    c.skinOpening = "P8chest_hole%d.png";
+    c.skinClosing = "P8chest_holeBack%d.png";
+    c.clawPicture = "P8_Connecter%d.png";
+    c.clawFlight = {457, 428};
+    c.clawBlink = {496, 305};
+    c.heartBeatOnOpening = false;
+    c.setAfterOpening = 7;
+    c.markerReleaseHint = kDefaultTo;
+    c.cutterReleaseHint = kChestBottom;
+    c.staplerSuccessTouchOff = true;
+    c.setAfterStapler = P8::kLastSet;
+    return c;
+}();
+
+// Level 8's own panel pieces (the frame makes the shared ones), in their order of creation.
+struct PieceRow {
+    int id;
+    ChestScene::PanelPiece spec;
+};
+using Parking = ChestScene::Parking;
+const PieceRow kOwnPanel[] = {
+    {P8::kScissorsShadow, {"Panel_Scissor_Shadow.png", {409, 2}}},
+    {P8::kPanelScissors, {"Panel_Scissor.png", {384, 56}, {0.5f, 0}}},
+    {P8::kOldLung, {"P8Panel_Tool1.png", {479, 580}, {0.5f, 0.5f}, 5, 1, Parking::BackHome, true}},
+    {P8::kNewLung, {"P8Panel_Tool2.png", {390, 41}, {0.5f, 0}, 0, 0.5f}},
+    {P8::kAirPumpShadow, {"P8Air_Pump_Shadow.png", {355, 212}}},
+    {P8::kAirPump, {"P8Air_Pump1.png", {228, 114}, {0.2f, 0.2f}}},
+};
+
+// The blink of the hint hand after each opening tap (the last tap has none); the closing taps
+// walk it back.
+const Vec2 kClawBlinks[] = {{512, 305}, {558, 308}, {636, 313}};
+}  // namespace
+
+Phase8_LungSurgery::Phase8_LungSurgery() : ChestScene(kConfig) {}
+
+// ---------------------------------------------------------------- build
+
+void Phase8_LungSurgery::resetLevelState() {
+    pumpTaps = 0;
+    scissorTaps = 0;
+}
+
+void Phase8_LungSurgery::playOpeningPrompts() {
+    playEffect("LET'S PERFORM A LUNG TRANSPLANT SURGERY.mp3");
+}
+
+void Phase8_LungSurgery::breathe(engine::Sprite* lung, const char* first, const char* second) {
+    auto* breath = engine::Animation::createWithFiles({first, second}, kBreathSeconds);
+    lung->runAction(engine::RepeatForever::create(engine::Animate::create(breath)));
+}
+
+void Phase8_LungSurgery::buildBodyContent() {
+    auto* background = engine::Sprite::create("Phase8_Bg.png");
+    background->setPosition(My_ScreenSize.width / 2, My_ScreenSize.height / 2);
+    background->setScale(designX(), designY());
+    bodyLayer->addChild(background);
+    innerChest = addBodySprite("P8Chest_hole4_Inner.png", {383, 546});
+    bubbleParticle = engine::ParticleSystem::create("BubblePArticle.plist");
+    bubbleParticle->setPosition(scaled(383, 546));
+    bubbleParticle->setScale(0.4f * designX(), 0.4f * designY());
+    bodyLayer->addChild(bubbleParticle);
+
+    rightLung = addBodySprite("P8Lung_R1.png", {383, 550});
+    breathe(rightLung, "P8Lung_R1.png", "P8Lung_R2.png");
+    leftLung = addBodySprite("P8Lung_L1.png", {433, 642});
+    leftLung->setAnchorPoint({0.57f, 0.62f});
+    leftLung->stopAllActions();
+    breathe(leftLung, "P8Lung_L2.png", "P8Lung_L1.png");
+    engine::Size lung = leftLung->getContentSize();
+    sicknessMark = engine::Sprite::create("P8Sickness.png");
+    sicknessMark->setPosition(lung.width / 1.5f, lung.height / 2);
+    leftLung->addChild(sicknessMark);
+    lungAttachment = engine::Sprite::create("P8Lungs_R.png");
+    lungAttachment->setPosition(lung.width / 2, lung.height / 2);
+    leftLung->addChild(lungAttachment);
+
+    lungsPicture = addBodySprite("P8Lungs.png", {385, 947});
+    lungsPicture->setAnchorPoint({0.5f, 1});
+    showOpenChest(false);
+
+    chestSkin = addBodySprite("P8chest_hole0.png", {384, 550}, kSkinZ);
+    addIncisionPieces();
+}
+
+void Phase8_LungSurgery::showOpenChest(bool shown) {
+    for (engine::Node* n : std::initializer_list<engine::Node*>{innerChest, bubbleParticle,
+                                                                rightLung, leftLung, lungsPicture})
+        n->setVisible(shown);
+}
+
+void Phase8_LungSurgery::OnBodyTool() {
+    addBodyInjectionAndProgressBar();
+    addBodyClaw({400, 450});
+    bodyScissors = addBodySprite("Scissor_close.png", {420, 560}, 5);
+    bodyScissors->setVisible(false);
+    bodyScissors->setRotation(-90);
+}
+
+void Phase8_LungSurgery::OnPanelTool() {
+    addCommonPanelTools();
+    for (const PieceRow& row : kOwnPanel) addPanelPiece(row.id, row.spec);
+    addStaplerTools();
+}
+
+// ---------------------------------------------------------------- restocking
+
+void Phase8_LungSurgery::onRestock(int set) {
+    switch (set) {
+        case 8:
+            toolInHand = kOldLungTap;
+            break;
+        case 9:
+            piece(kOldLung)->setVisible(false);
+            break;
+        case 11:
+            closingSet();
+            break;
+        case kLastSet:
+            levelEnd("THE LUNG TRANSPLANT IS DONE YOU DID A MARVELOUS JOB .mp3");
+            break;
+        default:
+            break;
+    }
+}
+
+// No tool: the bar drops in and the hand blinks on the claw; touch comes on at once, while the
+// panel is still coming back.
+void Phase8_LungSurgery::closingSet() {
+    toolInHand = kClosingTaps;
+    TouchOn();
+    progressBar->setPercentage(0);
+    progressBarFrame->runAction(easeBackOut(moveTo(0.5, scaled(384, 950))));
+    progressBar->runAction(easeBackOut(moveTo(0.5, scaled(377, 965))));
+    playEffect("close them up properly  and you are done.mp3");
+    hint->HideHint();
+    hint->BlinkHint(scaled(636, 313));
+}
+
+// ---------------------------------------------------------------- pick-ups
+
+void Phase8_LungSurgery::SnissorAction() {
+    pulse(piece(kPanelScissors), 1.1f);
+    piece(kScissorsShadow)->stopAllActions();
+    piece(kScissorsShadow)->setVisible(false);
+    hintLayerZ(1);
+    hint->HideHint();
+    hint->BlinkHint(scaled(500, 580));
+}
+
+void Phase8_LungSurgery::HeartAction() {
+    pulse(piece(kNewLung), 1.2f, 1.18f);
+    zoomBody({0.5f, 0.6f}, 1.18f);
+    hint->HideHint();
+}
+
+void Phase8_LungSurgery::Electric_ToolAction() {
+    pulse(piece(kAirPump), 1.1f);
+    piece(kAirPumpShadow)->stopAllActions();
+    piece(kAirPumpShadow)->setVisible(false);
+    hint->HideHint();
+    hint->BlinkHint(scaled(445, 453));
+}
+
+// A wide, flat box: 8 across, a tenth high.
+void Phase8_LungSurgery::setStaplerTip() {
+    layerDummy->setScale(8 * designX(), 0.1f * meanDesignScale());
+}
+
+void Phase8_LungSurgery::HeartInSideAction() {
+    engine::Sprite* oldLung = piece(kOldLung);
+    oldLung->stopAllActions();
+    oldLung->setVisible(true);
+    panelLayer->reorderChild(oldLung, 100);
+    leftLung->setVisible(false);
+    pulse(oldLung, 1.1f);
+    hint->HideHint();
+}
+
+void Phase8_LungSurgery::RunBoth() {
+    breathe(rightLung, "P8Lung_R1.png", "P8Lung_R2.png");
+    leftLung->stopAllActions();
+    breathe(leftLung, "P8Lung_L2.png", "P8Lung_L1.png");
+}
+
+// ---------------------------------------------------------------- touch began
+
+void Phase8_LungSurgery::ccTouchesBegan(const engine::TouchSet& touches) {
+    if (touches.empty()) return;
+    convertTouch(touches);
+    if (openSelectionLayer != kNoOverlay) {
+        overlayCloseTest();
+        return;
+    }
+    if (!tryPick(piece(kPanelInjection), kInjectionTool, [this] { InjectionAction(); })) {
+        if (toolInHand == kInjectionReady && holds(bodyInjection, bodyPoint))
+            injectionTap();
+        else
+            pickChain();
+    }
+    if (toolInHand == kOpeningTaps) openingTap();
+    if (toolInHand == kScissorCut) scissorTap();
+    if (toolInHand == kOldLungTap) oldLungTap();
+    if (toolInHand == kClosingTaps) closingTap();
+    if (toolInHand == kPumpStrokes) pumpStroke();
+}
+
+void Phase8_LungSurgery::pickChain() {
+    struct Entry {
+        int pieceId;
+        int tool;
+        std::function<void()> routine;
+    };
+    const Entry kChain[] = {
+        {kRedBottle, kRedBottleTool, [this] { RedLiquidBottelAction(); }},
+        {kRedCotton, kRedCottonTool, [this] { RedLiquidCottonAction(); }},
+        {kMarker, kMarkerTool, [this] { MarkerAction(); }},
+        {kCutter, kCutterTool, [this] { CutterAction(); }},
+        {kPanelClaw, kClawTool, [this] { ConnecterAction(); }},
+        {kPanelScissors, kScissorsTool, [this] { SnissorAction(); }},
+        {kNewLung, kNewLungTool,
+         [this] {
+             setAero(scaled(450, 635), 1, -90, bodyLayer);
+             hint->HideHint();
+             HeartAction();
+         }},
+        {kAirPump, kAirPumpTool, [this] { Electric_ToolAction(); }},
+        {kStapler, kStaplerTool, [this] { Stepler_ToolAction(); }},
+    };
+    for (const Entry& e : kChain)
+        if (tryPick(piece(e.pieceId), e.tool, e.routine)) return;
+}
+
+// ---------------------------------------------------------------- touch moved
+
+void Phase8_LungSurgery::ccTouchesMoved(const engine::TouchSet& touches) {
+    if (touches.empty()) return;
+    convertTouch(touches);
+    if (openSelectionLayer != kNoOverlay) return;
+    switch (toolInHand) {
+        case kInjectionTool: {
+            engine::Size s = piece(kPanelInjection)->getContentSize();
+            drag(piece(kPanelInjection), {-s.width / 2, -s.height / 2});
+            injectionDrop();
+            break;
+        }
+        case kRedBottleTool:
+            drag(redBottle.bottle, {0, 0});
+            bottleMove({&redBottle, chestStain, 0.5f, 0.5, [this] { StartParticle(); },
+                        [this] { StopParticle(); }},
+                       3);
+            break;
+        case kRedCottonTool:
+            drag(redCotton.cotton, {-35, 280});
+            rub(redCotton, chestStain, 4, 0);
+            break;
+        case kMarkerTool:
+            drag(piece(kMarker), {-125, -235});
+            markerMove();
+            break;
+        case kCutterTool:
+            drag(piece(kCutter), {-120, -200});
+            cutterMove();
+            break;
+        case kClawTool:
+            drag(piece(kPanelClaw), {0, 200});
+            clawDrop();
+            break;
+        case kScissorsTool:
+            drag(piece(kPanelScissors), {-50, 230});
+            scissorsDrop();
+            break;
+        case kNewLungTool:
+            drag(piece(kNewLung), {0, 0});
+            newLungDrop();
+            break;
+        case kAirPumpTool:
+            drag(piece(kAirPump), {0, 0});
+            airPumpDrop();
+            break;
+        case kStaplerTool:
+            drag(piece(kStapler), {190, -130});
+            staplerMove();
+            break;
+        case kOldLungCarried:
+            drag(piece(kOldLung), {0, 0});
+            oldLungMove();
+            break;
+        default:
+            break;
+    }
+}
+
+// ---------------------------------------------------------------- touch ended
+
+void Phase8_LungSurgery::ccTouchesEnded(const engine::TouchSet& touches) {
+    if (touches.empty()) return;
+    convertTouch(touches);
+    if (openSelectionLayer != kNoOverlay) return;
+    if (toolInHand == kOldLungCarried)
+        oldLungRelease();
+    else
+        earlyRelease();
+    logTouch();
+}
+
+bool Phase8_LungSurgery::releaseLevelTool(int t) {
+    switch (t) {
+        case kScissorsTool:
+            sendHome(piece(kPanelScissors), homeOf(kPanelScissors), 1, piece(kScissorsShadow));
+            hintLayerZ(100);
+            rearmHint({kDefaultFrom, kDefaultTo});
+            return true;
+        case kNewLungTool:
+            sendHome(piece(kNewLung), scaled(kNewLungBack.x, kNewLungBack.y), 0.5f, nullptr);
+            removeArrow(bodyLayer, nextArrowTag - 1);
+            zoomBody({0.5f, 0.6f}, 1, {}, false);
+            rearmHint({kLungOnPlate, kLungInChest});
+            return true;
+        case kAirPumpTool:
+            sendHome(piece(kAirPump), homeOf(kAirPump), 1, piece(kAirPumpShadow));
+            rearmHint({kDefaultFrom, kDefaultTo});
+            return true;
+        default:
+            return false;
+    }
+}
+
+// ---------------------------------------------------------------- the claw's blinks
+
+void Phase8_LungSurgery::onOpeningTap(int n) {
+    if (n <= 3) {
+        hint->HideHint();
+        Vec2 at = kClawBlinks[n - 1];
+        hint->BlinkHint(scaled(at.x, at.y));
+        return;
+    }
+    showOpenChest(true);
+}
+
+void Phase8_LungSurgery::onClosingTap(int n) {
+    showOpenChest(false);
+    if (n < 1 || n > 3) return;
+    hint->HideHint();
+    Vec2 at = kClawBlinks[n - 1];
+    hint->BlinkHint(scaled(at.x, at.y));
+}
+
+// ---------------------------------------------------------------- the scissors
+
+// The scissors' tip on the blinking hand: they fly to the lung and the body scissors open there.
+void Phase8_LungSurgery::scissorsDrop() {
+    if (!handMeets(layerDummy)) return;
+    toolInHand = kScissorCut;
+    hintLayerZ(100);
+    hint->HideHint();
+    hint->BlinkHint(scaled(500, 500), 0.8f);
+    TouchOff();
+    bodyScissors->setVisible(false);
+    bodyScissors->setTexture("Scissor_open.png");
+    bodyScissors->runAction(seq(delay(0.5), show()));
+    settingPanel->ShowSettingPanel();
+    engine::Sprite* scissors = piece(kPanelScissors);
+    scissors->stopAllActions();
+    Vec2 over = bodyScissors->getPosition() - Vec2{0, 120 * designY()};
+    scissors->runAction(seq(spawn(moveTo(0.5, over), rotateTo(0.5, 35)), hide(), callTouchOn()));
+    burst(bodyScissors->getPosition(), 0.5f);
+}
+
+// One cut frees the left lung: it stops breathing and shrinks with a bounce.
+void Phase8_LungSurgery::scissorTap() {
+    if (!holds(bodyScissors, bodyPoint) || scissorTaps != 0 ||
+        bodyScissors->numberOfRunningActions() > 0)
+        return;
+    scissorTaps = 1;
+    hint->HideHint();
+    bodyScissors->setTexture("Scissor_close.png");
+    bloodFountain->setScale(designX(), designY());
+    bloodFountain->setPosition(scaled(439, 638));
+    bloodFountain->resetSystem();
+    leftLung->stopAllActions();
+    leftLung->runAction(seq(engine::EaseBounceOut::create(scaleToDesign(0.5, 0.8f))));
+    lungAttachment->setVisible(false);
+    bodyScissors->runAction(seq(delay(0.2), hide()));
+    playEffect("scissor cut.mp3");
+    TouchOff();
+    toolInHand = 0;
+    settingPanel->ShowSettingPanel();
+    nextPanelTool = 8;
+    engine::Sprite* scissors = piece(kPanelScissors);
+    scissors->stopAllActions();
+    scissors->runAction(
+        seq(delay(0.2), show(),
+            spawn(easeBackOut(moveTo(0.5, scaled(kScissorsHome.x, kScissorsHome.y))),
+                  rotateTo(0.5, 0), scaleToDesign(0.5)),
+            delay(0.5), callChangePanelTool()));
+    piece(kScissorsShadow)->stopAllActions();
+    piece(kScissorsShadow)->runAction(seq(delay(0.7), show()));
+    burst(bodyScissors->getPosition(), 0.3f);
+}
+
+// ---------------------------------------------------------------- the old lung
+
+void Phase8_LungSurgery::oldLungTap() {
+    if (!holds(leftLung, bodyPoint) || leftLung->numberOfRunningActions() > 0) return;
+    toolInHand = kOldLungCarried;
+    settingPanel->HideSettingPanel();
+    hint->HideHint();
+    setAero(scaled(397, 55), 1, -90, panelLayer);
+    HeartInSideAction();
+    playEffect("tap button.mp3");
+}
+
+void Phase8_LungSurgery::oldLungMove() {
+    engine::Sprite* oldLung = piece(kOldLung);
+    if (oldLung->getPositionY() >= kOldLungLaidBelow) return;
+    toolInHand = 0;
+    TouchOff();
+    settingPanel->ShowSettingPanel();
+    removeArrow(panelLayer, nextArrowTag - 1);
+    hint->HideHint();
+    nextPanelTool = 9;
+    playEffect("put in plate.mp3");
+    Vec2 laid = oldLung->getPosition();
+    oldLung->stopAllActions();
+    oldLung->runAction(seq(spawn(moveTo(0.5, scaled(390, 140)), scaleToDesign(0.5, 0.5f)),
+                           delay(0.5), callChangePanelTool()));
+    burst(laid, 0.5f);
+}
+
+// Let go above the plate: back into the chest, and the left lung shows again; touch stays on.
+void Phase8_LungSurgery::oldLungRelease() {
+    toolInHand = kOldLungTap;
+    removeArrow(panelLayer, nextArrowTag - 1);
+    settingPanel->ShowSettingPanel();
+    engine::Sprite* oldLung = piece(kOldLung);
+    oldLung->stopAllActions();
+    oldLung->runAction(seq(
+        spawn(easeBackOut(moveTo(0.5, scaled(kOldLungHome.x, kOldLungHome.y))), scaleToDesign(0.5)),
+        hide(), callTouchOn()));
+    leftLung->runAction(seq(delay(0.5), show()));
+    hint->HideHint();
+    oneWay(0.5f, kLungInChest, kLungOnPlate);
+}
+
+// ---------------------------------------------------------------- the new lung
+
+void Phase8_LungSurgery::newLungDrop() {
+    engine::Rect square{kLungDropSquare.origin.x * designX(), kLungDropSquare.origin.y * designY(),
+                        kLungDropSquare.size.width, kLungDropSquare.size.height};
+    if (!square.containsPoint(bodyPoint)) return;
+    toolInHand = 0;
+    settingPanel->ShowSettingPanel();
+    TouchOff();
+    removeArrow(bodyLayer, nextArrowTag - 1);
+    playEffect("New heart put.mp3");
+    bodyLayer->stopAllActions();
+    bodyLayer->setAnchorPoint({0.5f, 0.6f});
+    bodyLayer->runAction(spawn(easeIn(scaleToDesign(0.5))));
+    engine::Sprite* newLung = piece(kNewLung);
+    newLung->setVisible(false);
+    newLung->setPosition(10000, 100000);
+    leftLung->setVisible(true);
+    leftLung->setTexture("P8Lung_L2.png");
+    lungAttachment->setVisible(true);
+    sicknessMark->setVisible(false);
+    nextPanelTool = 10;
+    ChangePanelTool();
+}
+
+// ---------------------------------------------------------------- the air pump
+
+void Phase8_LungSurgery::airPumpDrop() {
+    if (!innerChest->getBoundingBox().containsPoint(layerDummy->getPosition())) return;
+    toolInHand = kPumpStrokes;
+    pumpTaps = 0;
+    TouchOff();
+    hint->HideHint();
+    hint->BlinkHint(scaled(275, 335), 0.5f);
+    settingPanel->ShowSettingPanel();
+    // The widened hit sprite is the area the strokes are tapped in.
+    layerDummy->stopAllActions();
+    layerDummy->setPosition(scaled(kStrokeArea.x, kStrokeArea.y));
+    layerDummy->setScale(20, 30);
+    piece(kAirPump)->runAction(seq(moveTo(0.5, scaled(213, 414)), callTouchOn()));
+    burst(scaled(kPumpBurst.x, kPumpBurst.y), 0.5f);
+}
+
+// The pump's frames 2, 3, 2, 1 at 0.4, 0.6, 0.8 and 1 s.
+engine::ActionInterval* Phase8_LungSurgery::stroke() {
+    return seq(
+        delay(0), ImageChange::create("P8Air_Pump1.png", 0.2f),
+        ImageChange::create("P8Air_Pump2.png", 0.2f), ImageChange::create("P8Air_Pump3.png", 0.2f),
+        ImageChange::create("P8Air_Pump2.png", 0.2f), ImageChange::create("P8Air_Pump1.png", 0.2f));
+}
+
+void Phase8_LungSurgery::pumpStroke() {
+    if (!layerDummy->getBoundingBox().containsPoint(bodyPoint) || pumpTaps >= 2) return;
+    ++pumpTaps;
+    TouchOff();
+    runAction(seq(delay(0.5), SoundAction::create("air pump.mp3", 0.94f)));
+    engine::Sprite* pump = piece(kAirPump);
+    if (pumpTaps == 1) {
+        pump->runAction(seq(stroke(), callTouchOn()));
+        leftLung->runAction(seq(delay(0.8), scaleToDesign(0.2)));
+        return;
+    }
+    nextPanelTool = 11;
+    burst(scaled(kPumpBurst.x, kPumpBurst.y), 0.5f);
+    hint->HideHint();
+    leftLung->stopAllActions();
+    toolInHand = 0;
+    settingPanel->ShowSettingPanel();
+    leftLung->runAction(seq(delay(0.8), scaleToDesign(0.2, 1.2f), callBack([this] { RunBoth(); })));
+    pump->runAction(seq(
+        stroke(),
+        spawn(easeBackOut(moveTo(0.5, scaled(kAirPumpHome.x, kAirPumpHome.y))), scaleToDesign(0.5)),
+        callChangePanelTool()));
+    piece(kAirPumpShadow)->stopAllActions();
+    piece(kAirPumpShadow)->runAction(seq(delay(1.4), show()));
+}
