@@ -7,7 +7,7 @@
 //   queues.
 // - Hiding parks a sprite far off screen (hand and rings at (10000, 100000), the tap arrow at
 //   (10000, 10000)), so a scene's drop test against the parked hand's box fails.
-// - The hand's box is open to the scenes: levels 5 and 10 drop tools on it while it blinks.
+// - The hand's box is open to the scenes: levels 5, 8 and 10 drop tools on it while it blinks.
 // - Points are in the space of the layer's parent; no argument is checked.
 #pragma once
 
