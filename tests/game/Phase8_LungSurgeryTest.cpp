@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ChestTestSupport.h"
 #include "HintAnimation.h"
+#include "ParticleSetup.h"
 #include "Phase8_LungSurgery.h"
 #include "ScriptRunner.h"
 #include "SettingPanel.h"
@@ -249,32 +249,24 @@ TEST_F(Phase8Test, PlaysThroughEveryStageToTheOpenSettingPanelAndHome) {
     startPlaying();
     playToTheEnd();
     EXPECT_EQ(count("analytics wardlark_Phase8_LungSurgery"), 1);
-    std::vector<std::string> wanted;
-    for (const char* prompt : kPrompts) {
-        SCOPED_TRACE(prompt);
-        EXPECT_EQ(count(std::string("sound play ") + prompt), 1);
-        wanted.push_back(std::string("sound play ") + prompt);
-    }
-    EXPECT_TRUE(game_testing::traceHasInOrder(wanted));
-    struct Effect {
-        const char* file;
-        int plays;
-    };
-    const Effect kEffects[] = {
-        {"Injection.mp3", 1},           {"liquid Drop.mp3", 1}, {"Marker pen.mp3", 6},
-        {"Skin pull With Claw.mp3", 8}, {"scissor cut.mp3", 1}, {"put in plate.mp3", 1},
-        {"New heart put.mp3", 1},       {"air pump.mp3", 2},    {"Stapler Use.mp3", 1},
-        {"Ambulance Sound.mp3", 1},     {"heart beat.mp3", 0},
-    };
-    for (const Effect& e : kEffects) {
-        SCOPED_TRACE(e.file);
-        EXPECT_EQ(count(std::string("sound play ") + e.file), e.plays);
-    }
+    game_testing::expectPromptsOnceInOrder(kPrompts);
+    game_testing::expectSoundPlays({{"Injection.mp3", 1},
+                                    {"liquid Drop.mp3", 1},
+                                    {"Marker pen.mp3", 6},
+                                    {"Skin pull With Claw.mp3", 8},
+                                    {"scissor cut.mp3", 1},
+                                    {"put in plate.mp3", 1},
+                                    {"New heart put.mp3", 1},
+                                    {"air pump.mp3", 2},
+                                    {"Stapler Use.mp3", 1},
+                                    {"Ambulance Sound.mp3", 1},
+                                    {"heart beat.mp3", 0}});
     EXPECT_GE(count("sound play Knife.mp3"), 1);
     EXPECT_GE(count("sound play cotton rub.mp3"), 6);
     EXPECT_EQ(level->chestLine->getPercentage(), 100);
     Recorder::instance().note("the end: home, pulsing on the open setting panel; the map follows");
     seconds(2.1);
+    EXPECT_TRUE(game_testing::hasCompleteBurst(level->particles));
     tap(worldCentre(level->settingPanel->homeButton));
     seconds(3);
     EXPECT_EQ(running()->getDescription(), "Level_Screen");
@@ -322,6 +314,30 @@ TEST_F(Phase8Test, OpensClosedWithTheSkinOverTheMarksAndTheHiddenLungsAlreadyBre
     EXPECT_FLOAT_EQ(level->piece(P8::kNewLung)->getScale(), 0.5f);
     EXPECT_EQ(count("sound play LET'S PERFORM A LUNG TRANSPLANT SURGERY.mp3"), 1);
     EXPECT_EQ(count("analytics wardlark_Phase8_LungSurgery"), 1);
+}
+
+// ---------------------------------------------------------------- the injection
+
+TEST_F(Phase8Test, TheInjectionDropsOnTheBlinkingHandAndAQuickCloseKeepsThePanelInjectionHidden) {
+    startPlaying();
+    pickPiece(P8::kPanelInjection);
+    ASSERT_TRUE(idle(level->bodyLayer));
+    level->bodyInjection->setPosition(2000, 2000);  // only the hand can take it now
+    engine::Size s = level->piece(P8::kPanelInjection)->getContentSize();
+    Vec2 f = fingerForTip(boxCentre(level->hint->hintHand), {-s.width / 2, -s.height / 2});
+    move(f);
+    ASSERT_EQ(level->openSelectionLayer, P8::kInjectionOverlay);
+    level->bodyInjection->setPosition(466, 598);
+    up(f);
+    tap({150, 600});  // above the close line, within the injection's 0.5 s jump
+    ASSERT_EQ(level->toolInHand, P8::kInjectionReady);
+    engine::Sprite* injection = level->piece(P8::kPanelInjection);
+    EXPECT_FALSE(injection->isVisible());
+    seconds(0.6);
+    EXPECT_FALSE(injection->isVisible()) << "its cut jump never shows it again";
+    tap(worldCentre(level->bodyInjection));
+    EXPECT_EQ(level->nextPanelTool, 2);
+    EXPECT_EQ(count("sound play Injection.mp3"), 1);
 }
 
 // ---------------------------------------------------------------- the claw
@@ -628,17 +644,8 @@ TEST_F(Phase8Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
 class Phase8MonkeyTest : public Phase8Test, public ::testing::WithParamInterface<uint32_t> {};
 
 TEST_P(Phase8MonkeyTest, WalksLevelEightAndWhateverFollowsCleanly) {
-    launch::Options options;
-    options.dataDir = dataDir;
-    options.seed = GetParam();
-    std::ostringstream errors;
-    driver::ScriptRunner runner(options, errors);
-    const char* const kToLevelEight[] = {"wait 3.8", "tap 149.45 117.57", "wait 3.1", "tap 537 612",
-                                         "wait 16.8"};
-    int line = 1;
-    for (const char* command : kToLevelEight) ASSERT_EQ(runner.runLine(command, line++), 0);
-    ASSERT_EQ(running()->getDescription(), "Phase8_LungSurgery");
-    EXPECT_EQ(runner.monkey(400, GetParam()), 0) << errors.str();
+    monkeyFrom({"wait 3.8", "tap 149.45 117.57", "wait 3.1", "tap 537 612", "wait 16.8"},
+               "Phase8_LungSurgery", GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Phase8MonkeyTest, ::testing::Values(1u, 2u, 3u));
