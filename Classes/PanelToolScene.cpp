@@ -646,3 +646,39 @@ void PanelToolScene::placeOnTarget(int t, Vec2 nudge) {
     toolInHand = 0;
     holdTouchOFF(1);
 }
+
+void PanelToolScene::pourBottle(int t, engine::Sprite* puddle, const Pour& pour) {
+    parkArrow(0);
+    engine::Sprite* bottle = panelTools[t];
+    bottle->setPosition(scaled(pour.bottleAt));
+    bottle->setOpacity(kPlaced);
+    bottle->runAction(seq(rotateTo(0.7, -85), call(&PanelToolScene::startParticles),
+                          moveBy(2.5, {0, pour.rise * designY()}),
+                          call(&PanelToolScene::stopParticles), rotateTo(0.5, 0)));
+    bottle->runAction(seq(delay(pour.soundDelay), SoundAction::create("liquid Drop.mp3", 2.7f)));
+    float full = 0.7f * meanDesignScale();
+    puddle->runAction(seq(delay(pour.puddleDelay), fadeTo(0.1, 255), scaleTo(2.5, full, full),
+                          callToolComplete()));
+    letGo(t);
+    holdTouchOFF(4);
+}
+
+void PanelToolScene::soakStroke(int t, engine::Sprite* puddle) {
+    playSfx("cotton rub.mp3");
+    engine::Sprite* soak = toolOverlays[t];
+    soak->setOpacity(static_cast<uint8_t>(std::min(255, soak->getOpacity() + 2)));
+    puddle->setOpacity(static_cast<uint8_t>(puddle->getOpacity() - 2));
+}
+
+void PanelToolScene::spreadWhileRubbed(engine::Sprite* puddle) {
+    bool full = puddle->getScaleX() >= designX() && puddle->getScaleY() >= designY();
+    if (!full && puddle->numberOfRunningActions() == 0)
+        puddle->runAction(scaleTo(0.5, puddle->getScaleX() + 0.05f, puddle->getScaleY() + 0.05f));
+}
+
+void PanelToolScene::soakedUp(int t, engine::Sprite* puddle) {
+    toolOverlays[t]->setOpacity(255);
+    puddle->setOpacity(0);
+    puddle->setScale(designX(), designY());
+    stepDone(t, 2);
+}

@@ -281,6 +281,23 @@ class PanelToolScene : public SurgeryScene {
     void stepDone(int t, float lock);
     // Tool t set on toolTarget (plus `nudge` in panelLayer), the arrow parked, the touch held 1 s.
     void placeOnTarget(int t, engine::Vec2 nudge = {});
+    // How a bottle pours on the body: where it stands tipped (design units), how far it rises
+    // while pouring, when its sound starts and when the puddle shows.
+    struct Pour {
+        engine::Vec2 bottleAt;
+        float rise = 80;
+        double soundDelay = 0.7;
+        double puddleDelay = 0.7;
+    };
+    // Bottle t tips over with its emitters running and turns back; the puddle shows and grows to
+    // 0.7 of the mean scale in 2.5 s, which completes the tool. t is let go, the touch held 4 s.
+    void pourBottle(int t, engine::Sprite* puddle, const Pour& pour);
+    // One stroke of cotton t over a puddle: the rub sound, 2 of opacity from puddle to soak.
+    void soakStroke(int t, engine::Sprite* puddle);
+    // A rubbed puddle grows toward its full size, 0.05 a half second.
+    void spreadWhileRubbed(engine::Sprite* puddle);
+    // The puddle soaked up: the cotton full, the puddle hidden at full size, t's step done.
+    void soakedUp(int t, engine::Sprite* puddle);
     // The plate sinks away (0.5 s delay, 0.5 s down), its sound after `soundDelay` if given.
     void sendPlateAway(std::optional<double> soundDelay);
     // The plate comes up from below the screen to its rest in 0.5 s.

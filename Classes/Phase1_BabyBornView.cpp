@@ -789,25 +789,13 @@ void Phase1_BabyBornView::dropOnSubPanelTarget(int t) {
 
 void Phase1_BabyBornView::pour(int t) {
     if (!tipMeets(toolTarget)) return;
-    parkArrow(0);
-    engine::Sprite* bottle = panelTools[t];
-    bottle->setPosition(scaled(kBottlePours));
-    bottle->setOpacity(kPlaced);
-    bottle->runAction(seq(rotateTo(0.7, -85), call(&PanelToolScene::startParticles),
-                          moveBy(2.5, {0, 80 * designY()}), call(&PanelToolScene::stopParticles),
-                          rotateTo(0.5, 0)));
-    bottle->runAction(seq(delay(0.7), SoundAction::create("liquid Drop.mp3", 2.7f)));
     bool gel = t == kGel;
     if (gel) {
         liquidPuddle->setTexture("P1_liquid_2.png");
         liquidPuddle->setScale(0);
         liquidPuddle->setPosition(liquidPuddle->getPosition() - Vec2{0, 50 * designY()});
     }
-    float full = 0.7f * meanDesignScale();
-    liquidPuddle->runAction(seq(delay(gel ? 0.7 : 0.85), fadeTo(0.1, 255), scaleTo(2.5, full, full),
-                                callToolComplete()));
-    letGo(t);
-    holdTouchOFF(4);
+    pourBottle(t, liquidPuddle, {.bottleAt = kBottlePours, .puddleDelay = gel ? 0.7 : 0.85});
 }
 
 void Phase1_BabyBornView::rub(int t) {
@@ -815,21 +803,9 @@ void Phase1_BabyBornView::rub(int t) {
     if (tipMeets(toolTarget)) hint->HideRoundHint1();
     if (liquidPuddle->getOpacity() <= 9) return;
     if (t == kGelCotton) say(kSaySpreadGel);
-    playSfx("cotton rub.mp3");
-    engine::Sprite* soak = toolOverlays[t];
-    soak->setOpacity(static_cast<uint8_t>(std::min(255, soak->getOpacity() + 2)));
-    liquidPuddle->setOpacity(static_cast<uint8_t>(liquidPuddle->getOpacity() - 2));
-    if (liquidPuddle->getOpacity() <= 15) {
-        soak->setOpacity(255);
-        liquidPuddle->setOpacity(0);
-        liquidPuddle->setScale(designX(), designY());
-        stepDone(t, 2);
-    }
-    // The liquid spreads while it is rubbed.
-    bool spread = liquidPuddle->getScaleX() >= designX() && liquidPuddle->getScaleY() >= designY();
-    if (!spread && liquidPuddle->numberOfRunningActions() == 0)
-        liquidPuddle->runAction(
-            scaleTo(0.5, liquidPuddle->getScaleX() + 0.05f, liquidPuddle->getScaleY() + 0.05f));
+    soakStroke(t, liquidPuddle);
+    if (liquidPuddle->getOpacity() <= 15) soakedUp(t, liquidPuddle);
+    spreadWhileRubbed(liquidPuddle);
 }
 
 void Phase1_BabyBornView::drawLines() {

@@ -1019,19 +1019,7 @@ void Phase4_ElbowSurgeryView::setOnTarget(int t, float xShift) {
 
 void Phase4_ElbowSurgeryView::pour(int t, Vec2 bottleAt) {
     if (!tipMeets(toolTarget)) return;
-    parkArrow(0);
-    engine::Sprite* bottle = panelTools[t];
-    bottle->setPosition(scaled(bottleAt));
-    bottle->setOpacity(kPlaced);
-    bottle->runAction(seq(rotateTo(0.7, -85), call(&PanelToolScene::startParticles),
-                          moveBy(2.5, {0, 80 * designY()}), call(&PanelToolScene::stopParticles),
-                          rotateTo(0.5, 0)));
-    bottle->runAction(seq(delay(0.7), SoundAction::create("liquid Drop.mp3", 2.7f)));
-    float full = 0.7f * meanDesignScale();
-    liquidPool->runAction(
-        seq(delay(0.7), fadeTo(0.1, 255), scaleTo(2.5, full, full), callToolComplete()));
-    letGo(t);
-    holdTouchOFF(4);
+    pourBottle(t, liquidPool, {.bottleAt = bottleAt});
 }
 
 void Phase4_ElbowSurgeryView::rub(int t) {
@@ -1041,22 +1029,12 @@ void Phase4_ElbowSurgeryView::rub(int t) {
     if (!layerDummy->getBoundingBox().intersectsRect(square)) return;
     if (tipMeets(toolTarget)) hint->HideRoundHint1();
     if (liquidPool->getOpacity() <= 9) return;
-    playSfx("cotton rub.mp3");
-    engine::Sprite* soak = toolOverlays[t];
-    soak->setOpacity(static_cast<uint8_t>(std::min(255, soak->getOpacity() + 2)));
-    liquidPool->setOpacity(static_cast<uint8_t>(liquidPool->getOpacity() - 2));
+    soakStroke(t, liquidPool);
     if (liquidPool->getOpacity() <= 15) {
-        soak->setOpacity(255);
-        liquidPool->setOpacity(0);
-        liquidPool->setScale(designX(), designY());
-        stepDone(t, 2);
+        soakedUp(t, liquidPool);
         return;
     }
-    // The pool spreads while it fades, up to its full size.
-    bool full = liquidPool->getScaleX() >= designX() && liquidPool->getScaleY() >= designY();
-    if (!full && liquidPool->numberOfRunningActions() == 0)
-        liquidPool->runAction(
-            scaleTo(0.5, liquidPool->getScaleX() + 0.05f, liquidPool->getScaleY() + 0.05f));
+    spreadWhileRubbed(liquidPool);
 }
 
 int Phase4_ElbowSurgeryView::dotsDrawn() const {

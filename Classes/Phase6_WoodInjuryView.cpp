@@ -682,38 +682,15 @@ void P6::placeBesideTarget(int t) {
 }
 
 void P6::pour() {
-    parkArrow(0);
-    engine::Sprite* bottle = panelTools[kIodine];
-    bottle->setPosition(scaled(kBottlePours));
-    bottle->setOpacity(kPlaced);
-    bottle->runAction(seq(rotateTo(0.7, -85), call(&PanelToolScene::startParticles),
-                          moveBy(2.5, {0, 100 * designY()}), call(&PanelToolScene::stopParticles),
-                          rotateTo(0.5, 0)));
-    bottle->runAction(seq(delay(0.85), SoundAction::create("liquid Drop.mp3", 2.7f)));
-    float full = 0.7f * meanDesignScale();
-    iodinePuddle->runAction(
-        seq(delay(0.7), fadeTo(0.1, 255), scaleTo(2.5, full, full), callToolComplete()));
-    letGo(kIodine);
-    holdTouchOFF(4);
+    pourBottle(kIodine, iodinePuddle, {.bottleAt = kBottlePours, .rise = 100, .soundDelay = 0.85});
 }
 
 void P6::rubIodine() {
     if (!tipMeets(iodinePuddle) || iodinePuddle->getOpacity() <= kPuddleDry) return;
-    playSfx("cotton rub.mp3");
-    engine::Sprite* soak = toolOverlays[kCotton];
-    soak->setOpacity(static_cast<uint8_t>(std::min(255, soak->getOpacity() + 2)));
-    iodinePuddle->setOpacity(static_cast<uint8_t>(iodinePuddle->getOpacity() - 2));
-    // The iodine spreads to its full size while it is rubbed.
-    bool small = iodinePuddle->getScaleX() < designX() || iodinePuddle->getScaleY() < designY();
-    if (small && iodinePuddle->numberOfRunningActions() == 0)
-        iodinePuddle->runAction(
-            scaleTo(0.5, iodinePuddle->getScaleX() + 0.05f, iodinePuddle->getScaleY() + 0.05f));
-    if (iodinePuddle->getOpacity() > kPuddleGone) return;
-
-    soak->setOpacity(255);
-    iodinePuddle->setOpacity(0);
-    iodinePuddle->setScale(designX(), designY());
-    stepDone(kCotton, 2);
+    soakStroke(kCotton, iodinePuddle);
+    // Here the iodine grows before the last stroke is judged.
+    spreadWhileRubbed(iodinePuddle);
+    if (iodinePuddle->getOpacity() <= kPuddleGone) soakedUp(kCotton, iodinePuddle);
 }
 
 float P6::cutLineLowerEnd() const {

@@ -751,19 +751,7 @@ void Phase7_ShoulderView::dropOnSubPanelTarget(int t) {
 
 void Phase7_ShoulderView::pour() {
     if (!tipMeets(toolTarget)) return;
-    parkArrow(0);
-    engine::Sprite* bottle = panelTools[kIodine];
-    bottle->setPosition(scaled(kBottlePours));
-    bottle->setOpacity(kPlaced);
-    bottle->runAction(seq(rotateTo(0.7, -85), call(&PanelToolScene::startParticles),
-                          moveBy(2.5, {0, 100 * designY()}), call(&PanelToolScene::stopParticles),
-                          rotateTo(0.5, 0)));
-    bottle->runAction(seq(delay(0.7), SoundAction::create("liquid Drop.mp3", 2.7f)));
-    float full = 0.7f * meanDesignScale();
-    iodinePuddle->runAction(
-        seq(delay(0.7), fadeTo(0.1, 255), scaleTo(2.5, full, full), callToolComplete()));
-    letGo(kIodine);
-    holdTouchOFF(4);
+    pourBottle(kIodine, iodinePuddle, {.bottleAt = kBottlePours, .rise = 100});
 }
 
 // Rubbing anywhere in the square around the puddle wipes it away, 2 of opacity a move.
@@ -773,21 +761,9 @@ void Phase7_ShoulderView::rub() {
                         kRubSquare * designX(), kRubSquare * designY()};
     if (!layerDummy->getBoundingBox().intersectsRect(square)) return;
     if (iodinePuddle->getOpacity() <= 9) return;
-    playSfx("cotton rub.mp3");
-    engine::Sprite* soak = toolOverlays[kCotton];
-    soak->setOpacity(static_cast<uint8_t>(std::min(255, soak->getOpacity() + 2)));
-    iodinePuddle->setOpacity(static_cast<uint8_t>(iodinePuddle->getOpacity() - 2));
-    if (iodinePuddle->getOpacity() <= 15) {
-        soak->setOpacity(255);
-        iodinePuddle->setOpacity(0);
-        iodinePuddle->setScale(designX(), designY());
-        stepDone(kCotton, 2);
-    }
-    // The stain spreads while it is rubbed.
-    bool spread = iodinePuddle->getScaleX() >= designX() && iodinePuddle->getScaleY() >= designY();
-    if (!spread && iodinePuddle->numberOfRunningActions() == 0)
-        iodinePuddle->runAction(
-            scaleTo(0.5, iodinePuddle->getScaleX() + 0.05f, iodinePuddle->getScaleY() + 0.05f));
+    soakStroke(kCotton, iodinePuddle);
+    if (iodinePuddle->getOpacity() <= 15) soakedUp(kCotton, iodinePuddle);
+    spreadWhileRubbed(iodinePuddle);
 }
 
 void Phase7_ShoulderView::drawLines() {
