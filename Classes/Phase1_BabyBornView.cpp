@@ -10,6 +10,7 @@
 #include "SettingPanel.h"
 #include "SkeletonCache.h"
 #include "SoundAction.h"
+#include "ToolOffsets.h"
 #include "ZorderChange.h"
 #include "engine/Animation.h"
 #include "engine/Audio.h"
@@ -20,16 +21,11 @@
 using engine::Vec2;
 
 namespace {
-// Where a tool stands against the finger, and where its working tip is, from its size.
-Vec2 hangsBelowLeft(float w, float h) {
-    return {-w / 2, -h};
-}
-Vec2 hangsBelowRight(float w, float h) {
-    return {w / 2, -h};
-}
-Vec2 lowerLeftCorner(float w, float h) {
-    return {-w, -h};
-}
+using tool_offsets::hangsBelowLeft;
+using tool_offsets::hangsBelowRight;
+using tool_offsets::lowerLeftCorner;
+
+// Where this level's own tools stand against the finger, and where their tips are.
 Vec2 staplerMouth(float w, float h) {
     return {w - 70, -h};
 }

@@ -8,6 +8,7 @@
 #include "ParticleSetup.h"
 #include "SettingPanel.h"
 #include "SoundAction.h"
+#include "ToolOffsets.h"
 #include "ZorderChange.h"
 #include "engine/Animation.h"
 #include "engine/Log.h"
@@ -21,25 +22,17 @@ HintAnimation* Hint4 = nullptr;
 ParticleSetup* particle4 = nullptr;
 
 namespace {
-// Where a tool stands against the finger, and where its working tip is, from its size.
-Vec2 hangsBelowLeft(float w, float h) {
-    return {-w / 2, -h};
-}
-Vec2 lowerLeftCorner(float w, float h) {
-    return {-w, -h};
-}
-Vec2 hangsBelowMiddle(float, float h) {
-    return {0, -h / 2};
-}
-Vec2 bladeMiddle(float w, float h) {
-    return {-w / 2, -h / 2};
-}
-Vec2 cottonTip(float, float h) {
-    return {-50, h - 110};
-}
-Vec2 clawGrip(float w, float) {
-    return {-w / 2 + 120, -80};
-}
+using tool_offsets::clawGrip;
+using tool_offsets::cottonTip;
+using tool_offsets::halfAbove;
+using tool_offsets::halfDownLeft;
+using tool_offsets::hangsBelowLeft;
+using tool_offsets::hangsHalfBelow;
+using tool_offsets::lowerLeftCorner;
+using tool_offsets::needleTip;
+using tool_offsets::screwMachineTip;
+
+// Where this level's own tools stand against the finger, and where their tips are.
 // The chisel lies turned by 90 degrees while held: its edge is half its length to the right.
 Vec2 chiselEdge(float w, float h) {
     return {h / 2, -w / 2};
@@ -53,20 +46,8 @@ Vec2 hammerHead(float w, float h) {
 Vec2 aboveFinger(float, float) {
     return {0, 80};
 }
-Vec2 bonePieceFoot(float, float h) {
-    return {0, h / 2};
-}
 Vec2 boltFoot(float, float) {
     return {0, 90};
-}
-Vec2 drillBit(float, float) {
-    return {144, 160};
-}
-Vec2 halfAbove(float, float h) {
-    return {0, h / 2};
-}
-Vec2 needlePoint(float w, float h) {
-    return {w / 2 - 25, h};
 }
 
 constexpr unsigned kStateZero = 1u << 0;
@@ -155,8 +136,8 @@ const Tool kTools[] = {
      .capKind = CapKind::Marker,
      .cap = "Panel_Marker_Cap.png",
      .capHome = {344.07f, 98.77f},
-     .dragOffset = hangsBelowMiddle,
-     .tipOffset = bladeMiddle,
+     .dragOffset = hangsHalfBelow,
+     .tipOffset = halfDownLeft,
      .followStates = kStateZero | kStateOne,
      .hintTarget = Vec2{569.71f, 700.68f},
      .targetScale = 1,
@@ -165,8 +146,8 @@ const Tool kTools[] = {
     {.picture = "Panel_Cutter.png",
      .shadow = "Panel_Cutter_Shadow.png",
      .shadowNudge = {50, 0},
-     .dragOffset = hangsBelowMiddle,
-     .tipOffset = bladeMiddle,
+     .dragOffset = hangsHalfBelow,
+     .tipOffset = halfDownLeft,
      .followStates = kStateZero | kStateOne,
      .hintTarget = Vec2{613.69f, 769.62f},
      .targetScale = 10,
@@ -183,8 +164,8 @@ const Tool kTools[] = {
     {.picture = "Panel_Cutter.png",
      .shadow = "Panel_Cutter_Shadow.png",
      .shadowNudge = {50, 0},
-     .dragOffset = hangsBelowMiddle,
-     .tipOffset = bladeMiddle,
+     .dragOffset = hangsHalfBelow,
+     .tipOffset = halfDownLeft,
      .followStates = kStateZero | kStateTwo,
      .stand = kLowStand,
      .hintTarget = kOnTheBone,
@@ -227,7 +208,7 @@ const Tool kTools[] = {
      .shadow = "P4_metal_bone_shadow.png",
      .shadowAnchor = {0.5f, 0.2f},
      .dragOffset = aboveFinger,
-     .tipOffset = bonePieceFoot,
+     .tipOffset = halfAbove,
      .hintTarget = kOnTheBone,
      .targetScale = 10,
      .targetPosition = {414.96f, 651.83f},
@@ -242,7 +223,7 @@ const Tool kTools[] = {
      .anchor = {0.5f, 0.2f},
      .shadow = "P4_metal_bone_shadow.png",
      .shadowAnchor = {0.5f, 0.4f},
-     .tipOffset = drillBit,
+     .tipOffset = screwMachineTip,
      .hintTarget = kOnTheBone,
      .targetScale = 1,
      .targetAt = TargetAt::Unchanged,
@@ -253,7 +234,7 @@ const Tool kTools[] = {
      .shadow = "needle_Shadow.png",
      .shadowAnchor = {0.5f, 0.12f},
      .dragOffset = halfAbove,
-     .tipOffset = needlePoint,
+     .tipOffset = needleTip,
      .hintTarget = kOnTheBone,
      .targetScale = 1,
      .targetAt = TargetAt::Unchanged,

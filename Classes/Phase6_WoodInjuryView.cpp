@@ -9,6 +9,7 @@
 #include "ParticleSetup.h"
 #include "SettingPanel.h"
 #include "SoundAction.h"
+#include "ToolOffsets.h"
 #include "ZorderChange.h"
 #include "engine/Animation.h"
 #include "engine/Audio.h"
@@ -22,30 +23,19 @@ HintAnimation* Hint6 = nullptr;
 ParticleSetup* particle6 = nullptr;
 
 namespace {
-// Where a tool stands against the finger, and where its working tip is, from its size.
-Vec2 hangsBelowLeft(float w, float h) {
-    return {-w / 2, -h};
-}
-Vec2 hangsBelowRight(float w, float h) {
-    return {w / 2, -h};
-}
-Vec2 hangsAbove(float, float h) {
-    return {0, h / 2};
-}
-Vec2 lowerLeftCorner(float w, float h) {
-    return {-w, -h};
-}
-Vec2 cottonTip(float, float h) {
-    return {-50, h - 110};
-}
+using tool_offsets::cottonTip;
+using tool_offsets::halfAbove;
+using tool_offsets::hangsBelowLeft;
+using tool_offsets::hangsBelowRight;
+using tool_offsets::lowerLeftCorner;
+using tool_offsets::needleTip;
+
+// Where this level's own tools stand against the finger, and where their tips are.
 Vec2 cutterTip(float w, float h) {
     return {10 - w, 12 - h};
 }
 Vec2 staplerMouth(float w, float h) {
     return {w - 50, -h};
-}
-Vec2 needleTip(float w, float h) {
-    return {w / 2 - 25, h};
 }
 
 constexpr unsigned kStateZero = 1u << 0;
@@ -138,7 +128,7 @@ const Tool kTools[] = {
      .shadow = "needle.png",
      .shadowNudge = {90, 15},
      .shadowScale = {0, 0},
-     .dragOffset = hangsAbove,
+     .dragOffset = halfAbove,
      .tipOffset = needleTip,
      .hintTarget = Vec2{403.07f, 460},
      .targetAt = TargetAt::Unchanged},

@@ -9,6 +9,7 @@
 #include "ParticleSetup.h"
 #include "SettingPanel.h"
 #include "SoundAction.h"
+#include "ToolOffsets.h"
 #include "ZorderChange.h"
 #include "engine/Animation.h"
 #include "engine/Audio.h"
@@ -23,28 +24,17 @@ HintAnimation* Hint7 = nullptr;
 ParticleSetup* particle7 = nullptr;
 
 namespace {
-// Where a tool stands against the finger, and where its working tip is, from its size.
-Vec2 hangsBelowLeft(float w, float h) {
-    return {-w / 2, -h};
-}
-Vec2 lowerLeftCorner(float w, float h) {
-    return {-w, -h};
-}
-Vec2 hangsHalfBelow(float, float h) {
-    return {0, -h / 2};
-}
-Vec2 halfDownLeft(float w, float h) {
-    return {-w / 2, -h / 2};
-}
-Vec2 halfAbove(float, float h) {
-    return {0, h / 2};
-}
-Vec2 cottonTip(float, float h) {
-    return {-50, h - 110};
-}
-Vec2 clawGrip(float w, float) {
-    return {-w / 2 + 120, -80};
-}
+using tool_offsets::clawGrip;
+using tool_offsets::cottonTip;
+using tool_offsets::halfAbove;
+using tool_offsets::halfDownLeft;
+using tool_offsets::hangsBelowLeft;
+using tool_offsets::hangsHalfBelow;
+using tool_offsets::lowerLeftCorner;
+using tool_offsets::needleTip;
+using tool_offsets::screwMachineTip;
+
+// Where this level's own tools stand against the finger, and where their tips are.
 Vec2 drillGrip(float w, float) {
     return {w / 3, 0};
 }
@@ -53,12 +43,6 @@ Vec2 drillTip(float w, float) {
 }
 Vec2 screwTip(float, float) {
     return {0, 60};
-}
-Vec2 screwMachineTip(float, float) {
-    return {144, 160};
-}
-Vec2 needleTip(float w, float h) {
-    return {w / 2 - 25, h};
 }
 
 constexpr unsigned kStateZero = 1u << 0;
