@@ -6,6 +6,7 @@
 #include "GameApplication.h"
 #include "GoogleAnalytics.h"
 #include "Level_Screen.h"
+#include "Phase10_InsideHeartSurgery.h"
 #include "Phase1_BabyBornView.h"
 #include "Phase2.h"
 #include "Phase3_HeadSurgery.h"
@@ -32,16 +33,16 @@ constexpr float kUnknownLevelLineSeconds = 2;
 // The surgery scene of each level, by level number. A level's builder goes in its place when
 // the level is built; until then the level's story ends without a change of scene.
 constexpr StoryView::SceneBuilder kLevelScenes[StoryView::kLevelCount] = {
-    &Phase1_BabyBornView::scene,      // 1
-    &Phase2::scene,                   // 2
-    &Phase3_HeadSurgery::scene,       // 3
-    &Phase4_ElbowSurgeryView::scene,  // 4
-    &Phase5_HeartSurgery::scene,      // 5
-    &Phase6_WoodInjuryView::scene,    // 6
-    &Phase7_ShoulderView::scene,      // 7
-    &Phase8_LungSurgery::scene,       // 8
-    &Phase9_HeadSurgery2::scene,      // 9
-    nullptr,                          // 10 Phase10_InsideHeartSurgery
+    &Phase1_BabyBornView::scene,         // 1
+    &Phase2::scene,                      // 2
+    &Phase3_HeadSurgery::scene,          // 3
+    &Phase4_ElbowSurgeryView::scene,     // 4
+    &Phase5_HeartSurgery::scene,         // 5
+    &Phase6_WoodInjuryView::scene,       // 6
+    &Phase7_ShoulderView::scene,         // 7
+    &Phase8_LungSurgery::scene,          // 8
+    &Phase9_HeadSurgery2::scene,         // 9
+    &Phase10_InsideHeartSurgery::scene,  // 10
 };
 
 std::array<StoryView::SceneBuilder, StoryView::kLevelCount>& levelScenes() {

@@ -1,0 +1,752 @@
+// Level 10, the heart-valve replacement: a whole play-through by touches aimed by the scene graph,
+// and the rules of its own steps (the two cutter passes, the automatic heart cut, the retractor's
+// taps and its picture, the scissors' hidden box, the valve scissors' two ways home, the plier's
+// lock on the heart, the heart beat's stale stop, the needle), random touches and the monkey.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ChestTestSupport.h"
+#include "HintAnimation.h"
+#include "Phase10_InsideHeartSurgery.h"
+#include "ScriptRunner.h"
+#include "SettingPanel.h"
+#include "engine/Audio.h"
+#include "engine/Director.h"
+#include "engine/ParticleSystem.h"
+
+using namespace chest_testing;
+using P10 = Phase10_InsideHeartSurgery;
+
+namespace {
+
+// The effect id in a trace line "sound play FILE id N[ loop]".
+unsigned idOf(const std::string& body) {
+    size_t at = body.find(" id ");
+    return at == std::string::npos ? 0 : static_cast<unsigned>(std::stoul(body.substr(at + 4)));
+}
+
+class Phase10Test : public ChestLevelTest<P10> {
+  protected:
+    // ---- the steps, each at its earliest moment
+    void injection() {
+        Recorder::instance().note(
+            "1 injection: picked (the body zooms in), its tip on the body injection: the overlay "
+            "slides in; OK; the tap on the body injection");
+        pickPiece(P10::kPanelInjection);
+        ASSERT_EQ(level->toolInHand, P10::kInjectionTool);
+        ASSERT_TRUE(idle(level->bodyLayer));
+        engine::Size s = level->piece(P10::kPanelInjection)->getContentSize();
+        Vec2 f = fingerForTip(boxCentre(level->bodyInjection), {-s.width / 2, -s.height / 2});
+        move(f);
+        up(f);
+        ASSERT_EQ(level->openSelectionLayer, P10::kInjectionOverlay);
+        ASSERT_TRUE(idle(level->injectionSelection.layer));
+        tap(worldCentre(level->injectionSelection.okButton));
+        ASSERT_EQ(level->toolInHand, P10::kInjectionReady);
+        tap(worldCentre(level->bodyInjection));
+        ASSERT_FALSE(level->isTouchEnabled());
+        ASSERT_TRUE(touchOn());
+    }
+    void pour() {
+        Recorder::instance().note("2 bottle: its own box over the hidden stain; it pours");
+        pickPiece(P10::kRedBottle);
+        Vec2 f = fingerForBox(level->redBottle.bottle, boxCentre(level->chestStain));
+        move(f);
+        up(f);
+        ASSERT_EQ(level->toolInHand, 0);
+        ASSERT_TRUE(touchOn());
+    }
+    void rub() {
+        Recorder::instance().note(
+            "3 cotton: picked (zoom), then rubbed to and fro on the stain, 89 contacts");
+        pickPiece(P10::kRedCotton);
+        ASSERT_TRUE(idle(level->bodyLayer));
+        Vec2 f = fingerForTip(level->chestStain->getPosition(), {-35, 280});
+        for (int i = 0; i < 200 && level->toolInHand == P10::kRedCottonTool; ++i)
+            move(f + Vec2{i % 2 ? 1.0f : -1.0f, 0});
+        up(f);
+        ASSERT_EQ(level->toolInHand, 0);
+        ASSERT_TRUE(touchOn());
+    }
+    void marker() {
+        Recorder::instance().note("4 marker: its tip over the six dashes");
+        pickPiece(P10::kMarker);
+        Vec2 f;
+        for (engine::Sprite* dash : level->markerLines) {
+            f = fingerForTip(dash->getPosition() + Vec2{0, 5}, {-125, -235});
+            move(f);
+        }
+        up(f);
+        ASSERT_TRUE(touchOn());
+    }
+    void chestCut() {
+        Recorder::instance().note(
+            "5 cutter: its box on the top dash opens the cutter overlay and it flies above the "
+            "line; OK; picked again, 25 cuts down the line, one a frame");
+        pickPiece(P10::kCutter);
+        engine::Sprite* knife = level->piece(P10::kCutter);
+        Vec2 f = fingerForBox(knife, boxCentre(level->markerLines[0]));
+        move(f);
+        up(f);
+        ASSERT_EQ(level->openSelectionLayer, P10::kCutterOverlay);
+        ASSERT_TRUE(idle(level->cutterSelection.layer));
+        ASSERT_TRUE(idle(knife));
+        tap(worldCentre(level->cutterSelection.okButton));
+        down(worldCentre(knife));
+        ASSERT_EQ(level->toolInHand, P10::kCutterTool);
+        for (int i = 0; i < 100 && level->toolInHand == P10::kCutterTool; ++i)
+            move(fingerForTip(level->chestPoint->getPosition(), {-120, -200}));
+        up(fingerForTip(level->chestPoint->getPosition(), {-120, -200}));
+        ASSERT_TRUE(level->incisionDone);
+        ASSERT_TRUE(touchOn());
+    }
+    void clawOpening() {
+        Recorder::instance().note(
+            "6 claw: its tip on the hidden body claw; four taps open the chest");
+        pickPiece(P10::kPanelClaw);
+        Vec2 f = fingerForTip(level->bodyClaw->getPosition(), {0, 200});
+        move(f);
+        up(f);
+        ASSERT_EQ(level->toolInHand, P10::kOpeningTaps);
+        ASSERT_TRUE(touchOn());
+        for (int n = 0; n < 4; ++n) tap(worldCentre(level->bodyClaw));
+        ASSERT_TRUE(touchOn());
+    }
+    // The cutter's box over the hidden heart crack: it flies above the cut's start.
+    void cutterOnTheHeart() {
+        pickPiece(P10::kCutter);
+        engine::Sprite* knife = level->piece(P10::kCutter);
+        Vec2 f = fingerForBox(knife, boxCentre(level->heartCrack));
+        move(f);
+        up(f);
+        ASSERT_EQ(level->toolInHand, P10::kHeartCutReady);
+        ASSERT_TRUE(touchOn());
+    }
+    void heartCut() {
+        Recorder::instance().note(
+            "7 cutter again: its own box on the hidden heart crack; it flies above the cut's "
+            "start; a tap on it cuts the heart by itself, 40 frames");
+        cutterOnTheHeart();
+        tap(worldCentre(level->piece(P10::kCutter)));
+        ASSERT_FALSE(level->isTouchEnabled());
+        ASSERT_TRUE(touchOn());
+        ASSERT_EQ(level->cutPathIndex, 121);
+    }
+    void retractor() {
+        Recorder::instance().note(
+            "8 retractor: its 15-fold tip on the blinking hand; four taps on the body retractor, "
+            "each once it rests");
+        pickPiece(P10::kPanelRetractor);
+        Vec2 f = fingerForTip(boxCentre(level->hint->hintHand), {0, 200});
+        move(f);
+        up(f);
+        ASSERT_EQ(level->toolInHand, P10::kSpreadingTaps);
+        for (int n = 0; n < 4; ++n) {
+            ASSERT_TRUE(touchOn());
+            ASSERT_TRUE(idle(level->heartRetractor));
+            tap(worldCentre(level->heartRetractor));
+        }
+        ASSERT_EQ(level->retractorTaps, 4);
+        ASSERT_TRUE(touchOn());
+    }
+    // The scissors picked at their home's box (hidden at set 10), the tip on the valve's place.
+    void scissorsToValve(Vec2 tip) {
+        pickPiece(P10::kPanelScissors);
+        ASSERT_EQ(level->toolInHand, P10::kScissorsTool);
+        Vec2 f = fingerForTip(level->dirtyValve->getPosition(), tip);
+        move(f);
+        up(f);
+        ASSERT_EQ(level->toolInHand, 0);
+        ASSERT_TRUE(touchOn());
+    }
+    void valves() {
+        Recorder::instance().note(
+            "9 scissors: the tip (+60,+250) on the dirty valve: it comes out");
+        scissorsToValve({60, 250});
+        Recorder::instance().note(
+            "10 scissors again, through the hidden scissors' box: the tip (-140,+215) on the "
+            "valve's place: the clean valve goes in");
+        scissorsToValve({-140, 215});
+    }
+    void plier() {
+        Recorder::instance().note("11 plier: its tip on the clean valve; one tap on the plier");
+        pickPiece(P10::kPlier);
+        Vec2 f = fingerForTip(level->cleanValve->getPosition(), {30, 240});
+        move(f);
+        up(f);
+        ASSERT_EQ(level->toolInHand, P10::kPlierTap);
+        ASSERT_TRUE(touchOn());
+        tap(worldCentre(level->piece(P10::kPlier)));
+        ASSERT_EQ(level->toolInHand, 0);
+        ASSERT_TRUE(touchOn());
+    }
+    void heartClosing() {
+        Recorder::instance().note("12 four taps on the body retractor close the heart");
+        ASSERT_EQ(level->toolInHand, P10::kHeartClosingTaps);
+        for (int n = 0; n < 4; ++n) tap(worldCentre(level->heartRetractor));
+        ASSERT_EQ(level->retractorTaps, 0);
+        ASSERT_TRUE(touchOn());
+    }
+    void needle() {
+        Recorder::instance().note(
+            "13 needle: picked, its pulse let run, its tip over the eleven stitch spots");
+        pickPiece(P10::kNeedle);
+        ASSERT_EQ(level->toolInHand, P10::kNeedleTool);
+        ASSERT_TRUE(idle(level->piece(P10::kNeedle)));
+        Vec2 f;
+        for (engine::Sprite* stitch : level->stitchPoints) {
+            f = fingerForTip(stitch->getPosition(), {15, 110});
+            move(f);
+        }
+        up(f);
+        ASSERT_EQ(level->toolInHand, 0);
+        ASSERT_TRUE(touchOn());
+    }
+    void chestClosing() {
+        Recorder::instance().note(
+            "14 four taps close the chest; the claw slides off and the panel changes");
+        ASSERT_EQ(level->toolInHand, P10::kClosingTaps);
+        for (int n = 0; n < 4; ++n) tap(worldCentre(level->bodyClaw));
+        ASSERT_TRUE(waitFor([&] { return !level->isTouchEnabled(); }));
+        ASSERT_TRUE(touchOn());
+    }
+    void stapler() {
+        Recorder::instance().note(
+            "15 stapler: picked, its pulse let run, its tip over the eight staples; hands off "
+            "for the 1 s before the panel change");
+        pickPiece(P10::kStapler);
+        ASSERT_TRUE(idle(level->piece(P10::kStapler)));
+        Vec2 f;
+        for (engine::Sprite* pin : level->staplePins) {
+            f = fingerForTip(pin->getPosition(), {190, -130});
+            move(f);
+        }
+        up(f);
+        ASSERT_EQ(level->toolInHand, 0);
+        ASSERT_TRUE(level->isTouchEnabled()) << "the stapler's success leaves touch on";
+        ASSERT_TRUE(waitFor([&] { return level->settingPanel->isLevelComplete; }));
+    }
+    void openTheChest() {
+        injection();
+        pour();
+        rub();
+        marker();
+        chestCut();
+        clawOpening();
+    }
+    void playToTheEnd() {
+        openTheChest();
+        heartCut();
+        retractor();
+        valves();
+        plier();
+        heartClosing();
+        needle();
+        chestClosing();
+        stapler();
+    }
+    // Straight to set `set` by a panel change.
+    void offer(int set) {
+        level->nextPanelTool = set;
+        level->ChangePanelTool();
+        ASSERT_TRUE(touchOn());
+    }
+    // Where the hint hand is near the end of its first glide, in design units less the hand's
+    // offset, `armedAt` seconds after the hint was armed with a 0.5 s delay.
+    Vec2 handNearItsEnd(double armedAgo) {
+        seconds(0.5 + 0.95 - armedAgo);
+        Vec2 p = level->hint->hintHand->getPosition();
+        return {p.x - 50, p.y};
+    }
+};
+
+const char* const kPrompts[] = {
+    "LETS PERFORM A VALVE REPLACEMENT SURGERY .mp3",
+    "apply the iodine.mp3",
+    "rub the iodine now.mp3",
+    "MAKE A MARK .mp3",
+    "lets make an incision.mp3",
+    "open it up.mp3",
+    "MAKE A CUT CAREFULLY .mp3",
+    "OPEN THE GAPS VERY CAREFULLY.mp3",
+    "REMOVE THE UNWANTED PART.mp3",
+    "PLACE THE NEW PART .mp3",
+    "CLOSE THE GAP .mp3",
+    "NOW CLOSE THE AREA .mp3",
+    "STITCH IT UP .mp3",
+    "close them up properly  and you are done.mp3",
+    "THE VALVE REPLACEMENT SURGERY IS DONE YOU DID A FANTASTIC JOB .mp3",
+};
+
+TEST_F(Phase10Test, PlaysThroughEveryStageToTheOpenSettingPanelAndHome) {
+    if (std::getenv("WARDLARK_RECORD_LEVEL10")) Recorder::instance().start();
+    startPlaying();
+    playToTheEnd();
+    EXPECT_EQ(count("analytics wardlark_InsideHeartSurgeryVieew"), 1);
+    std::vector<std::string> wanted;
+    for (const char* prompt : kPrompts) {
+        SCOPED_TRACE(prompt);
+        EXPECT_EQ(count(std::string("sound play ") + prompt), 1);
+        wanted.push_back(std::string("sound play ") + prompt);
+    }
+    EXPECT_TRUE(game_testing::traceHasInOrder(wanted));
+    struct Effect {
+        const char* file;
+        int plays;
+    };
+    const Effect kEffects[] = {
+        {"Injection.mp3", 1},           {"liquid Drop.mp3", 1},
+        {"Marker pen.mp3", 6},          {"Skin pull With Claw.mp3", 8},
+        {"scissor pick.mp3", 8},        {"put in plate.mp3", 1},
+        {"New Part put.mp3", 1},        {"Part Tight with plier.mp3", 1},
+        {"Stapler Use.mp3", 1},         {"Ambulance Sound.mp3", 1},
+        {"heart beat.mp3", 2},          {"sound stopall", 1},
+        {"panel Entry & Exit.mp3", 29},
+    };
+    for (const Effect& e : kEffects) {
+        SCOPED_TRACE(e.file);
+        std::string line = e.file[0] == 's' && e.file[1] == 'o'
+                               ? std::string(e.file)
+                               : std::string("sound play ") + e.file;
+        EXPECT_EQ(count(line), e.plays);
+    }
+    EXPECT_GE(count("sound play Knife.mp3"), 3) << "the chest cut's and the heart cut's";
+    EXPECT_GE(count("sound play stitches.mp3"), 1);
+    EXPECT_GE(count("sound play cotton rub.mp3"), 6);
+    for (engine::Sprite* stitch : level->stitchPoints) EXPECT_TRUE(stitch->isVisible());
+    EXPECT_TRUE(level->cleanValve->isVisible());
+    EXPECT_FALSE(level->dirtyValve->isVisible());
+    EXPECT_EQ(level->chestLine->getPercentage(), 100);
+    Recorder::instance().note("the end: home, pulsing on the open setting panel; the map follows");
+    seconds(2.1);
+    tap(worldCentre(level->settingPanel->homeButton));
+    seconds(3);
+    EXPECT_EQ(running()->getDescription(), "Level_Screen");
+    // WARDLARK_RECORD_LEVEL10=FILE writes the touches as driver lines (how level10.script is made).
+    Recorder::instance().flush();
+    if (Recorder::instance().on) {
+        std::ofstream out(std::getenv("WARDLARK_RECORD_LEVEL10"));
+        for (const auto& line : Recorder::instance().lines) out << line << "\n";
+    }
+}
+
+// ---------------------------------------------------------------- the build
+
+TEST_F(Phase10Test, BuildsTheCutPathTheMarksAndOnlyThePlateAndInjectionOnScreen) {
+    start();
+    ASSERT_TRUE(level->heartCutPath);
+    ASSERT_EQ(level->heartCutPath->count(), 119u);
+    EXPECT_EQ(level->heartCutPath->getControlPointAtIndex(0), Vec2(369, 618));
+    EXPECT_EQ(level->heartCutPath->getControlPointAtIndex(118), Vec2(420, 406));
+    EXPECT_FLOAT_EQ(level->chestPoint->getScale(), 0.5f);
+    std::vector<int> onScreen;
+    for (size_t id = 0; id < level->panelPieces.size(); ++id)
+        if (level->panelPieces[id] && level->panelPieces[id]->getPositionX() < 1000)
+            onScreen.push_back(static_cast<int>(id));
+    EXPECT_EQ(onScreen,
+              (std::vector<int>{P10::kPlate, P10::kInjectionShadow, P10::kPanelInjection}));
+    for (engine::Sprite* dash : level->markerLines) EXPECT_EQ(dash->getZOrder(), 2);
+    for (engine::Sprite* pin : level->staplePins) EXPECT_FALSE(pin->isVisible());
+    EXPECT_EQ(level->chestSkin->getZOrder(), 2);
+    EXPECT_FLOAT_EQ(level->heartRetractor->getRotation(), -10);
+    EXPECT_EQ(count("analytics wardlark_InsideHeartSurgeryVieew"), 1);
+    // The alarm pulses for ever, long past level 5's 2000 pulses (20 min) would matter.
+    ASSERT_TRUE(touchOn());
+    EXPECT_GT(level->redAlarm->numberOfRunningActions(), 0u);
+}
+
+// ---------------------------------------------------------------- set 5, twice
+
+TEST_F(Phase10Test, SetFiveSpeaksAndHintsDownTheLineOnlyBeforeTheIncision) {
+    struct Case {
+        bool incisionDone;
+        int prompts;
+        Vec2 hintEnd;
+    };
+    for (Case c : {Case{false, 1, {389, 707}}, Case{true, 0, {389, 507}}}) {
+        SCOPED_TRACE(c.incisionDone);
+        replay();
+        startPlaying();
+        level->incisionDone = c.incisionDone;
+        level->nextPanelTool = 5;
+        level->ReplaceTool();
+        EXPECT_EQ(count("sound play lets make an incision.mp3"), c.prompts);
+        EXPECT_LT(level->piece(P10::kCutter)->getPositionX(), 768);
+        Vec2 end = handNearItsEnd(0);
+        EXPECT_NEAR(end.x, c.hintEnd.x, 35);
+        EXPECT_NEAR(end.y, c.hintEnd.y, 35);
+    }
+}
+
+// ---------------------------------------------------------------- the heart cut
+
+TEST_F(Phase10Test, TheAutomaticCutTicksFortyTimesOnceAFrameOverEveryThirdPointFromOne) {
+    startPlaying();
+    openTheChest();
+    cutterOnTheHeart();
+    EXPECT_EQ(level->chestPoint->getPosition(), Vec2(368, 618)) << "one left of the path's first";
+    EXPECT_EQ(level->cutterHome, Vec2(488, 832));
+    unsigned beatId = 0;
+    for (const auto& body : game_testing::traceBodies())
+        if (body.rfind("sound play heart beat.mp3", 0) == 0) beatId = idOf(body);
+    ASSERT_EQ(beatId, level->heartBeatSoundId);
+    engine::Trace::instance().clear();
+    // Every frame from the tap's own on, chestPoint's new places.
+    std::vector<Vec2> visited;
+    auto frame = [&](const std::function<void()>& step) {
+        Vec2 before = level->chestPoint->getPosition();
+        step();
+        if (level->chestPoint->getPosition() != before)
+            visited.push_back(level->chestPoint->getPosition());
+    };
+    Vec2 knifeAt = worldCentre(level->piece(P10::kCutter));
+    frame([&] { down(knifeAt); });
+    EXPECT_LE(level->cutPathIndex, 4) << "at most one tick in the tap's frame";
+    frame([&] { up(knifeAt); });
+    for (int n = 0; n < 60; ++n) frame([] { steps(1); });
+    ASSERT_EQ(visited.size(), 40u);
+    for (int k = 0; k < 40; ++k)
+        EXPECT_EQ(visited[k], level->heartCutPath->getControlPointAtIndex(1 + 3 * k)) << k;
+    EXPECT_EQ(level->cutPathIndex, 121);
+    EXPECT_EQ(count("sound play Knife.mp3"), 2) << "40 frames, once per 0.5 s";
+    EXPECT_EQ(count("sound stop " + std::to_string(beatId)), 1);
+    EXPECT_FALSE(engine::AudioEngine::instance().isEffectPlaying(beatId));
+    EXPECT_EQ(level->nextPanelTool, 7);
+    ASSERT_TRUE(touchOn());
+    EXPECT_EQ(level->beatingHeart->numberOfRunningActions(), 0u) << "one beat, then still";
+    EXPECT_EQ(level->cutterHome, Vec2(485, 268));
+    EXPECT_LT(level->piece(P10::kPanelRetractor)->getPositionX(), 768);
+}
+
+TEST_F(Phase10Test, OnTheHeartOnlyTheCrackCountsAndTheBackKeyStopsTheCutWhereItIs) {
+    startPlaying();
+    openTheChest();
+    pickPiece(P10::kCutter);
+    engine::Sprite* knife = level->piece(P10::kCutter);
+    // Its box over the top dash's foot, just above the crack's box.
+    engine::Rect crack = level->heartCrack->getBoundingBox();
+    engine::Rect box = knife->getBoundingBox();
+    move(fingerForBox(knife, {378, crack.getMaxY() + 2 + box.size.height / 2}));
+    ASSERT_TRUE(knife->getBoundingBox().intersectsRect(level->markerLines[0]->getBoundingBox()));
+    EXPECT_EQ(level->toolInHand, P10::kCutterTool) << "the dashes play no part";
+    EXPECT_EQ(level->openSelectionLayer, P10::kNoOverlay);
+    up({100, 900});
+    ASSERT_TRUE(touchOn());
+    EXPECT_EQ(knife->getPosition(), Vec2(485, 268)) << "home on the panel on this pass";
+    cutterOnTheHeart();
+    tap(worldCentre(knife));
+    steps(10);
+    back();
+    int reached = level->cutPathIndex;
+    EXPECT_LT(reached, 121);
+    engine::RefPtr<P10> keep = level;
+    steps(30);
+    EXPECT_EQ(keep->cutPathIndex, reached) << "the cut stops where it is";
+    seconds(2);
+    EXPECT_EQ(running()->getDescription(), "Level_Screen");
+}
+
+TEST_F(Phase10Test, TheCutterLetGoTakesTheHintOfItsPass) {
+    startPlaying();
+    offer(5);
+    // Before the snap: home on the panel, the hint from the plate to the line's top.
+    pickPiece(P10::kCutter);
+    up({100, 900});
+    Vec2 end = handNearItsEnd(0);
+    EXPECT_NEAR(end.x, 389, 35);
+    EXPECT_NEAR(end.y, 707, 35);
+    // On the heart's pass: the default hint.
+    ASSERT_TRUE(touchOn());
+    level->incisionDone = true;
+    level->selectedCutter = 10;
+    pickPiece(P10::kCutter);
+    up({100, 900});
+    end = handNearItsEnd(0);
+    EXPECT_NEAR(end.x, 389, 35);
+    EXPECT_NEAR(end.y, 507, 35);
+}
+
+// ---------------------------------------------------------------- retractor and scissors
+
+TEST_F(Phase10Test, TheRetractorGoesBackToItsMakingPlaceAndTapsWaitForItToRest) {
+    startPlaying();
+    offer(7);
+    EXPECT_EQ(level->piece(P10::kPanelRetractor)->getPosition(), Vec2(384, 56));
+    EXPECT_EQ(level->piece(P10::kRetractorShadow)->getPosition(), Vec2(409, 2));
+    pickPiece(P10::kPanelRetractor);
+    EXPECT_FLOAT_EQ(level->layerDummy->getScaleX(), 15);
+    up({100, 900});
+    ASSERT_TRUE(touchOn());
+    EXPECT_EQ(level->piece(P10::kPanelRetractor)->getPosition(), Vec2(358, 77));
+    EXPECT_EQ(level->piece(P10::kRetractorShadow)->getPosition(), Vec2(409, 2));
+    EXPECT_TRUE(level->piece(P10::kRetractorShadow)->isVisible());
+    EXPECT_FLOAT_EQ(level->layerDummy->getScaleX(), 1);
+    pickPiece(P10::kPanelRetractor);
+    move(fingerForTip(boxCentre(level->hint->hintHand), {0, 200}));
+    ASSERT_EQ(level->toolInHand, P10::kSpreadingTaps);
+    ASSERT_TRUE(touchOn());
+    ASSERT_TRUE(idle(level->heartRetractor));
+    tap(worldCentre(level->heartRetractor));
+    EXPECT_EQ(level->retractorTaps, 1);
+    EXPECT_EQ(level->heartRetractor->getPosition(), Vec2(443, 356));
+    EXPECT_FLOAT_EQ(level->heartRetractor->getRotation(), 0);
+    EXPECT_EQ(level->heartCut->getTexture()->getName(), "HeartCut1.png");
+    EXPECT_EQ(level->dirtyValve->getTexture()->getName(), "DirtyValv1.png");
+    level->heartRetractor->runAction(engine::DelayTime::create(0.5));
+    tap(worldCentre(level->heartRetractor));
+    EXPECT_EQ(level->retractorTaps, 1) << "not while the retractor moves";
+}
+
+// The last closing tap would ask for "P10Chipiyo0.png", which the content does not have; the
+// retractor hides in that tap, so it keeps its first picture.
+TEST_F(Phase10Test, TheHeartClosesInFourTapsWithoutAPictureZeroAndTheBeatComesBack) {
+    startPlaying();
+    level->retractorTaps = 4;
+    level->heartRetractor->setVisible(true);
+    level->heartRetractor->setRotation(0);
+    level->heartRetractor->setPosition(443, 356);
+    level->beatingHeart->stopAllActions();
+    offer(15);
+    ASSERT_EQ(level->toolInHand, P10::kHeartClosingTaps);
+    const char* const kPictures[] = {"P10Chipiyo3.png", "P10Chipiyo2.png", "P10Chipiyo1.png",
+                                     "P10Chipiyo1.png"};
+    for (int n = 0; n < 4; ++n) {
+        SCOPED_TRACE(n);
+        tap(worldCentre(level->heartRetractor));
+        EXPECT_EQ(level->retractorTaps, 3 - n);
+        EXPECT_EQ(level->heartRetractor->getTexture()->getName(), kPictures[n]);
+        EXPECT_EQ(level->cleanValve->getTexture()->getName(),
+                  P10::numbered("CleanValv%d.png", 3 - n));
+    }
+    EXPECT_FALSE(level->heartRetractor->isVisible());
+    EXPECT_EQ(count("sound play heart beat.mp3"), 1);
+    EXPECT_GT(level->beatingHeart->numberOfRunningActions(), 0u);
+    EXPECT_EQ(level->toolInHand, P10::kHeartClosingTaps) << "until the panel change clears it";
+    EXPECT_EQ(level->nextPanelTool, 16);
+    ASSERT_TRUE(touchOn());
+    EXPECT_EQ(level->toolInHand, 0);
+    EXPECT_EQ(count("log TextureCache"), 0);
+}
+
+TEST_F(Phase10Test, AtSetTenTheHiddenScissorsBoxPicksAndTheVisibleValveScissorsDoNot) {
+    startPlaying();
+    level->dirtyValve->setVisible(false);
+    level->piece(P10::kValveScissors)->setRotation(-50);
+    offer(10);
+    engine::Sprite* scissors = level->piece(P10::kPanelScissors);
+    engine::Sprite* valveScissors = level->piece(P10::kValveScissors);
+    EXPECT_FALSE(scissors->isVisible());
+    EXPECT_TRUE(valveScissors->isVisible());
+    EXPECT_EQ(valveScissors->getPosition(), Vec2(460, 70));
+    EXPECT_EQ(valveScissors->getTexture()->getName(), "P10ScissorcloseWithCleanValv.png");
+    EXPECT_FALSE(scissors->getBoundingBox().intersectsRect(valveScissors->getBoundingBox()))
+        << "the placeholders keep the two boxes apart";
+    tap(worldCentre(valveScissors));
+    EXPECT_EQ(level->toolInHand, 0);
+    EXPECT_EQ(count("sound play tap button.mp3"), 0);
+    down(worldCentre(scissors));
+    EXPECT_EQ(level->toolInHand, P10::kScissorsTool);
+    // Carrying the clean valve, let go: back beside the scissors, still shown.
+    up({100, 900});
+    ASSERT_TRUE(touchOn());
+    EXPECT_EQ(valveScissors->getPosition(), Vec2(460, 70));
+    EXPECT_TRUE(valveScissors->isVisible());
+    EXPECT_FALSE(scissors->isVisible());
+    down(worldCentre(scissors));
+    EXPECT_EQ(level->toolInHand, P10::kScissorsTool) << "and can be taken again";
+}
+
+TEST_F(Phase10Test, TheValveScissorsLetGoBeforeTheDirtyValveIsOutArePutAway) {
+    startPlaying();
+    offer(9);
+    engine::Sprite* scissors = level->piece(P10::kPanelScissors);
+    engine::Sprite* valveScissors = level->piece(P10::kValveScissors);
+    EXPECT_TRUE(scissors->isVisible());
+    EXPECT_FALSE(valveScissors->isVisible());
+    pickPiece(P10::kPanelScissors);
+    EXPECT_FALSE(scissors->isVisible());
+    EXPECT_TRUE(valveScissors->isVisible());
+    move(fingerForTip(level->dirtyValve->getPosition(), {-140, 215}));
+    EXPECT_EQ(level->toolInHand, P10::kScissorsTool) << "(+60,+250) while the valve is in";
+    up({100, 900});
+    seconds(0.55);
+    EXPECT_EQ(valveScissors->getPosition(), Vec2(396, 54));
+    EXPECT_FALSE(valveScissors->isVisible());
+    EXPECT_TRUE(scissors->isVisible());
+}
+
+// ---------------------------------------------------------------- plier, needle, stapler
+
+TEST_F(Phase10Test, ThePlierTapWaitsForTheBeatingHeartNotThePlier) {
+    startPlaying();
+    level->beatingHeart->stopAllActions();
+    level->dirtyValve->setVisible(false);
+    level->cleanValve->setVisible(true);
+    offer(14);
+    pickPiece(P10::kPlier);
+    move(fingerForTip(level->cleanValve->getPosition(), {30, 240}));
+    ASSERT_EQ(level->toolInHand, P10::kPlierTap);
+    ASSERT_TRUE(touchOn());
+    level->beatingHeart->runAction(engine::DelayTime::create(1));
+    level->piece(P10::kPlier)->stopAllActions();
+    tap(worldCentre(level->piece(P10::kPlier)));
+    EXPECT_EQ(level->toolInHand, P10::kPlierTap) << "the heart still moves";
+    ASSERT_TRUE(idle(level->beatingHeart));
+    level->piece(P10::kPlier)->runAction(engine::DelayTime::create(1));
+    tap(worldCentre(level->piece(P10::kPlier)));
+    EXPECT_EQ(level->toolInHand, 0) << "a busy plier does not lock it";
+    EXPECT_EQ(level->nextPanelTool, 15);
+}
+
+TEST_F(Phase10Test, TheNeedleStitchesInAnyOrderAndItsReleaseHalvesTheTip) {
+    startPlaying();
+    offer(16);
+    EXPECT_EQ(level->toolInHand, 0);
+    pickPiece(P10::kNeedle);
+    ASSERT_EQ(level->toolInHand, P10::kNeedleTool);
+    EXPECT_FLOAT_EQ(level->layerDummy->getScaleY(), 0.1f);
+    for (int i : {10, 3}) move(fingerForTip(level->stitchPoints[i]->getPosition(), {15, 110}));
+    EXPECT_TRUE(level->stitchPoints[10]->isVisible());
+    EXPECT_TRUE(level->stitchPoints[3]->isVisible());
+    EXPECT_FALSE(level->stitchPoints[0]->isVisible());
+    up({100, 900});
+    EXPECT_FLOAT_EQ(level->layerDummy->getScaleX(), 0.5f);
+    EXPECT_FLOAT_EQ(level->layerDummy->getScaleY(), 0.5f);
+    ASSERT_TRUE(touchOn());
+    pickPiece(P10::kNeedle);
+    int arrows = 0;
+    for (int tag = P10::kFirstArrowTag; tag < level->nextArrowTag; ++tag)
+        if (level->bodyLayer->getChildByTag(tag)) ++arrows;
+    EXPECT_EQ(arrows, 9) << "arrows only for the spots still missing";
+    Vec2 f;
+    for (int i = 0; i < P10::kStitchPoints; ++i) {
+        f = fingerForTip(level->stitchPoints[i]->getPosition(), {15, 110});
+        move(f);
+    }
+    EXPECT_EQ(level->toolInHand, 0);
+    EXPECT_EQ(level->nextPanelTool, 11);
+    // The stapler comes after the closing taps with the needle's flat tip, 8 wide.
+    up(f);
+    ASSERT_TRUE(touchOn());
+    EXPECT_EQ(level->toolInHand, P10::kClosingTaps);
+    level->TapCounter = 0;
+    level->toolInHand = 0;
+    offer(12);
+    pickPiece(P10::kStapler);
+    EXPECT_FLOAT_EQ(level->layerDummy->getScaleX(), 8);
+    EXPECT_FLOAT_EQ(level->layerDummy->getScaleY(), 0.1f);
+}
+
+// ---------------------------------------------------------------- the heart beat's stops
+
+// The chest closing stops the stored heart-beat id, then every effect. The id is the first
+// loop's, stopped when the heart cut ended; ids are never reused, so that stop cuts nothing,
+// and the stop of all effects ends the second loop and the claw sound of the same tap.
+TEST_F(Phase10Test, TheChestClosingsStaleHeartBeatStopCutsNothingAndEveryEffectEnds) {
+    startPlaying();
+    openTheChest();
+    heartCut();
+    retractor();
+    valves();
+    plier();
+    heartClosing();
+    needle();
+    std::vector<unsigned> beats;
+    for (const auto& body : game_testing::traceBodies())
+        if (body.rfind("sound play heart beat.mp3", 0) == 0) beats.push_back(idOf(body));
+    ASSERT_EQ(beats.size(), 2u);
+    EXPECT_EQ(level->heartBeatSoundId, beats[0]) << "the second loop's id is not kept";
+    EXPECT_FALSE(engine::AudioEngine::instance().isEffectPlaying(beats[0]));
+    EXPECT_TRUE(engine::AudioEngine::instance().isEffectPlaying(beats[1]));
+    ASSERT_EQ(level->toolInHand, P10::kClosingTaps);
+    for (int n = 0; n < 3; ++n) tap(worldCentre(level->bodyClaw));
+    engine::Trace::instance().clear();
+    tap(worldCentre(level->bodyClaw));
+    std::vector<std::string> lines = game_testing::traceBodies();
+    unsigned claw = 0;
+    for (const auto& body : lines)
+        if (body.rfind("sound play Skin pull With Claw.mp3", 0) == 0) claw = idOf(body);
+    ASSERT_NE(claw, 0u);
+    EXPECT_EQ(count("sound stop "), 0) << "the stale id stops nothing";
+    EXPECT_EQ(count("sound stopall"), 1);
+    EXPECT_FALSE(engine::AudioEngine::instance().isEffectPlaying(beats[1]));
+    EXPECT_FALSE(engine::AudioEngine::instance().isEffectPlaying(claw));
+    EXPECT_EQ(level->nextPanelTool, 12);
+}
+
+// ---------------------------------------------------------------- random touches, the monkey
+
+TEST_F(Phase10Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
+    std::mt19937 rng(10);
+    auto coord = [&](float max) { return std::uniform_real_distribution<float>(0, max)(rng); };
+    engine::RefPtr<P10> keep;
+    auto storm = [&](int events) {
+        keep = level;
+        for (int i = 0; i < events && level->isRunning(); ++i) {
+            Vec2 p{coord(768), coord(1024)};
+            int kind = std::uniform_int_distribution<int>(0, 9)(rng);
+            if (kind < 5) {
+                tap(p);
+            } else if (kind < 8) {
+                down(p);
+                for (int m = 0; m < 8; ++m) move({coord(768), coord(1024)});
+                up({coord(768), coord(1024)});
+            } else {
+                seconds(coord(1.5f));
+            }
+            int t = level->toolInHand;
+            ASSERT_TRUE((t >= 0 && t <= P10::kNeedleTool) || t == 200 || t == 201 || t == 202 ||
+                        t == 205 || t == 213 || t == 215)
+                << t;
+            ASSERT_GE(level->nextPanelTool, 0);
+            ASSERT_LE(level->nextPanelTool, 16);
+            ASSERT_GE(level->retractorTaps, 0);
+            ASSERT_LE(level->retractorTaps, 4);
+            ASSERT_LE(level->cutPathIndex, 121);
+        }
+    };
+    for (int set : {0, 5, 7, 9, 10, 14, 16, 12}) {
+        SCOPED_TRACE(set);
+        replay();
+        startPlaying();
+        if (set) offer(set);
+        storm(120);
+    }
+    // And right at the heart cut, taps and drags while the cutter waits on the heart.
+    replay();
+    startPlaying();
+    openTheChest();
+    cutterOnTheHeart();
+    storm(80);
+    if (level->isRunning()) back();
+    seconds(3);
+    EXPECT_EQ(running()->getDescription(), "Level_Screen");
+}
+
+// The driver's seeded monkey let loose on level 10, reached from the map by touches.
+class Phase10MonkeyTest : public Phase10Test, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(Phase10MonkeyTest, WalksLevelTenAndWhateverFollowsCleanly) {
+    launch::Options options;
+    options.dataDir = dataDir;
+    options.seed = GetParam();
+    std::ostringstream errors;
+    driver::ScriptRunner runner(options, errors);
+    const char* const kToLevelTen[] = {"wait 3.8", "tap 149.45 117.57", "wait 3.1", "tap 410 794",
+                                       "wait 20"};
+    int line = 1;
+    for (const char* command : kToLevelTen) ASSERT_EQ(runner.runLine(command, line++), 0);
+    ASSERT_EQ(running()->getDescription(), "Phase10_InsideHeartSurgery");
+    EXPECT_EQ(runner.monkey(400, GetParam()), 0) << errors.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, Phase10MonkeyTest, ::testing::Values(1u, 2u, 3u));
+
+}  // namespace
