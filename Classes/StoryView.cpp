@@ -30,8 +30,8 @@ constexpr float kLineSeconds[StoryView::kLevelCount] = {
     1.6425f, 1.72f, 2.18f, 1.9166666f, 1.92f, 1.99f, 2.2333333f, 2.19f, 1.55f, 2.3733332f};
 constexpr float kUnknownLevelLineSeconds = 2;
 
-// The surgery scene of each level, by level number. A level's builder goes in its place when
-// the level is built; until then the level's story ends without a change of scene.
+// The surgery scene of each level, by level number. A level without a builder would end its
+// story without a change of scene.
 constexpr StoryView::SceneBuilder kLevelScenes[StoryView::kLevelCount] = {
     &Phase1_BabyBornView::scene,         // 1
     &Phase2::scene,                      // 2

@@ -8,14 +8,12 @@
 #include <fstream>
 #include <functional>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ChestTestSupport.h"
 #include "HintAnimation.h"
 #include "Phase10_InsideHeartSurgery.h"
-#include "ScriptRunner.h"
 #include "SettingPanel.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
@@ -35,7 +33,8 @@ unsigned idOf(const std::string& body) {
 class Phase10Test : public ChestLevelTest<P10> {
   protected:
     // ---- the steps, each at its earliest moment
-    void injection() {
+    // `untilTheTap`: stops right after the tap that gives it.
+    void injection(bool untilTheTap = false) {
         Recorder::instance().note(
             "1 injection: picked (the body zooms in), its tip on the body injection: the overlay "
             "slides in; OK; the tap on the body injection");
@@ -52,6 +51,7 @@ class Phase10Test : public ChestLevelTest<P10> {
         ASSERT_EQ(level->toolInHand, P10::kInjectionReady);
         tap(worldCentre(level->bodyInjection));
         ASSERT_FALSE(level->isTouchEnabled());
+        if (untilTheTap) return;
         ASSERT_TRUE(touchOn());
     }
     void pour() {
@@ -290,33 +290,20 @@ TEST_F(Phase10Test, PlaysThroughEveryStageToTheOpenSettingPanelAndHome) {
     startPlaying();
     playToTheEnd();
     EXPECT_EQ(count("analytics wardlark_InsideHeartSurgeryVieew"), 1);
-    std::vector<std::string> wanted;
-    for (const char* prompt : kPrompts) {
-        SCOPED_TRACE(prompt);
-        EXPECT_EQ(count(std::string("sound play ") + prompt), 1);
-        wanted.push_back(std::string("sound play ") + prompt);
-    }
-    EXPECT_TRUE(game_testing::traceHasInOrder(wanted));
-    struct Effect {
-        const char* file;
-        int plays;
-    };
-    const Effect kEffects[] = {
-        {"Injection.mp3", 1},           {"liquid Drop.mp3", 1},
-        {"Marker pen.mp3", 6},          {"Skin pull With Claw.mp3", 8},
-        {"scissor pick.mp3", 8},        {"put in plate.mp3", 1},
-        {"New Part put.mp3", 1},        {"Part Tight with plier.mp3", 1},
-        {"Stapler Use.mp3", 1},         {"Ambulance Sound.mp3", 1},
-        {"heart beat.mp3", 2},          {"sound stopall", 1},
-        {"panel Entry & Exit.mp3", 29},
-    };
-    for (const Effect& e : kEffects) {
-        SCOPED_TRACE(e.file);
-        std::string line = e.file[0] == 's' && e.file[1] == 'o'
-                               ? std::string(e.file)
-                               : std::string("sound play ") + e.file;
-        EXPECT_EQ(count(line), e.plays);
-    }
+    game_testing::expectPromptsOnceInOrder(kPrompts);
+    game_testing::expectSoundPlays({{"Injection.mp3", 1},
+                                    {"liquid Drop.mp3", 1},
+                                    {"Marker pen.mp3", 6},
+                                    {"Skin pull With Claw.mp3", 8},
+                                    {"scissor pick.mp3", 8},
+                                    {"put in plate.mp3", 1},
+                                    {"New Part put.mp3", 1},
+                                    {"Part Tight with plier.mp3", 1},
+                                    {"Stapler Use.mp3", 1},
+                                    {"Ambulance Sound.mp3", 1},
+                                    {"heart beat.mp3", 2},
+                                    {"panel Entry & Exit.mp3", 29}});
+    EXPECT_EQ(count("sound stopall"), 1) << "the chest's closing";
     EXPECT_GE(count("sound play Knife.mp3"), 3) << "the chest cut's and the heart cut's";
     EXPECT_GE(count("sound play stitches.mp3"), 1);
     EXPECT_GE(count("sound play cotton rub.mp3"), 6);
@@ -360,6 +347,47 @@ TEST_F(Phase10Test, BuildsTheCutPathTheMarksAndOnlyThePlateAndInjectionOnScreen)
     // The alarm pulses for ever, long past level 5's 2000 pulses (20 min) would matter.
     ASSERT_TRUE(touchOn());
     EXPECT_GT(level->redAlarm->numberOfRunningActions(), 0u);
+}
+
+// ---------------------------------------------------------------- where level 5 differs
+
+TEST_F(Phase10Test, TheAlarmFadesInAThirdAndTheCutShowsTheSettingPanelAndTheClawFliesHigher) {
+    startPlaying();
+    injection(true);
+    seconds(0.25);
+    EXPECT_GT(level->redAlarm->getOpacity(), 0);
+    seconds(0.05);
+    EXPECT_EQ(level->redAlarm->getOpacity(), 0) << "faded out in 0.3 s (level 5: 0.5 s)";
+    ASSERT_TRUE(touchOn());
+    pour();
+    rub();
+    marker();
+    // The cutter's counted contacts bring the setting panel's buttons back while it is held.
+    pickPiece(P10::kCutter);
+    engine::Sprite* knife = level->piece(P10::kCutter);
+    Vec2 f = fingerForBox(knife, boxCentre(level->markerLines[0]));
+    move(f);
+    up(f);
+    ASSERT_TRUE(idle(level->cutterSelection.layer));
+    ASSERT_TRUE(idle(knife));
+    tap(worldCentre(level->cutterSelection.okButton));
+    down(worldCentre(knife));
+    ASSERT_EQ(level->toolInHand, P10::kCutterTool);
+    EXPECT_FALSE(level->settingPanel->panelMenu->isVisible());
+    move(fingerForTip(level->chestPoint->getPosition(), {-120, -200}));
+    EXPECT_TRUE(level->settingPanel->panelMenu->isVisible());
+    EXPECT_EQ(level->toolInHand, P10::kCutterTool);
+    for (int i = 0; i < 100 && level->toolInHand == P10::kCutterTool; ++i)
+        move(fingerForTip(level->chestPoint->getPosition(), {-120, -200}));
+    up({100, 900});
+    ASSERT_TRUE(touchOn());
+    EXPECT_FALSE(level->incisionStarted);
+    // The claw flies to (457, 228) before it hides (level 5: (457, 428)).
+    pickPiece(P10::kPanelClaw);
+    move(fingerForTip(level->bodyClaw->getPosition(), {0, 200}));
+    ASSERT_EQ(level->toolInHand, P10::kOpeningTaps);
+    seconds(0.35);
+    EXPECT_EQ(level->piece(P10::kPanelClaw)->getPosition(), Vec2(457, 228));
 }
 
 // ---------------------------------------------------------------- set 5, twice
@@ -734,17 +762,8 @@ TEST_F(Phase10Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
 class Phase10MonkeyTest : public Phase10Test, public ::testing::WithParamInterface<uint32_t> {};
 
 TEST_P(Phase10MonkeyTest, WalksLevelTenAndWhateverFollowsCleanly) {
-    launch::Options options;
-    options.dataDir = dataDir;
-    options.seed = GetParam();
-    std::ostringstream errors;
-    driver::ScriptRunner runner(options, errors);
-    const char* const kToLevelTen[] = {"wait 3.8", "tap 149.45 117.57", "wait 3.1", "tap 410 794",
-                                       "wait 20"};
-    int line = 1;
-    for (const char* command : kToLevelTen) ASSERT_EQ(runner.runLine(command, line++), 0);
-    ASSERT_EQ(running()->getDescription(), "Phase10_InsideHeartSurgery");
-    EXPECT_EQ(runner.monkey(400, GetParam()), 0) << errors.str();
+    monkeyFrom({"wait 3.8", "tap 149.45 117.57", "wait 3.1", "tap 410 794", "wait 20"},
+               "Phase10_InsideHeartSurgery", GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Phase10MonkeyTest, ::testing::Values(1u, 2u, 3u));
