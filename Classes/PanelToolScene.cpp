@@ -647,6 +647,37 @@ void PanelToolScene::placeOnTarget(int t, Vec2 nudge) {
     holdTouchOFF(1);
 }
 
+void PanelToolScene::giveInjection(int t) {
+    stopRedEffect();
+    audio().playEffect("Injection.mp3");
+    toolState[t] = kDone;
+    panelTools[t]->setTexture(numbered("InjectionOnBody%d_1.png", subPanelLayer->chosenDesign));
+    stepDone(t);
+}
+
+void PanelToolScene::readyWithDesign(int t) {
+    toolState[t] = 1;
+    panelTools[t]->setOpacity(kPickable);
+}
+
+void PanelToolScene::hintOntoTool(int t, float above) {
+    Vec2 at = panelTools[t]->getPosition();
+    hint->OneWayHintAnimation(0, at.x + 60, at.y + above, at.x + 10, at.y + 10, 10000000, 1);
+}
+
+void PanelToolScene::pointArrowsAtStitches(std::span<engine::Sprite* const> points) {
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (points[i]->getOpacity() == 255) continue;
+        engine::Sprite* arrow = guideArrows[i];
+        arrow->stopAllActions();
+        arrow->setPosition(points[i]->getPosition());
+        arrow->setScale(0.5f * designX(), 0.5f * designY());
+        arrow->setRotation(-110);
+        arrow->runAction(
+            engine::RepeatForever::create(seq(moveBy(0.3, {-10, 10}), moveBy(0.3, {10, -10}))));
+    }
+}
+
 void PanelToolScene::pourBottle(int t, engine::Sprite* puddle, const Pour& pour) {
     parkArrow(0);
     engine::Sprite* bottle = panelTools[t];

@@ -281,6 +281,16 @@ class PanelToolScene : public SurgeryScene {
     void stepDone(int t, float lock);
     // Tool t set on toolTarget (plus `nudge` in panelLayer), the arrow parked, the touch held 1 s.
     void placeOnTarget(int t, engine::Vec2 nudge = {});
+    // The injection t, placed, tapped once its design is chosen: the red alarm stops, the shot's
+    // sound and used picture, its step done.
+    void giveInjection(int t);
+    // The sub-panel closed on tool t's design: it waits on the body (state 1), pickable.
+    void readyWithDesign(int t);
+    // The endless hint from above right (60 right, `above` up) down onto the waiting tool t.
+    void hintOntoTool(int t, float above = 60);
+    // Guide arrow i on each stitch point i not yet stitched (opacity under 255): half size,
+    // turned to -110 and bobbing along it.
+    void pointArrowsAtStitches(std::span<engine::Sprite* const> points);
     // How a bottle pours on the body: where it stands tipped (design units), how far it rises
     // while pouring, when its sound starts and when the puddle shows.
     struct Pour {

@@ -550,12 +550,7 @@ void Phase1_BabyBornView::pickInjection() {
     }
     if (toolState[kInjection] != kSet) return;
     // The design is chosen: this tap gives the injection.
-    stopRedEffect();
-    audio().playEffect("Injection.mp3");
-    toolState[kInjection] = kDone;
-    panelTools[kInjection]->setTexture(
-        numbered("InjectionOnBody%d_1.png", subPanelLayer->chosenDesign));
-    stepDone(kInjection);
+    giveInjection(kInjection);
 }
 
 void Phase1_BabyBornView::pickBottle(int t) {
@@ -957,14 +952,10 @@ void Phase1_BabyBornView::onDesign(int kind, int design) {
 
 void Phase1_BabyBornView::onSubPanelClose(int kind) {
     if (kind == SubPanelInjection + 1) {
-        engine::Sprite* injection = panelTools[kInjection];
-        toolState[kInjection] = kSet;
-        injection->setOpacity(kPickable);
-        Vec2 at = injection->getPosition();
-        hint->OneWayHintAnimation(0, at.x + 60, at.y + 80, at.x + 10, at.y + 10, 10000000, 1);
+        readyWithDesign(kInjection);
+        hintOntoTool(kInjection, 80);
     } else if (kind == SubPanelCutter + 1) {
-        toolState[kKnife] = kSet;
-        panelTools[kKnife]->setOpacity(kPickable);
+        readyWithDesign(kKnife);
         stepCounter = 0;
         knifeLineHint();
     }

@@ -764,12 +764,7 @@ void Phase4_ElbowSurgeryView::pickInjection() {
     }
     if (toolState[kInjection] != 1) return;
     // The design is chosen: this tap gives the injection, and the emergency is over.
-    stopRedEffect();
-    audio().playEffect("Injection.mp3");
-    toolState[kInjection] = kDone;
-    panelTools[kInjection]->setTexture(
-        numbered("InjectionOnBody%d_1.png", subPanelLayer->chosenDesign));
-    stepDone(kInjection);
+    giveInjection(kInjection);
 }
 
 void Phase4_ElbowSurgeryView::pickBottle(int t) {
@@ -914,16 +909,7 @@ void Phase4_ElbowSurgeryView::pickNeedle() {
     prompt(kStitching);
     if (toolState[kNeedle] != 0) return;
     tapSound();
-    for (int i = 0; i < kStitches; ++i) {
-        if (stitchPoints[i]->getOpacity() == 255) continue;
-        engine::Sprite* arrow = guideArrows[i];
-        arrow->stopAllActions();
-        arrow->setPosition(stitchPoints[i]->getPosition());
-        arrow->setScale(0.5f * designX(), 0.5f * designY());
-        arrow->setRotation(-110);
-        arrow->runAction(
-            engine::RepeatForever::create(seq(moveBy(0.3, {-10, 10}), moveBy(0.3, {10, -10}))));
-    }
+    pointArrowsAtStitches(stitchPoints);
 }
 
 // ---------------------------------------------------------------- drag moves
@@ -1609,20 +1595,15 @@ void Phase4_ElbowSurgeryView::onDesign(int kind, int d) {
 
 void Phase4_ElbowSurgeryView::onSubPanelClose(int kind) {
     if (kind == SubPanelInjection + 1) {
-        engine::Sprite* injection = panelTools[kInjection];
-        toolState[kInjection] = 1;
-        injection->setOpacity(kPickable);
-        Vec2 at = injection->getPosition();
-        hint->OneWayHintAnimation(0, at.x + 60, at.y + 60, at.x + 10, at.y + 10, 10000000, 1);
+        readyWithDesign(kInjection);
+        hintOntoTool(kInjection);
     } else if (kind == SubPanelCutter + 1) {
-        toolState[kCutter] = 1;
-        panelTools[kCutter]->setOpacity(kPickable);
+        readyWithDesign(kCutter);
         Vec2 from = toolTarget->getPosition() + Vec2{20, -80};
         Vec2 to = stitchPoints[kStitches - 1]->getPosition() - Vec2{0, 80};
         hint->OneWayHintAnimation(0, from.x, from.y, to.x, to.y, 10000000, 1);
     } else if (kind == SubPanelPlucker + 1) {
-        toolState[kTweezer] = 1;
-        panelTools[kTweezer]->setOpacity(kPickable);
+        readyWithDesign(kTweezer);
         if (TapCounter >= 1 && TapCounter <= kPieces) plateHint(pieceTakePoint(TapCounter), 0.48);
     }
 }

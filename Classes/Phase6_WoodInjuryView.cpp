@@ -463,17 +463,8 @@ void P6::pickInjection() {
                                               scaleTo(0.2, designX(), designY())));
         ViewZoomIn();
     } else if (toolState[kInjection] == kPlacedOrChosen) {
-        giveInjection();
+        giveInjection(kInjection);
     }
-}
-
-void P6::giveInjection() {
-    stopRedEffect();
-    audio().playEffect("Injection.mp3");
-    toolState[kInjection] = kDone;
-    panelTools[kInjection]->setTexture(
-        numbered("InjectionOnBody%d_1.png", subPanelLayer->chosenDesign));
-    stepDone(kInjection);
 }
 
 void P6::pickCutter() {
@@ -929,14 +920,10 @@ void P6::onDesign(int kind, int design) {
 
 void P6::onSubPanelClose(int kind) {
     if (kind == SubPanelInjection + 1) {
-        engine::Sprite* injection = panelTools[kInjection];
-        toolState[kInjection] = kPlacedOrChosen;
-        injection->setOpacity(kPickable);
-        Vec2 at = injection->getPosition();
-        hint->OneWayHintAnimation(0, at.x + 60, at.y + 60, at.x + 10, at.y + 10, 10000000, 1);
+        readyWithDesign(kInjection);
+        hintOntoTool(kInjection);
     } else if (kind == SubPanelCutter + 1) {
-        toolState[kCutter] = kPlacedOrChosen;
-        panelTools[kCutter]->setOpacity(kPickable);
+        readyWithDesign(kCutter);
         cutterHint(0);
     }
 }

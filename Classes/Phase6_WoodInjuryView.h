@@ -144,7 +144,6 @@ class Phase6_WoodInjuryView : public PanelToolScene {
     void staple();
     void stitch();
 
-    void giveInjection();
     void clawTap();
     void widenTap();
     void closeTap();

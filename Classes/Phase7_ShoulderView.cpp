@@ -589,7 +589,7 @@ void Phase7_ShoulderView::onPick(int t) {
 
 void Phase7_ShoulderView::pickInjection() {
     if (toolState[kInjection] == 1) {
-        injectTap();
+        giveInjection(kInjection);
         return;
     }
     if (toolState[kInjection] != 0) return;
@@ -600,14 +600,6 @@ void Phase7_ShoulderView::pickInjection() {
 }
 
 // The design is chosen and the placed injection tapped: it is given.
-void Phase7_ShoulderView::injectTap() {
-    stopRedEffect();
-    audio().playEffect("Injection.mp3");
-    toolState[kInjection] = kDone;
-    panelTools[kInjection]->setTexture(
-        numbered("InjectionOnBody%d_1.png", subPanelLayer->chosenDesign));
-    stepDone(kInjection);
-}
 
 void Phase7_ShoulderView::pickMarker() {
     pickPrompt(kMarker);
@@ -670,16 +662,7 @@ void Phase7_ShoulderView::pickNeedle() {
     pickPrompt(kNeedle);
     if (toolState[kNeedle] != 0) return;
     audio().playEffect(kTap);
-    for (int i = 1; i <= kStitches; ++i) {
-        if (stitchPoint(i)->getOpacity() == 255) continue;
-        engine::Sprite* arrow = guideArrows[i - 1];
-        arrow->stopAllActions();
-        arrow->setPosition(stitchPoint(i)->getPosition());
-        arrow->setScale(0.5f * designX(), 0.5f * designY());
-        arrow->setRotation(-110);
-        arrow->runAction(
-            engine::RepeatForever::create(seq(moveBy(0.3, {-10, 10}), moveBy(0.3, {10, -10}))));
-    }
+    pointArrowsAtStitches(stitchPoints);
 }
 
 // ---------------------------------------------------------------- drag moves
@@ -1122,14 +1105,10 @@ void Phase7_ShoulderView::onDesign(int kind, int design) {
 void Phase7_ShoulderView::onSubPanelClose(int kind) {
     hint->HideHint();
     if (kind == SubPanelInjection + 1) {
-        engine::Sprite* injection = panelTools[kInjection];
-        toolState[kInjection] = 1;
-        injection->setOpacity(kPickable);
-        Vec2 at = injection->getPosition();
-        hint->OneWayHintAnimation(0, at.x + 60, at.y + 60, at.x + 10, at.y + 10, 10000000, 1);
+        readyWithDesign(kInjection);
+        hintOntoTool(kInjection);
     } else if (kind == SubPanelCutter + 1) {
-        toolState[kCutter] = 1;
-        panelTools[kCutter]->setOpacity(kPickable);
+        readyWithDesign(kCutter);
         Vec2 from = toolTarget->getPosition();
         Vec2 end = stitchPoint(kStitches)->getPosition();
         hint->OneWayHintAnimation(0, from.x + 20, from.y - 80, end.x, end.y - 80, 10000000, 1);

@@ -134,7 +134,6 @@ class Phase7_ShoulderView : public PanelToolScene {
     void pickNeedle();
 
     void dropOnSubPanelTarget(int t);
-    void injectTap();
     void pour();
     void rub();
     void drawLines();
