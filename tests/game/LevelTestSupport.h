@@ -94,6 +94,18 @@ class LevelTest : public GameTest {
         hand.up(last);
     }
 
+    // Tools first to last each at one of the frame's opacities (parked, placed, pickable) or on
+    // its way to one; with `usedUp`, 0 too (a tool used up in the wound).
+    ::testing::AssertionResult toolsSettled(int first, int last, bool usedUp = false) {
+        for (int t = first; t <= last; ++t) {
+            uint8_t o = level->panelTools[t]->getOpacity();
+            bool settled = o >= Level::kParked || (usedUp && o == 0);
+            if (!settled && level->panelTools[t]->numberOfRunningActions() == 0)
+                return ::testing::AssertionFailure() << "tool " << t << " at " << int(o);
+        }
+        return ::testing::AssertionSuccess();
+    }
+
     // The files of every "sound play" in the trace, in order.
     std::vector<std::string> soundsPlayed() { return soundsPlayedInTrace(); }
     int count(const std::string& prefix) { return traceCount(prefix); }

@@ -325,11 +325,7 @@ TEST_F(Phase1Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
             randomTouch(rng);
             ASSERT_GE(level->toolInHand, 0);
             ASSERT_LE(level->toolInHand, P1::kGelCotton);
-            for (int t = 1; t <= P1::kGelCotton; ++t) {
-                uint8_t o = level->panelTools[t]->getOpacity();
-                ASSERT_TRUE(o >= 253 || level->panelTools[t]->numberOfRunningActions() > 0)
-                    << "tool " << t << " at " << int(o);
-            }
+            ASSERT_TRUE(toolsSettled(1, P1::kGelCotton));
         }
     };
     start();

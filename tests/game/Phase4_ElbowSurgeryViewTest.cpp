@@ -583,13 +583,8 @@ TEST_F(Phase4Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
             ASSERT_LE(level->toolInHand, P4::kGelCotton);
             ASSERT_GE(level->TapCounter, 0);
             ASSERT_LE(level->TapCounter, P4::kStitches);
-            for (int t = 1; t <= P4::kGelCotton; ++t) {
-                uint8_t o = level->panelTools[t]->getOpacity();
-                // 0: used up in the wound by the closing taps.
-                ASSERT_TRUE(o == 0 || o >= 253 ||
-                            level->panelTools[t]->numberOfRunningActions() > 0)
-                    << "tool " << t << " at " << int(o);
-            }
+            // 0: used up in the wound by the closing taps.
+            ASSERT_TRUE(toolsSettled(1, P4::kGelCotton, true));
         }
     };
     struct Stage {

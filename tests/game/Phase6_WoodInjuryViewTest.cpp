@@ -419,11 +419,7 @@ TEST_F(Phase6Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
             ASSERT_LE(level->toolInHand, P6::kNeedle);
             ASSERT_GE(level->stepCounter, 0);
             ASSERT_LE(level->stepCounter, 5);
-            for (int t = P6::kInjection; t <= P6::kNeedle; ++t) {
-                uint8_t o = level->panelTools[t]->getOpacity();
-                ASSERT_TRUE(o >= 253 || level->panelTools[t]->numberOfRunningActions() > 0)
-                    << "tool " << t << " at " << int(o);
-            }
+            ASSERT_TRUE(toolsSettled(P6::kInjection, P6::kNeedle));
         }
     };
     startPlaying();
