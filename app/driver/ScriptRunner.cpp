@@ -101,7 +101,10 @@ bool ScriptRunner::ensureLaunched() {
 void ScriptRunner::frames(int64_t count) {
     auto* director = engine::Director::getInstance();
     for (int64_t i = 0; i < count; ++i) {
-        director->step();
+        if (stepper_)
+            stepper_();
+        else
+            director->step();
         engine::Scene* scene = director->getRunningScene();
         std::string screen = scene ? scene->getDescription() : "none";
         if (screen != lastScreen_) {

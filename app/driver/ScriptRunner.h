@@ -28,6 +28,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <map>
 #include <memory>
@@ -55,6 +56,9 @@ class ScriptRunner {
     // player for 120 s of simulated time gets a back key, and after 240 s the game is
     // launched again, so a run walks the whole game instead of idling where it got stuck.
     int soak(uint64_t events, uint32_t seed);
+    // Runs one frame; the default steps the director. A bench puts its own (to time and draw
+    // each frame) without changing the script's timeline.
+    void setFrameStepper(std::function<void()> stepper) { stepper_ = std::move(stepper); }
     // Simulated seconds spent in each running scene during `monkey` and `soak`.
     const std::map<std::string, double>& screenTime() const { return screenTime_; }
     bool launched() const { return launcher_ != nullptr; }
@@ -77,6 +81,7 @@ class ScriptRunner {
     std::unique_ptr<launch::Launcher> launcher_;
     bool backgrounded_ = false;
     std::map<std::string, double> screenTime_;
+    std::function<void()> stepper_;
     std::string lastScreen_;
     double sameScreenSeconds_ = 0;
 };

@@ -1,0 +1,100 @@
+// The cost of every frame of real play: plays scripts through the normal launch path (the
+// scripts' own timeline, unchanged), draws every frame, and reports update and draw times per
+// screen. Usage: SceneBench SCRIPT...  (e.g. tests/scripts/*.script)
+//
+// Each screen ends with one line in this stable form, times in milliseconds of update + draw:
+//   screen NAME frames N median M p95 P max X
+// Before those, per screen: the update and draw parts alone. A frame that changes the scene
+// counts for the screen it ends on.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "GameGlobals.h"
+#include "ScriptRunner.h"
+#include "engine/Director.h"
+#include "engine/Texture.h"
+#include "engine/Trace.h"
+#include "recording/RecordingAudio.h"
+#include "recording/RecordingHost.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Samples {
+    std::vector<double> update, draw, total;
+};
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    size_t i = static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+    return v[std::min(i, v.size() - 1)];
+}
+
+double ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::cerr << "usage: SceneBench SCRIPT...\n";
+        return 2;
+    }
+    engine::Trace::instance().setKeptLines(0);
+    engine::Texture::setDecodeAhead(true);  // as the desktop does: every frame is drawn
+    std::map<std::string, Samples> screens;
+    for (int a = 1; a < argc; ++a) {
+        std::ifstream script(argv[a]);
+        if (!script) {
+            std::cerr << "SceneBench: cannot read " << argv[a] << "\n";
+            return 2;
+        }
+        char pattern[] = "/tmp/wardlark-scenebench-XXXXXX";
+        if (!mkdtemp(pattern)) return 2;
+        launch::Options options;
+        options.dataDir = pattern;
+        options.audio = [] { return std::make_unique<engine::RecordingAudio>(); };
+        options.host = [] { return std::make_unique<engine::RecordingHost>(); };
+        std::filesystem::path shots = std::filesystem::path(pattern) / "shots";
+        std::filesystem::create_directories(shots);
+        {
+            driver::ScriptRunner runner(options, std::cerr, shots.string());
+            runner.setFrameStepper([&] {
+                auto* director = engine::Director::getInstance();
+                const auto start = Clock::now();
+                director->step();
+                const auto updated = Clock::now();
+                director->renderFrame();
+                const auto drawn = Clock::now();
+                engine::Scene* scene = director->getRunningScene();
+                Samples& s = screens[scene ? scene->getDescription() : "none"];
+                s.update.push_back(ms(updated - start));
+                s.draw.push_back(ms(drawn - updated));
+                s.total.push_back(ms(drawn - start));
+            });
+            if (runner.run(script) != 0) std::cerr << "SceneBench: " << argv[a] << " failed\n";
+        }
+        engine::Director::reset();
+        resetGameGlobals();  // each script starts as a fresh process would
+        std::filesystem::remove_all(pattern);
+    }
+    for (const auto& [name, s] : screens)
+        std::printf("  %-28s update median %.3f p95 %.3f | draw median %.3f p95 %.3f\n",
+                    name.c_str(), percentile(s.update, 0.5), percentile(s.update, 0.95),
+                    percentile(s.draw, 0.5), percentile(s.draw, 0.95));
+    for (const auto& [name, s] : screens)
+        std::printf("screen %s frames %zu median %.3f p95 %.3f max %.3f\n", name.c_str(),
+                    s.total.size(), percentile(s.total, 0.5), percentile(s.total, 0.95),
+                    *std::max_element(s.total.begin(), s.total.end()));
+    return 0;
+}
