@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 
 #include "engine/Director.h"
 #include "engine/Scene.h"
+#include "engine/Texture.h"
 #include "engine/Trace.h"
 
 namespace testing_support {
@@ -98,5 +100,33 @@ class EngineTest : public ::testing::Test {
     }
     engine::Scene* scene = nullptr;
 };
+
+// How far two pictures of one size differ: the largest difference of any channel, and how
+// many pixels differ by more than `tolerance` in some channel. Colours are compared as they
+// are stored, weighted by their alpha: a nearly transparent pixel's colour hardly shows.
+struct FrameDifference {
+    int largest = 0;
+    size_t over = 0;
+};
+
+inline FrameDifference compareFrames(const engine::Texture& a, const engine::Texture& b,
+                                     int tolerance) {
+    FrameDifference d;
+    const int w = std::min(a.getPixelsWide(), b.getPixelsWide());
+    const int h = std::min(a.getPixelsHigh(), b.getPixelsHigh());
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const engine::Color4B p = a.getPixel(x, y), q = b.getPixel(x, y);
+            auto weighted = [](int channel, int alpha) { return channel * alpha / 255; };
+            const int most =
+                std::max({std::abs(weighted(p.r, p.a) - weighted(q.r, q.a)),
+                          std::abs(weighted(p.g, p.a) - weighted(q.g, q.a)),
+                          std::abs(weighted(p.b, p.a) - weighted(q.b, q.a)), std::abs(p.a - q.a)});
+            d.largest = std::max(d.largest, most);
+            if (most > tolerance) ++d.over;
+        }
+    }
+    return d;
+}
 
 }  // namespace testing_support

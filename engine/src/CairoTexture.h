@@ -7,6 +7,8 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,9 +19,18 @@ namespace engine {
 
 struct Texture::Pixels {
     explicit Pixels(cairo_surface_t* s) : surface(s) {}
+    // A picture whose pixels come later: from `pending` (decoding on a worker) or else from
+    // `decode`, the first time anything asks for them; its size is known now (the PNG header).
+    Pixels(int w, int h, std::shared_future<cairo_surface_t*> pending,
+           std::function<cairo_surface_t*()> decode)
+        : width(w), height(h), pending(std::move(pending)), decode(std::move(decode)) {}
     Pixels(const Pixels&) = delete;
     Pixels& operator=(const Pixels&) = delete;
     ~Pixels();
+
+    // The surface, decoded now if it is not yet.
+    cairo_surface_t* ready();
+    bool isDecoded() const { return surface != nullptr; }
 
     struct Tinted {
         Color3B color;
@@ -27,11 +38,35 @@ struct Texture::Pixels {
         cairo_surface_t* surface = nullptr;
     };
 
-    cairo_surface_t* surface;    // always CAIRO_FORMAT_ARGB32, owned
+    cairo_surface_t* surface = nullptr;  // always CAIRO_FORMAT_ARGB32, owned; null until ready
+    int width = -1, height = -1;         // of a picture not decoded yet
+    std::shared_future<cairo_surface_t*> pending;
+    std::function<cairo_surface_t*()> decode;
     uint64_t version = 0;        // counts changes, so tinted copies know when they are stale
     std::vector<Tinted> tinted;  // most recently used first
     uint64_t whiteCheckedAt = UINT64_MAX;  // the version `whiteOnly` was found for
     bool whiteOnly = false;
+    uint64_t opaqueCheckedAt = UINT64_MAX;  // the version `opaque` was found for
+    bool opaque = false;
+
+    // Pre-turned copies of the picture (see CairoRenderer): a turned picture that is drawn the
+    // same way again is copied upright from one of these instead of being resampled.
+    struct TurnedKey {
+        uint64_t version = 0;
+        Color3B tint;
+        Rect source;
+        int angle = 0;           // twentieths of a degree
+        int32_t sx = 0, sy = 0;  // hundred-thousandths
+        int8_t fx = 0, fy = 0;   // sixteenths of a pixel: the position's fraction
+        constexpr bool operator==(const TurnedKey&) const = default;
+    };
+    struct Turned {
+        TurnedKey key;
+        cairo_surface_t* surface = nullptr;  // null until the key comes a second time
+        int x = 0, y = 0;                    // the copy's corner, from the whole-pixel position
+        uint64_t lastUse = 0;
+    };
+    std::vector<Turned> turned;
 };
 
 // Takes ownership of an ARGB32 surface; returns an autoreleased texture.
@@ -41,7 +76,7 @@ inline Texture* adoptSurface(cairo_surface_t* surface, const std::string& name) 
 }
 
 inline cairo_surface_t* cairoSurface(const Texture& texture) {
-    return texture.pixels().surface;
+    return texture.pixels().ready();
 }
 void markTextureChanged(Texture& texture);
 // The picture with its colour channels multiplied by `tint` (alpha unchanged).
@@ -49,6 +84,10 @@ cairo_surface_t* tintedSurface(const Texture& texture, Color3B tint);
 // True when every pixel is white at some alpha (particle dots, glows, text): the picture then
 // only says where to paint, and a tint is just the paint's colour.
 bool isWhiteOnly(const Texture& texture);
+
+// True when every pixel of the picture is fully opaque (so is any part of it). Found once per
+// change of the picture.
+bool isOpaque(const Texture& texture, const Rect& part);
 
 // Call before the first text is drawn: the font caches are handed back at exit.
 void releaseFontCachesAtExit();

@@ -2,6 +2,7 @@
 
 #include "TouchDispatcher.h"
 #include "cairo/CairoRenderer.h"
+#include "cairo/DrawList.h"
 #include "engine/Audio.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
@@ -272,11 +273,23 @@ void Director::step() {
 
 Texture* Director::renderFrame() {
     Size win = getWinSize();
-    RefPtr<Texture> frame(
-        Texture::create(static_cast<int>(win.width), static_cast<int>(win.height)));
-    if (Scene* scene = getRunningScene()) {
+    const int w = static_cast<int>(win.width), h = static_cast<int>(win.height);
+    // The last frame's picture is drawn over again when nobody else holds it.
+    RefPtr<Texture> frame = lastFrame_;
+    const bool reuse = frame && frame->getReferenceCount() == 1 && frame->getPixelsWide() == w &&
+                       frame->getPixelsHigh() == h;
+    if (!reuse) frame = RefPtr<Texture>(Texture::create(w, h));
+    {
         CairoRenderer renderer(frame.get());
-        scene->visit(renderer, renderer.baseTransform());
+        DrawList draws(renderer);
+        if (CairoRenderer::shortcuts()) {
+            if (Scene* scene = getRunningScene()) scene->visit(draws, draws.baseTransform());
+            if (!draws.coversWholeFrame() && reuse) renderer.clear({0, 0, 0, 0});
+            draws.replayInto(renderer);
+        } else {
+            if (reuse) renderer.clear({0, 0, 0, 0});
+            if (Scene* scene = getRunningScene()) scene->visit(renderer, renderer.baseTransform());
+        }
     }
     lastFrame_ = frame;
     return frame.get();

@@ -3,11 +3,20 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "CairoTexture.h"
+#include "engine/Log.h"
 
 namespace engine {
 
@@ -39,6 +48,16 @@ cairo_surface_t* toArgb32(cairo_surface_t* loaded) {
     cairo_destroy(cr);
     cairo_surface_destroy(loaded);
     return argb;
+}
+
+// Decodes on the calling thread; nullptr when the file is no readable PNG.
+cairo_surface_t* decodePng(const std::string& path) {
+    cairo_surface_t* loaded = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(loaded) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(loaded);
+        return nullptr;
+    }
+    return toArgb32(loaded);
 }
 
 void drawPlaceholder(cairo_surface_t* s, const std::string& label) {
@@ -92,7 +111,32 @@ uint8_t unpremultiply(uint8_t channel, uint8_t alpha) {
 
 Texture::Pixels::~Pixels() {
     for (Tinted& t : tinted) cairo_surface_destroy(t.surface);
-    cairo_surface_destroy(surface);
+    for (Turned& t : turned)
+        if (t.surface) cairo_surface_destroy(t.surface);
+    if (!surface && pending.valid()) surface = pending.get();  // a worker's result is ours
+    if (surface) cairo_surface_destroy(surface);
+}
+
+cairo_surface_t* Texture::Pixels::ready() {
+    if (surface) return surface;
+    if (pending.valid()) {
+        surface = pending.get();
+        pending = {};
+    } else if (decode) {
+        surface = decode();
+    }
+    decode = nullptr;
+    if (!surface) {
+        errorLog("picture of %d x %d could not be decoded; it shows as transparent", width, height);
+        surface = newSurface(std::max(width, 0), std::max(height, 0));
+    }
+    // A picture whose header promised more than its data held: a placeholder of its size.
+    if (width >= 0 && (cairo_image_surface_get_width(surface) != width ||
+                       cairo_image_surface_get_height(surface) != height)) {
+        cairo_surface_destroy(surface);
+        surface = newSurface(width, height);
+    }
+    return surface;
 }
 
 Texture* adoptPixels(std::unique_ptr<Texture::Pixels> pixels, const std::string& name) {
@@ -132,12 +176,81 @@ bool Texture::readPNGSize(const std::string& path, int& pixelsWide, int& pixelsH
 Texture* Texture::createFromPNG(const std::string& path) {
     int w = 0, h = 0;
     if (readPNGSize(path, w, h) && (w > kMaxSide || h > kMaxSide)) return nullptr;
-    cairo_surface_t* loaded = cairo_image_surface_create_from_png(path.c_str());
-    if (cairo_surface_status(loaded) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(loaded);
-        return nullptr;
+    cairo_surface_t* decoded = decodePng(path);
+    return decoded ? adoptSurface(decoded, path) : nullptr;
+}
+
+namespace {
+
+// A few threads that decode pictures ahead of their first draw, so that building a scene
+// costs its frame no decoding.
+class DecodePool {
+  public:
+    static DecodePool& instance() {
+        static DecodePool pool;
+        return pool;
     }
-    return adoptSurface(toArgb32(loaded), path);
+    std::shared_future<cairo_surface_t*> decode(std::string path) {
+        auto task = std::make_shared<std::packaged_task<cairo_surface_t*()>>(
+            [path = std::move(path)] { return decodePng(path); });
+        std::shared_future<cairo_surface_t*> result = task->get_future().share();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            queue_.push_back([task] { (*task)(); });
+        }
+        wake_.notify_one();
+        return result;
+    }
+    ~DecodePool() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (auto& t : threads_) t.join();
+    }
+
+  private:
+    DecodePool() {
+        const unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+        for (unsigned i = 0; i < n; ++i) threads_.emplace_back([this] { work(); });
+    }
+    void work() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+                if (queue_.empty()) return;
+                job = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            job();
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> queue_;
+    std::vector<std::thread> threads_;
+    bool stopping_ = false;
+};
+
+std::atomic<bool> gDecodeAhead{false};
+
+}  // namespace
+
+void Texture::setDecodeAhead(bool ahead) {
+    gDecodeAhead = ahead;
+}
+
+Texture* Texture::createFromPNGLazily(const std::string& path) {
+    int w = 0, h = 0;
+    if (!readPNGSize(path, w, h) || w > kMaxSide || h > kMaxSide) return nullptr;
+    std::shared_future<cairo_surface_t*> pending;
+    if (gDecodeAhead) pending = DecodePool::instance().decode(path);
+    return adoptPixels(
+        std::make_unique<Pixels>(w, h, std::move(pending), [path] { return decodePng(path); }),
+        path);
 }
 
 Texture* Texture::createPlaceholder(int pixelsWide, int pixelsHigh, const std::string& label) {
@@ -147,10 +260,12 @@ Texture* Texture::createPlaceholder(int pixelsWide, int pixelsHigh, const std::s
 }
 
 int Texture::getPixelsWide() const {
-    return cairo_image_surface_get_width(pixels_->surface);
+    if (!pixels_->isDecoded() && pixels_->width >= 0) return pixels_->width;
+    return cairo_image_surface_get_width(pixels_->ready());
 }
 int Texture::getPixelsHigh() const {
-    return cairo_image_surface_get_height(pixels_->surface);
+    if (!pixels_->isDecoded() && pixels_->height >= 0) return pixels_->height;
+    return cairo_image_surface_get_height(pixels_->ready());
 }
 
 Size Texture::getContentSize() const {
@@ -158,17 +273,19 @@ Size Texture::getContentSize() const {
 }
 
 bool Texture::saveToPNG(const std::string& path) const {
-    cairo_surface_flush(pixels_->surface);
-    return cairo_surface_write_to_png(pixels_->surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_t* surface = pixels_->ready();
+    cairo_surface_flush(surface);
+    return cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
 }
 
 Color4B Texture::getPixel(int x, int y) const {
     int w = getPixelsWide(), h = getPixelsHigh();
     if (x < 0 || y < 0 || x >= w || y >= h) return {0, 0, 0, 0};
-    cairo_surface_flush(pixels_->surface);
+    cairo_surface_t* surface = pixels_->ready();
+    cairo_surface_flush(surface);
     const unsigned char* row =
-        cairo_image_surface_get_data(pixels_->surface) +
-        static_cast<size_t>(h - 1 - y) * cairo_image_surface_get_stride(pixels_->surface);
+        cairo_image_surface_get_data(surface) +
+        static_cast<size_t>(h - 1 - y) * cairo_image_surface_get_stride(surface);
     uint32_t argb = reinterpret_cast<const uint32_t*>(row)[x];
     auto a = static_cast<uint8_t>(argb >> 24);
     return {unpremultiply(static_cast<uint8_t>(argb >> 16), a),
@@ -179,7 +296,7 @@ Color4B Texture::getPixel(int x, int y) const {
 // --- internals
 
 void markTextureChanged(Texture& texture) {
-    cairo_surface_mark_dirty(texture.pixels().surface);
+    cairo_surface_mark_dirty(texture.pixels().ready());
     ++texture.pixels().version;
 }
 
@@ -231,18 +348,39 @@ cairo_surface_t* tintedSurface(const Texture& texture, Color3B tint) {
         cairo_surface_destroy(px.tinted.back().surface);
         px.tinted.pop_back();
     }
-    px.tinted.insert(px.tinted.begin(), {tint, px.version, makeTinted(px.surface, tint)});
+    px.tinted.insert(px.tinted.begin(), {tint, px.version, makeTinted(px.ready(), tint)});
     return px.tinted.front().surface;
+}
+
+bool isOpaque(const Texture& texture, const Rect& part) {
+    (void)part;  // the whole picture is checked: a part of an opaque one is opaque
+    Texture::Pixels& px = texture.pixels();
+    if (px.opaqueCheckedAt == px.version) return px.opaque;
+    cairo_surface_t* surface = px.ready();
+    cairo_surface_flush(surface);
+    const int w = cairo_image_surface_get_width(surface);
+    const int h = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    bool opaque = data != nullptr && w > 0 && h > 0;
+    for (int y = 0; opaque && y < h; ++y) {
+        auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < w && opaque; ++x) opaque = (row[x] >> 24) == 0xFF;
+    }
+    px.opaqueCheckedAt = px.version;
+    px.opaque = opaque;
+    return opaque;
 }
 
 bool isWhiteOnly(const Texture& texture) {
     Texture::Pixels& px = texture.pixels();
     if (px.whiteCheckedAt == px.version) return px.whiteOnly;
-    cairo_surface_flush(px.surface);
-    const int w = cairo_image_surface_get_width(px.surface);
-    const int h = cairo_image_surface_get_height(px.surface);
-    const int stride = cairo_image_surface_get_stride(px.surface);
-    const unsigned char* data = cairo_image_surface_get_data(px.surface);
+    cairo_surface_t* surface = px.ready();
+    cairo_surface_flush(surface);
+    const int w = cairo_image_surface_get_width(surface);
+    const int h = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
     bool white = data != nullptr;
     for (int y = 0; white && y < h; ++y) {
         auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);

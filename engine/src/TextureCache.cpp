@@ -30,7 +30,7 @@ Texture* TextureCache::load(const std::string& file) {
         const std::string why = "is too large (" + std::to_string(w) + " x " + std::to_string(h) +
                                 "; at most " + std::to_string(Texture::kMaxSide) + " a side)";
         reportOnce(file, why.c_str());
-    } else if (Texture* texture = Texture::createFromPNG(path)) {
+    } else if (Texture* texture = Texture::createFromPNGLazily(path)) {
         texture->setName(file);
         return texture;
     } else {

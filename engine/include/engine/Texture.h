@@ -21,6 +21,13 @@ class Texture : public Ref {
     static constexpr int kMaxSide = 8192;
     // nullptr when the file is missing, not a PNG, or larger than kMaxSide on a side.
     static Texture* createFromPNG(const std::string& path);
+    // A picture whose pixels are decoded the first time they are needed (or ahead, on worker
+    // threads, while decode-ahead is on); its size comes from the header now. nullptr when the
+    // header is no PNG's or too large. Pixels that then fail to decode read as transparent.
+    static Texture* createFromPNGLazily(const std::string& path);
+    // Decode-ahead: front ends that draw every frame turn it on; headless runs that never draw
+    // then decode nothing.
+    static void setDecodeAhead(bool ahead);
     // The size a PNG file's header states, without decoding it; false when it is no PNG.
     static bool readPNGSize(const std::string& path, int& pixelsWide, int& pixelsHigh);
     // A loud magenta box with `label` written on it, shown where a picture is missing.

@@ -1,5 +1,7 @@
 #include "cairo/CairoRenderer.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "CairoTexture.h"
@@ -55,7 +57,127 @@ AffineTransform texturePixelsToNode(const Rect& source, int textureHeight) {
     return {1, 0, 0, -1, -source.origin.x, textureHeight - source.origin.y};
 }
 
+std::atomic<bool> gShortcuts{true};
+std::atomic<uint64_t> gTurnedUses{0};
+
+// Angles are kept to a twentieth of a degree and scales to a hundred-thousandth: a 500-pixel
+// picture's far edge then moves by at most a fifth of a pixel.
+constexpr double kAngleStep = M_PI / 3600;
+// Positions are kept to a sixteenth of a pixel: edges move by at most a thirty-second.
+constexpr int kPhaseSteps = 16;
+constexpr double kScaleSteps = 100000;
+constexpr size_t kTurnedCopiesPerTexture = 8;
+constexpr double kMaxTurnedPixels = 2048.0 * 2048.0;
+
 }  // namespace
+
+void CairoRenderer::setShortcuts(bool on) {
+    gShortcuts = on;
+}
+
+bool CairoRenderer::shortcuts() {
+    return gShortcuts;
+}
+
+// A turned (rotated, maybe scaled or mirrored, never skewed) picture is rendered once into an
+// upright copy, its angle rounded to a twentieth of a degree and its position's fraction to a
+// sixteenth of a pixel, and then copied at a whole pixel: no resampling while it holds still. A way
+// of drawing is copied only when it comes a second time, so a picture that turns every frame costs
+// nothing extra.
+bool CairoRenderer::drawTurnedCopy(Texture& texture, cairo_surface_t* pixels, const Rect& source,
+                                   const AffineTransform& toPixels, Color3B tint,
+                                   cairo_operator_t op, uint8_t alpha) {
+    const double a = toPixels.a, b = toPixels.b, c = toPixels.c, d = toPixels.d;
+    const double sx = std::hypot(a, b), sy = std::hypot(c, d);
+    if (sx < 1e-6 || sy < 1e-6 || std::fabs(a * c + b * d) > 1e-6 * sx * sy) return false;
+    const double sy2 = a * d - b * c > 0 ? sy : -sy;
+    Texture::Pixels& px = texture.pixels();
+    Texture::Pixels::TurnedKey key;
+    key.version = px.version;
+    key.tint = tint;
+    key.source = source;
+    key.angle = static_cast<int>(std::lround(std::atan2(b, a) / kAngleStep));
+    key.sx = static_cast<int32_t>(std::lround(sx * kScaleSteps));
+    key.sy = static_cast<int32_t>(std::lround(sy2 * kScaleSteps));
+    double wholeX = std::floor(toPixels.tx), wholeY = std::floor(toPixels.ty);
+    int fx = static_cast<int>(std::lround((toPixels.tx - wholeX) * kPhaseSteps));
+    int fy = static_cast<int>(std::lround((toPixels.ty - wholeY) * kPhaseSteps));
+    if (fx == kPhaseSteps) wholeX += 1, fx = 0;
+    if (fy == kPhaseSteps) wholeY += 1, fy = 0;
+    key.fx = static_cast<int8_t>(fx);
+    key.fy = static_cast<int8_t>(fy);
+
+    auto found = std::find_if(px.turned.begin(), px.turned.end(),
+                              [&](const Texture::Pixels::Turned& t) { return t.key == key; });
+    if (found == px.turned.end()) {
+        // First sight: remember the way, draw directly.
+        if (px.turned.size() >= kTurnedCopiesPerTexture) {
+            auto oldest = std::min_element(
+                px.turned.begin(), px.turned.end(),
+                [](const auto& x, const auto& y) { return x.lastUse < y.lastUse; });
+            if (oldest->surface) cairo_surface_destroy(oldest->surface);
+            px.turned.erase(oldest);
+        }
+        px.turned.push_back({key, nullptr, 0, 0, ++gTurnedUses});
+        return false;
+    }
+    found->lastUse = ++gTurnedUses;
+    if (!found->surface) {
+        // The picture's matrix with the rounded angle and scale, placed at the rounded fraction.
+        const double angle = key.angle * kAngleStep;
+        const double qx = double(key.sx) / kScaleSteps, qy = double(key.sy) / kScaleSteps;
+        const double cs = std::cos(angle), sn = std::sin(angle);
+        AffineTransform turned{qx * cs,
+                               qx * sn,
+                               -qy * sn,
+                               qy * cs,
+                               double(fx) / kPhaseSteps,
+                               double(fy) / kPhaseSteps};
+        const int texH = texture.getPixelsHigh();
+        const Rect outline(source.origin.x, texH - source.origin.y - source.size.height,
+                           source.size.width, source.size.height);
+        const Rect bounds = turned.applyToRect(outline);
+        const int x0 = static_cast<int>(std::floor(bounds.getMinX())) - 1;
+        const int y0 = static_cast<int>(std::floor(bounds.getMinY())) - 1;
+        const int w = static_cast<int>(std::ceil(bounds.getMaxX())) + 1 - x0;
+        const int h = static_cast<int>(std::ceil(bounds.getMaxY())) + 1 - y0;
+        if (w <= 0 || h <= 0 || static_cast<double>(w) * h > kMaxTurnedPixels) return false;
+        cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        cairo_t* cr = cairo_create(copy);
+        cairo_translate(cr, -x0, -y0);
+        cairo_matrix_t m = toCairo(turned);
+        cairo_transform(cr, &m);
+        cairo_pattern_t* picture = cairo_pattern_create_for_surface(pixels);
+        cairo_pattern_set_filter(picture, CAIRO_FILTER_BILINEAR);
+        cairo_pattern_set_extend(picture, CAIRO_EXTEND_NONE);
+        cairo_set_source(cr, picture);
+        // As the direct draw: a whole picture is bounded by its own transparent border, a part
+        // of one by its outline.
+        const bool whole = source.origin.x <= 0 && source.origin.y <= 0 &&
+                           source.size.width >= texture.getPixelsWide() &&
+                           source.size.height >= texH;
+        if (whole) {
+            cairo_paint(cr);
+        } else {
+            cairo_rectangle(cr, outline.origin.x, outline.origin.y, outline.size.width,
+                            outline.size.height);
+            cairo_fill(cr);
+        }
+        cairo_pattern_destroy(picture);
+        cairo_destroy(cr);
+        cairo_surface_flush(copy);
+        found->surface = copy;
+        found->x = x0;
+        found->y = y0;
+    }
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_set_operator(cr_, op);
+    cairo_set_source_surface(cr_, found->surface, wholeX + found->x, wholeY + found->y);
+    cairo_paint_with_alpha(cr_, alpha / 255.0);
+    cairo_restore(cr_);
+    return true;
+}
 
 CairoRenderer::CairoRenderer(Texture* target)
     : CairoRenderer(target, target ? target->getContentSize() : Size{}) {}
@@ -101,6 +223,10 @@ void CairoRenderer::drawTexture(Texture* texture, const Rect& source,
                        source.size.height >= texH;
     const AffineTransform toPixels = toTarget * texturePixelsToNode(source, texH);
     const bool axisAligned = std::fabs(toPixels.b) < 1e-9 && std::fabs(toPixels.c) < 1e-9;
+    if (!axisAligned && !asMask && !isUnbounded(op) && gShortcuts && isUsable(toPixels) &&
+        drawTurnedCopy(*texture, pixels, source, toPixels, {color.r, color.g, color.b}, op,
+                       color.a))
+        return;
 
     cairo_save(cr_);
     if (useMatrix(toPixels)) {

@@ -30,6 +30,12 @@ class CairoRenderer : public Renderer {
     void popClip() override;
     AffineTransform baseTransform() const override { return base_; }
 
+    // The frame's shortcuts: pre-turned copies of turned pictures here, and skipping what an
+    // opaque full-screen picture covers in the director's frame. On by default; a test turns
+    // them off to compare frames drawn both ways.
+    static void setShortcuts(bool on);
+    static bool shortcuts();
+
     // Sets every pixel of the target (inside the current clip) to `color`, alpha included.
     void clear(Color4F color);
     Texture* target() const { return target_.get(); }
@@ -38,6 +44,10 @@ class CairoRenderer : public Renderer {
   private:
     // Applies `m` as the context's matrix; false (and nothing is drawn) when it has no inverse.
     bool useMatrix(const AffineTransform& m);
+    // Draws a turned picture from its pre-turned copy; false when it must be drawn directly.
+    bool drawTurnedCopy(Texture& texture, cairo_surface_t* pixels, const Rect& source,
+                        const AffineTransform& toPixels, Color3B tint, cairo_operator_t op,
+                        uint8_t alpha);
 
     RefPtr<Texture> target_;
     cairo_t* cr_ = nullptr;
