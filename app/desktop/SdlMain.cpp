@@ -1,12 +1,17 @@
 // wardlark: the game in a desktop window with sound, started through the same launch path as
 // the headless driver. The mouse is the finger (the right button pins a second one for
 // pinches), Escape or Backspace is the back key, and leaving the window sends the game to the
-// background. For automation, --frames N quits after N frames and --shot saves the last one.
+// background. For automation, --frames N quits after N frames and --shot saves the last one;
+// --timing on prints when the first frame was shown.
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <ctime>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -31,13 +36,14 @@ constexpr int kMaxCatchUpFrames = 4;
 
 struct DesktopOptions {
     launch::Options launch;
+    bool timing = false;    // prints when the first frame was shown
     long long frames = -1;  // quit after this many frames; negative: when the window closes
     std::string shot;       // the last frame is saved here before quitting
 };
 
 int usage() {
     std::cerr << "usage: wardlark [--data DIR] [--lang CODE] [--content DIR] [--frames N]"
-                 " [--shot FILE.png]\n";
+                 " [--shot FILE.png] [--timing on]\n";
     return 2;
 }
 
@@ -81,6 +87,8 @@ bool parseOptions(int argc, char** argv, DesktopOptions& options) {
             if (!parseCount(value, options.frames)) return false;
         } else if (arg == "--shot") {
             options.shot = value;
+        } else if (arg == "--timing") {
+            options.timing = std::string(value) == "on";
         } else {
             return false;
         }
@@ -235,6 +243,24 @@ class DesktopInput {
     bool minimised_ = false;
 };
 
+// From the process's start as the kernel counts it, library loading included.
+long long millisecondsSinceStart() {
+    std::ifstream stat("/proc/self/stat");
+    std::string field;
+    unsigned long long startTicks = 0;
+    for (int i = 1; stat >> field; ++i) {
+        if (i == 22) {
+            startTicks = std::stoull(field);
+            break;
+        }
+    }
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+    const double started = static_cast<double>(startTicks) / ticks;
+    return std::llround((static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9 - started) * 1000);
+}
+
 // One director step per frame interval of real time, drawing after each batch of steps.
 // Returns false when the last frame could not be saved.
 bool runFrames(const DesktopOptions& options, DesktopInput& input, engine::SdlWindow& window) {
@@ -260,6 +286,9 @@ bool runFrames(const DesktopOptions& options, DesktopInput& input, engine::SdlWi
         }
         if (now >= next) next = now + interval;
         if (!input.minimised()) window.present(*director->renderFrame());
+        if (options.timing && frames == 1)
+            std::cerr << "wardlark: first frame shown " << millisecondsSinceStart()
+                      << " ms after start\n";
     }
     if (options.shot.empty()) return true;
     if (director->renderFrame()->saveToPNG(options.shot)) return true;
@@ -315,6 +344,8 @@ int main(int argc, char** argv) {
         options.launch.host = [] { return std::make_unique<engine::AbsentHost>(); };
         options.launch.audio = [] { return std::make_unique<engine::SdlAudio>(); };
 
+        // Every frame is drawn: pictures decode on worker threads while scenes are built.
+        engine::Texture::setDecodeAhead(true);
         auto launcher = std::make_unique<launch::Launcher>(options.launch);
         if (launcher->start()) {
             DesktopInput input(*launcher, *window);

@@ -25,6 +25,9 @@ Size fitToDisplay(Size frame, int displayIndex) {
 }  // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, Size frame) {
+    // The window's surface straight from the window system (X11 shared memory), not through a
+    // GL texture: setting that up costs about 90 ms under a virtual display.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     Size size = fitToDisplay(frame, 0);
     SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
                                           SDL_WINDOWPOS_CENTERED, static_cast<int>(size.width),
@@ -33,58 +36,59 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, Size fram
         errorLog("cannot open the window: %s", SDL_GetError());
         return nullptr;
     }
-    // Smooth stretching: the window is rarely exactly 768 x 1024.
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer) {
+    // The frame is drawn on the CPU already: it goes straight into the window's own surface,
+    // without a GL renderer (which a virtual display would emulate in software, slowly).
+    if (!SDL_GetWindowSurface(window)) {
         errorLog("cannot draw into the window: %s", SDL_GetError());
         SDL_DestroyWindow(window);
         return nullptr;
     }
-    return std::unique_ptr<SdlWindow>(new SdlWindow(window, renderer));
+    return std::unique_ptr<SdlWindow>(new SdlWindow(window));
 }
 
-SdlWindow::SdlWindow(SDL_Window* window, SDL_Renderer* renderer)
-    : window_(window), renderer_(renderer) {}
+SdlWindow::SdlWindow(SDL_Window* window) : window_(window) {}
 
 SdlWindow::~SdlWindow() {
-    if (texture_) SDL_DestroyTexture(texture_);
-    SDL_DestroyRenderer(renderer_);
+    if (scaled_) SDL_FreeSurface(scaled_);
     SDL_DestroyWindow(window_);
 }
 
-bool SdlWindow::ensureTexture(int width, int height) {
-    if (texture_ && width == textureWidth_ && height == textureHeight_) return true;
-    if (texture_) SDL_DestroyTexture(texture_);
-    // Cairo's ARGB32 is a native-endian 32-bit word per pixel, which is what ARGB8888 means.
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 width, height);
-    if (!texture_) {
-        errorLog("cannot make a %d x %d window texture: %s", width, height, SDL_GetError());
-        textureWidth_ = textureHeight_ = 0;
-        return false;
+void SdlWindow::present(const Texture& frame) {
+    // The window's surface is made again after a resize; asking each frame keeps it current.
+    SDL_Surface* window = SDL_GetWindowSurface(window_);
+    if (!window) return;
+    cairo_surface_t* surface = cairoSurface(frame);
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    SDL_FillRect(window, nullptr, SDL_MapRGB(window->format, 0, 0, 0));
+    if (width > 0 && height > 0) {
+        cairo_surface_flush(surface);
+        // Cairo's ARGB32 is a native-endian 32-bit word per pixel, which is what ARGB8888 means.
+        SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormatFrom(
+            cairo_image_surface_get_data(surface), width, height, 32,
+            cairo_image_surface_get_stride(surface), SDL_PIXELFORMAT_ARGB8888);
+        if (pixels) {
+            // The frame's alpha is not the window's: what the scene leaves uncovered shows black.
+            SDL_SetSurfaceBlendMode(pixels, SDL_BLENDMODE_NONE);
+            if (width == window->w && height == window->h) {
+                SDL_BlitSurface(pixels, nullptr, window, nullptr);
+            } else if (ensureScaled(window->w, window->h)) {
+                // Smooth stretching: the window is rarely exactly 768 x 1024.
+                SDL_SoftStretchLinear(pixels, nullptr, scaled_, nullptr);
+                SDL_BlitSurface(scaled_, nullptr, window, nullptr);
+            }
+            SDL_FreeSurface(pixels);
+        }
     }
-    // The frame's alpha is not the window's: what the scene leaves uncovered shows black.
-    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
-    textureWidth_ = width;
-    textureHeight_ = height;
-    return true;
+    SDL_UpdateWindowSurface(window_);
 }
 
-void SdlWindow::present(const Texture& frame) {
-    cairo_surface_t* surface = cairoSurface(frame);
-    int width = cairo_image_surface_get_width(surface);
-    int height = cairo_image_surface_get_height(surface);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (width > 0 && height > 0 && ensureTexture(width, height)) {
-        cairo_surface_flush(surface);
-        SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(surface),
-                          cairo_image_surface_get_stride(surface));
-        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    }
-    SDL_RenderPresent(renderer_);
+bool SdlWindow::ensureScaled(int width, int height) {
+    if (scaled_ && scaled_->w == width && scaled_->h == height) return true;
+    if (scaled_) SDL_FreeSurface(scaled_);
+    scaled_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (scaled_) SDL_SetSurfaceBlendMode(scaled_, SDL_BLENDMODE_NONE);
+    return scaled_ != nullptr;
 }
 
 Size SdlWindow::windowSize() const {

@@ -9,8 +9,7 @@
 #include "engine/Types.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 
 namespace engine {
 
@@ -24,22 +23,19 @@ class SdlWindow {
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
 
-    // Uploads the frame's pixels and shows them; a frame of another size than the last one
-    // gets a streaming texture of its own size.
+    // Copies the frame's pixels into the window (stretched when the sizes differ) and shows
+    // them.
     void present(const Texture& frame);
     // In the window coordinates mouse events use.
     Size windowSize() const;
     SDL_Window* window() const { return window_; }
 
   private:
-    SdlWindow(SDL_Window* window, SDL_Renderer* renderer);
-    bool ensureTexture(int width, int height);
+    explicit SdlWindow(SDL_Window* window);
+    bool ensureScaled(int width, int height);
 
     SDL_Window* window_;
-    SDL_Renderer* renderer_;
-    SDL_Texture* texture_ = nullptr;
-    int textureWidth_ = 0;
-    int textureHeight_ = 0;
+    SDL_Surface* scaled_ = nullptr;  // the stretched frame, when the window is not its size
 };
 
 }  // namespace engine
