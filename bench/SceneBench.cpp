@@ -19,7 +19,6 @@
 #include "GameGlobals.h"
 #include "ScriptRunner.h"
 #include "engine/Director.h"
-#include "engine/Texture.h"
 #include "engine/Trace.h"
 #include "recording/RecordingAudio.h"
 #include "recording/RecordingHost.h"
@@ -51,7 +50,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     engine::Trace::instance().setKeptLines(0);
-    engine::Texture::setDecodeAhead(true);  // as the desktop does: every frame is drawn
+    // Measured on one core: decoding ahead on workers would only compete with the frame thread,
+    // so pictures decode when first drawn (the desktop decodes them ahead).
     std::map<std::string, Samples> screens;
     for (int a = 1; a < argc; ++a) {
         std::ifstream script(argv[a]);

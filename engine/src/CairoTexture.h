@@ -6,6 +6,7 @@
 
 #include <cairo.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -17,13 +18,21 @@
 
 namespace engine {
 
+// A picture being decoded ahead: whoever claims it first decodes it (a worker, or the frame
+// thread when it needs the picture before any worker began).
+struct DecodeJob {
+    std::string path;
+    std::atomic<bool> claimed{false};
+    std::promise<cairo_surface_t*> promise;
+    std::shared_future<cairo_surface_t*> result;
+};
+
 struct Texture::Pixels {
     explicit Pixels(cairo_surface_t* s) : surface(s) {}
-    // A picture whose pixels come later: from `pending` (decoding on a worker) or else from
+    // A picture whose pixels come later: from `job` (decoding ahead on a worker) or else from
     // `decode`, the first time anything asks for them; its size is known now (the PNG header).
-    Pixels(int w, int h, std::shared_future<cairo_surface_t*> pending,
-           std::function<cairo_surface_t*()> decode)
-        : width(w), height(h), pending(std::move(pending)), decode(std::move(decode)) {}
+    Pixels(int w, int h, std::shared_ptr<DecodeJob> job, std::function<cairo_surface_t*()> decode)
+        : width(w), height(h), job(std::move(job)), decode(std::move(decode)) {}
     Pixels(const Pixels&) = delete;
     Pixels& operator=(const Pixels&) = delete;
     ~Pixels();
@@ -40,7 +49,7 @@ struct Texture::Pixels {
 
     cairo_surface_t* surface = nullptr;  // always CAIRO_FORMAT_ARGB32, owned; null until ready
     int width = -1, height = -1;         // of a picture not decoded yet
-    std::shared_future<cairo_surface_t*> pending;
+    std::shared_ptr<DecodeJob> job;
     std::function<cairo_surface_t*()> decode;
     uint64_t version = 0;        // counts changes, so tinted copies know when they are stale
     std::vector<Tinted> tinted;  // most recently used first

@@ -113,18 +113,19 @@ Texture::Pixels::~Pixels() {
     for (Tinted& t : tinted) cairo_surface_destroy(t.surface);
     for (Turned& t : turned)
         if (t.surface) cairo_surface_destroy(t.surface);
-    if (!surface && pending.valid()) surface = pending.get();  // a worker's result is ours
+    // A worker's result is ours; a job nobody started is cancelled.
+    if (!surface && job && job->claimed.exchange(true)) surface = job->result.get();
     if (surface) cairo_surface_destroy(surface);
 }
 
 cairo_surface_t* Texture::Pixels::ready() {
     if (surface) return surface;
-    if (pending.valid()) {
-        surface = pending.get();
-        pending = {};
+    if (job && job->claimed.exchange(true)) {
+        surface = job->result.get();  // a worker has it, or is on it
     } else if (decode) {
-        surface = decode();
+        surface = decode();  // not started yet: no waiting for the queue
     }
+    job.reset();
     decode = nullptr;
     if (!surface) {
         errorLog("picture of %d x %d could not be decoded; it shows as transparent", width, height);
@@ -190,16 +191,16 @@ class DecodePool {
         static DecodePool pool;
         return pool;
     }
-    std::shared_future<cairo_surface_t*> decode(std::string path) {
-        auto task = std::make_shared<std::packaged_task<cairo_surface_t*()>>(
-            [path = std::move(path)] { return decodePng(path); });
-        std::shared_future<cairo_surface_t*> result = task->get_future().share();
+    std::shared_ptr<DecodeJob> decode(std::string path) {
+        auto job = std::make_shared<DecodeJob>();
+        job->path = std::move(path);
+        job->result = job->promise.get_future().share();
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            queue_.push_back([task] { (*task)(); });
+            queue_.push_back(job);
         }
         wake_.notify_one();
-        return result;
+        return job;
     }
     ~DecodePool() {
         {
@@ -217,7 +218,7 @@ class DecodePool {
     }
     void work() {
         for (;;) {
-            std::function<void()> job;
+            std::shared_ptr<DecodeJob> job;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
                 wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
@@ -225,12 +226,13 @@ class DecodePool {
                 job = std::move(queue_.front());
                 queue_.pop_front();
             }
-            job();
+            // A picture the frame thread already needed was decoded there.
+            if (!job->claimed.exchange(true)) job->promise.set_value(decodePng(job->path));
         }
     }
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::function<void()>> queue_;
+    std::deque<std::shared_ptr<DecodeJob>> queue_;
     std::vector<std::thread> threads_;
     bool stopping_ = false;
 };
@@ -246,11 +248,10 @@ void Texture::setDecodeAhead(bool ahead) {
 Texture* Texture::createFromPNGLazily(const std::string& path) {
     int w = 0, h = 0;
     if (!readPNGSize(path, w, h) || w > kMaxSide || h > kMaxSide) return nullptr;
-    std::shared_future<cairo_surface_t*> pending;
-    if (gDecodeAhead) pending = DecodePool::instance().decode(path);
+    std::shared_ptr<DecodeJob> job;
+    if (gDecodeAhead) job = DecodePool::instance().decode(path);
     return adoptPixels(
-        std::make_unique<Pixels>(w, h, std::move(pending), [path] { return decodePng(path); }),
-        path);
+        std::make_unique<Pixels>(w, h, std::move(job), [path] { return decodePng(path); }), path);
 }
 
 Texture* Texture::createPlaceholder(int pixelsWide, int pixelsHigh, const std::string& label) {
