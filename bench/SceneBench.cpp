@@ -4,9 +4,11 @@
 //
 // Each screen ends with one line in this stable form, times in milliseconds of update + draw:
 //   screen NAME frames N median M p95 P max X
-// Before those, per screen: the update and draw parts alone. A frame that changes the scene
-// counts for the screen it ends on.
+// Before those: per screen, the update and draw parts alone; and per step of a level, as its
+// script's "# N what" comments mark them ("step level1 5 knife ..."). A frame that changes the
+// scene counts for the screen it ends on.
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -53,6 +55,7 @@ int main(int argc, char** argv) {
     // Measured on one core: decoding ahead on workers would only compete with the frame thread,
     // so pictures decode when first drawn (the desktop decodes them ahead).
     std::map<std::string, Samples> screens;
+    std::vector<std::pair<std::string, Samples>> steps;
     for (int a = 1; a < argc; ++a) {
         std::ifstream script(argv[a]);
         if (!script) {
@@ -69,6 +72,17 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(shots);
         {
             driver::ScriptRunner runner(options, std::cerr, shots.string());
+            const std::string stem = std::filesystem::path(argv[a]).stem().string();
+            runner.setLineObserver([&](const std::string& line) {
+                // "# 5 knife: set on the first dash ..." opens step 5 of a level's script.
+                if (line.size() > 2 && line[0] == '#' && line[1] == ' ' &&
+                    std::isdigit(static_cast<unsigned char>(line[2])))
+                    steps.push_back(
+                        {stem + " " +
+                             line.substr(
+                                 2, line.find(':') == std::string::npos ? 40 : line.find(':') - 2),
+                         {}});
+            });
             runner.setFrameStepper([&] {
                 auto* director = engine::Director::getInstance();
                 const auto start = Clock::now();
@@ -81,6 +95,8 @@ int main(int argc, char** argv) {
                 s.update.push_back(ms(updated - start));
                 s.draw.push_back(ms(drawn - updated));
                 s.total.push_back(ms(drawn - start));
+                if (!steps.empty() && steps.back().first.rfind(stem + " ", 0) == 0)
+                    steps.back().second.total.push_back(ms(drawn - start));
             });
             if (runner.run(script) != 0) std::cerr << "SceneBench: " << argv[a] << " failed\n";
         }
@@ -92,6 +108,11 @@ int main(int argc, char** argv) {
         std::printf("  %-28s update median %.3f p95 %.3f | draw median %.3f p95 %.3f\n",
                     name.c_str(), percentile(s.update, 0.5), percentile(s.update, 0.95),
                     percentile(s.draw, 0.5), percentile(s.draw, 0.95));
+    for (const auto& [name, s] : steps)
+        if (!s.total.empty())
+            std::printf("  step %-40s frames %5zu median %.3f p95 %.3f max %.3f\n", name.c_str(),
+                        s.total.size(), percentile(s.total, 0.5), percentile(s.total, 0.95),
+                        *std::max_element(s.total.begin(), s.total.end()));
     for (const auto& [name, s] : screens)
         std::printf("screen %s frames %zu median %.3f p95 %.3f max %.3f\n", name.c_str(),
                     s.total.size(), percentile(s.total, 0.5), percentile(s.total, 0.95),

@@ -154,6 +154,7 @@ int ScriptRunner::run(std::istream& script) {
     int number = 0;
     while (std::getline(script, line)) {
         ++number;
+        if (lineObserver_) lineObserver_(line);
         int code = runLine(line, number);
         if (code != 0) return code;
     }

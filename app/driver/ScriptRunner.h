@@ -59,6 +59,11 @@ class ScriptRunner {
     // Runs one frame; the default steps the director. A bench puts its own (to time and draw
     // each frame) without changing the script's timeline.
     void setFrameStepper(std::function<void()> stepper) { stepper_ = std::move(stepper); }
+    // Sees every line of a script as it comes, comments included (a bench names a level's
+    // steps by the script's "# N ..." comments).
+    void setLineObserver(std::function<void(const std::string&)> observer) {
+        lineObserver_ = std::move(observer);
+    }
     // Simulated seconds spent in each running scene during `monkey` and `soak`.
     const std::map<std::string, double>& screenTime() const { return screenTime_; }
     bool launched() const { return launcher_ != nullptr; }
@@ -82,6 +87,7 @@ class ScriptRunner {
     bool backgrounded_ = false;
     std::map<std::string, double> screenTime_;
     std::function<void()> stepper_;
+    std::function<void(const std::string&)> lineObserver_;
     std::string lastScreen_;
     double sameScreenSeconds_ = 0;
 };
