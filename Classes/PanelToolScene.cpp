@@ -678,6 +678,21 @@ void PanelToolScene::pointArrowsAtStitches(std::span<engine::Sprite* const> poin
     }
 }
 
+void PanelToolScene::makeStitch(int t, int arrow, engine::Sprite* point, float percent,
+                                int fountainZ) {
+    float done = progressBar->getPercentage();
+    progressBar->runAction(engine::ProgressFromTo::create(0.1, done, done + percent));
+    audio().playEffect("stitches.mp3");
+    parkArrow(arrow);
+    engine::Sprite* needle = panelTools[t];
+    if (needle->numberOfRunningActions() == 0)
+        needle->runAction(seq(rotateTo(0.1, 20), rotateTo(0.1, 0)));
+    point->setOpacity(255);
+    point->setScale(0);
+    point->runAction(easeBackOut(scaleTo(0.5, designX(), designY())));
+    addRunOutParticles("Blood_Fountain.plist", bodyLayer, point->getPosition(), 0.5f, fountainZ);
+}
+
 void PanelToolScene::pourBottle(int t, engine::Sprite* puddle, const Pour& pour) {
     parkArrow(0);
     engine::Sprite* bottle = panelTools[t];

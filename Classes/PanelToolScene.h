@@ -291,6 +291,10 @@ class PanelToolScene : public SurgeryScene {
     // Guide arrow i on each stitch point i not yet stitched (opacity under 255): half size,
     // turned to -110 and bobbing along it.
     void pointArrowsAtStitches(std::span<engine::Sprite* const> points);
+    // A stitch made at `point` by needle t, guide arrow `arrow` parked: the progress bar gains
+    // `percent` in 0.1 s, the stitch sound, the needle's wiggle, the point pops up at once (it
+    // counts as stitched) and a small blood fountain starts there at z.
+    void makeStitch(int t, int arrow, engine::Sprite* point, float percent, int fountainZ);
     // How a bottle pours on the body: where it stands tipped (design units), how far it rises
     // while pouring, when its sound starts and when the puddle shows.
     struct Pour {

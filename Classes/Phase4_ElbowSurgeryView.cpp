@@ -1496,22 +1496,12 @@ int Phase4_ElbowSurgeryView::stitchesDone() const {
 }
 
 void Phase4_ElbowSurgeryView::stitch() {
-    engine::Sprite* needle = panelTools[kNeedle];
     for (int i = 0; i < kStitches; ++i) {
         engine::Sprite* spot = stitchPoints[i];
         if (!tipMeets(spot) || spot->getOpacity() == 255 ||
             progressBar->numberOfRunningActions() > 0)
             continue;
-        float done = progressBar->getPercentage();
-        progressBar->runAction(engine::ProgressFromTo::create(0.1, done, done + 6));
-        audio().playEffect("stitches.mp3");
-        parkArrow(i);
-        if (needle->numberOfRunningActions() == 0)
-            needle->runAction(seq(rotateTo(0.1, 20), rotateTo(0.1, 0)));
-        spot->setOpacity(255);
-        spot->setScale(0);
-        spot->runAction(easeBackOut(scaleTo(0.5, designX(), designY())));
-        addRunOutParticles(kFountain, bodyLayer, spot->getPosition(), 0.5f, kStepSpriteZ);
+        makeStitch(kNeedle, i, spot, 6, kStepSpriteZ);
     }
     int done = stitchesDone();
     if (done >= 10) prompt(kBeCareful);

@@ -797,22 +797,11 @@ void P6::staple() {
 }
 
 void P6::stitch() {
-    engine::Sprite* needle = panelTools[kNeedle];
     for (int i = 1; i <= kStitchCount; ++i) {
         engine::Sprite* point = stitchPoint(i);
         if (point->getOpacity() == 255 || point->numberOfRunningActions() > 0 || !tipMeets(point))
             continue;
-        float done = progressBar->getPercentage();
-        progressBar->runAction(
-            engine::ProgressFromTo::create(0.1, done, done + kProgressPerStitch));
-        audio().playEffect("stitches.mp3");
-        parkArrow(i - 1);
-        if (needle->numberOfRunningActions() == 0)
-            needle->runAction(seq(rotateTo(0.1, 20), rotateTo(0.1, 0)));
-        point->setOpacity(255);
-        point->setScale(0);
-        point->runAction(easeBackOut(scaleTo(0.5, designX(), designY())));
-        addRunOutParticles(kFountain, bodyLayer, point->getPosition(), 0.5f, kBodyPieceZ);
+        makeStitch(kNeedle, i - 1, point, kProgressPerStitch, kBodyPieceZ);
     }
     for (engine::Sprite* point : stitchPoints)
         if (point->getOpacity() != 255) return;

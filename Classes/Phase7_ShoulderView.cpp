@@ -1006,23 +1006,12 @@ void Phase7_ShoulderView::screwsTurned() {
 
 // One stitch per move, and one per 0.1 s while the bar fills.
 void Phase7_ShoulderView::stitch() {
-    engine::Sprite* needle = panelTools[kNeedle];
     for (int i = 1; i <= kStitches; ++i) {
         engine::Sprite* point = stitchPoint(i);
         if (!tipMeets(point) || point->getOpacity() == 255) continue;
         if (progressBar->numberOfRunningActions() > 0) continue;
-        float done = progressBar->getPercentage();
-        progressBar->runAction(
-            engine::ProgressFromTo::create(0.1, done, done + kBarPercentPerStitch));
-        audio().playEffect("stitches.mp3");
-        parkArrow(i - 1);
-        if (needle->numberOfRunningActions() == 0)
-            needle->runAction(seq(rotateTo(0.1, 20), rotateTo(0.1, 0)));
         // Set at once, so the move that sets the last one ends the step.
-        point->setOpacity(255);
-        point->setScale(0);
-        point->runAction(easeBackOut(scaleTo(0.5, designX(), designY())));
-        addRunOutParticles(kFountain, bodyLayer, point->getPosition(), 0.5f, kStepSpriteZ);
+        makeStitch(kNeedle, i - 1, point, kBarPercentPerStitch, kStepSpriteZ);
     }
     int stitched = static_cast<int>(std::count_if(stitchPoints.begin(), stitchPoints.end(),
                                                   [](auto* p) { return p->getOpacity() == 255; }));
