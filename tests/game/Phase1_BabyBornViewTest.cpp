@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,11 +14,9 @@
 #include "PanelToolTestSupport.h"
 #include "ParticleSetup.h"
 #include "Phase1_BabyBornView.h"
-#include "ScriptRunner.h"
 #include "SettingPanel.h"
 #include "StoryView.h"
 #include "engine/Director.h"
-#include "engine/ParticleSystem.h"
 #include "engine/Random.h"
 
 using namespace game_testing;

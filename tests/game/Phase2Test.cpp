@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,7 +15,6 @@
 #include "PanelToolTestSupport.h"
 #include "ParticleSetup.h"
 #include "Phase2.h"
-#include "ScriptRunner.h"
 #include "SettingPanel.h"
 #include "StoryView.h"
 #include "engine/Director.h"

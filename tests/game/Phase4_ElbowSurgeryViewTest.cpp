@@ -5,7 +5,6 @@
 
 #include <functional>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,10 +14,8 @@
 #include "PanelToolTestSupport.h"
 #include "ParticleSetup.h"
 #include "Phase4_ElbowSurgeryView.h"
-#include "ScriptRunner.h"
 #include "SettingPanel.h"
 #include "engine/Director.h"
-#include "engine/ParticleSystem.h"
 #include "engine/Random.h"
 
 using namespace game_testing;

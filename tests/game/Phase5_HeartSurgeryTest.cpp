@@ -5,7 +5,6 @@
 
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,11 +12,9 @@
 #include "HintAnimation.h"
 #include "Phase5_HeartSurgery.h"
 #include "Phase5_SubView.h"
-#include "ScriptRunner.h"
 #include "SettingPanel.h"
 #include "StoryView.h"
 #include "engine/Director.h"
-#include "engine/ParticleSystem.h"
 
 using namespace chest_testing;
 using P5 = Phase5_HeartSurgery;

@@ -6,7 +6,6 @@
 
 #include <functional>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,11 +16,9 @@
 #include "PanelToolTestSupport.h"
 #include "ParticleSetup.h"
 #include "Phase7_ShoulderView.h"
-#include "ScriptRunner.h"
 #include "SettingPanel.h"
 #include "StoryView.h"
 #include "engine/Director.h"
-#include "engine/ParticleSystem.h"
 
 using namespace game_testing;
 using engine::Vec2;
