@@ -47,6 +47,20 @@ void useStableFontOptions(PangoLayout* layout) {
     pango_layout_context_changed(layout);
 }
 
+// Fontconfig picks a font for each run of text by its language, and Han characters belong to
+// Chinese, Japanese and Korean alike: without a language a Chinese line mixes fonts of two of
+// them. Kana mark Japanese, Hangul Korean, Han alone Chinese; any other text keeps the default.
+const char* cjkLanguageOf(const std::string& text) {
+    bool han = false;
+    for (const char* p = text.c_str(); *p; p = g_utf8_next_char(p)) {
+        gunichar c = g_utf8_get_char(p);
+        if (c >= 0x3040 && c <= 0x30FF) return "ja";
+        if ((c >= 0xAC00 && c <= 0xD7AF) || (c >= 0x1100 && c <= 0x11FF)) return "ko";
+        if ((c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF)) han = true;
+    }
+    return han ? "zh-cn" : nullptr;
+}
+
 struct LayoutRequest {
     const std::string& text;
     const std::string& fontName;
@@ -66,6 +80,11 @@ void configure(PangoLayout* layout, const LayoutRequest& r) {
     if (r.dimensions.width > 0) {
         pango_layout_set_width(layout, static_cast<int>(r.dimensions.width * PANGO_SCALE));
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    }
+    if (const char* language = cjkLanguageOf(r.text)) {
+        pango_context_set_language(pango_layout_get_context(layout),
+                                   pango_language_from_string(language));
+        pango_layout_context_changed(layout);
     }
     pango_layout_set_text(layout, r.text.c_str(), -1);
 }

@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -14,10 +15,10 @@ namespace content {
 namespace {
 
 constexpr int kRim = 2;
-constexpr int kSpacing = 2;
+constexpr int kSpacing = 4;
 
 struct Glyph {
-    int id, x, y, width, height, advance;
+    int id, x, y, width, height, xoffset, yoffset, advance;
 };
 
 }  // namespace
@@ -44,35 +45,43 @@ bool writeBitmapFont(const Entry& font, const Entry& page, const std::string& ou
     pango_layout_get_pixel_size(layout, &unused, &lineHeight);
     int base = pango_layout_get_baseline(layout) / PANGO_SCALE;
 
+    // Each glyph's cell holds its ink (which may reach past its advance), its rim and a pixel
+    // of smoothing; cells sit kSpacing apart on shelves, so sampling one never reads another.
     std::vector<Glyph> glyphs;
-    int x = 0, y = 0;
+    int x = 0, y = 0, shelf = 0;
     bool fits = true;
     for (int id = 32; id < 127; ++id) {
         char text[2] = {char(id), 0};
         pango_layout_set_text(layout, text, -1);
-        int advance = 0, height = 0;
-        pango_layout_get_pixel_size(layout, &advance, &height);
-        int cellW = id == 32 ? 0 : advance + 2 * kRim, cellH = id == 32 ? 0 : lineHeight + 2 * kRim;
+        PangoRectangle ink, logical;
+        pango_layout_get_pixel_extents(layout, &ink, &logical);
+        if (id == 32 || ink.width <= 0) {
+            glyphs.push_back({id, 0, 0, 0, 0, 0, 0, logical.width});
+            continue;
+        }
+        int margin = kRim + 1;
+        int cellW = ink.width + 2 * margin, cellH = ink.height + 2 * margin;
         if (x + cellW > pageSize->width) {
             x = 0;
-            y += lineHeight + 2 * kRim + kSpacing;
+            y += shelf + kSpacing;
+            shelf = 0;
         }
         if (y + cellH > pageSize->height) {
             fits = false;
             break;
         }
-        if (id != 32) {
-            cairo_move_to(cr, x + kRim, y + kRim);
-            pango_cairo_layout_path(cr, layout);
-            cairo_set_source_rgba(cr, 0.1, 0.08, 0.05, 0.9);
-            cairo_set_line_width(cr, 2 * kRim);
-            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-            cairo_stroke_preserve(cr);
-            cairo_set_source_rgba(cr, colour.r, colour.g, colour.b, 1);
-            cairo_fill(cr);
-        }
-        glyphs.push_back({id, x, y, cellW, cellH, advance});
+        int originX = x + margin - ink.x, originY = y + margin - ink.y;
+        cairo_move_to(cr, originX, originY);
+        pango_cairo_layout_path(cr, layout);
+        cairo_set_source_rgba(cr, 0.1, 0.08, 0.05, 0.9);
+        cairo_set_line_width(cr, 2 * kRim);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_stroke_preserve(cr);
+        cairo_set_source_rgba(cr, colour.r, colour.g, colour.b, 1);
+        cairo_fill(cr);
+        glyphs.push_back({id, x, y, cellW, cellH, ink.x - margin, ink.y - margin, logical.width});
         x += cellW + kSpacing;
+        shelf = std::max(shelf, cellH);
     }
     pango_font_description_free(desc);
     g_object_unref(layout);
@@ -98,9 +107,8 @@ bool writeBitmapFont(const Entry& font, const Entry& page, const std::string& ou
         << "page id=0 file=\"" << page.name << "\"\n"
         << "chars count=" << glyphs.size() << "\n";
     for (const auto& g : glyphs) {
-        int offset = g.width ? -kRim : 0;
         fnt << "char id=" << g.id << " x=" << g.x << " y=" << g.y << " width=" << g.width
-            << " height=" << g.height << " xoffset=" << offset << " yoffset=" << offset
+            << " height=" << g.height << " xoffset=" << g.xoffset << " yoffset=" << g.yoffset
             << " xadvance=" << g.advance << " page=0 chnl=15\n";
     }
     std::ofstream out(outDir + "/" + font.name, std::ios::binary | std::ios::trunc);

@@ -86,10 +86,25 @@ std::optional<double> parseSeconds(const std::string& size) {
 }
 
 std::vector<std::string> lookWords(const std::string& look) {
+    // Blanks split words, except inside double quotes: text="Music off" is one word, and its
+    // value is read without the quotes.
     std::vector<std::string> words;
-    std::istringstream in(look);
     std::string word;
-    while (in >> word) words.push_back(word);
+    bool quoted = false, inWord = false;
+    for (char c : look) {
+        if (c == '"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if (!quoted && (c == ' ' || c == '\t')) {
+            if (inWord) words.push_back(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord) words.push_back(word);
     return words;
 }
 

@@ -31,7 +31,8 @@ std::optional<PixelSize> parsePixelSize(const std::string& size);
 // "2.4s" (or "8s"): a positive length in seconds.
 std::optional<double> parseSeconds(const std::string& size);
 
-// The look split at blanks; `key=value` words are found by lookValue / lookValues.
+// The look split at blanks outside double quotes; `key=value` words are found by lookValue /
+// lookValues, and a quoted value (text="Music off") comes back without its quotes.
 std::vector<std::string> lookWords(const std::string& look);
 bool hasWord(const std::string& look, const std::string& word);
 std::optional<std::string> lookValue(const std::string& look, const std::string& key);

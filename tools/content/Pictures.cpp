@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include "Palette.h"
+#include "Shapes.h"
 
 namespace content {
 
@@ -322,7 +324,140 @@ bool savePng(cairo_surface_t* surface, const std::string& path, const std::strin
     return true;
 }
 
+// The words that mark a picture's state, and the line of text it carries.
+struct Marks {
+    std::string caption;
+    std::string language;
+    std::string shape;
+    bool off = false;
+    bool used = false;
+};
+
+Marks marksOf(const Entry& e) {
+    return {lookValue(e.look, "text").value_or(""), lookValue(e.look, "lang").value_or(""),
+            lookValue(e.look, "shape").value_or(""), hasWord(e.look, "off"),
+            hasWord(e.look, "used")};
+}
+
+// Where a caption goes: over the drawn part, above the people of a story scene.
+Box captionBox(const Picture& p, const Marks& m) {
+    double w = p.width, h = p.height;
+    if (m.shape.rfind("scene", 0) == 0) return {w * 0.06, h * 0.05, w * 0.88, h * 0.3};
+    if (hasWord(p.entry.look, "disc")) return inset({0, 0, w, h}, 0.15);
+    return inset({0, 0, w, h}, 0.07);
+}
+
+ShapeStyle shapeStyle(const Picture& p, const Marks& m) {
+    ShapeStyle style{p.colour, m.used};
+    const std::string& name = p.entry.name;
+    style.faceLeft = name.find("left") != std::string::npos;
+    style.frontView = name.find("front") != std::string::npos;
+    return style;
+}
+
+// A shape sits on its kind's ground: buttons and story cards keep their filled box, tools get
+// a faint one (their box is what the player drags), props stand on a clear ground.
+void drawShapeOnGround(cairo_t* cr, const Picture& p, const Marks& m) {
+    Box all{0, 0, double(p.width), double(p.height)};
+    if (p.kind == "tool") {
+        roundedRect(cr, inset(all, 0.02), std::min(all.w, all.h) * 0.12);
+        setColour(cr, {p.colour.r, p.colour.g, p.colour.b, 0.22});
+        cairo_fill(cr);
+    } else if (p.kind != "prop") {
+        fillWithRim(cr, p, all);
+    }
+    Box art = p.kind == "prop" || p.kind == "tool" ? inset(all, 0.05) : inset(all, 0.12);
+    cairo_save(cr);
+    cairo_translate(cr, art.x, art.y);
+    if (!drawShape(cr, m.shape, art.w, art.h, shapeStyle(p, m))) {
+        reportError(p.entry.name,
+                    "manifest line " + std::to_string(p.entry.line) + ": unknown shape=" + m.shape);
+    }
+    cairo_restore(cr);
+}
+
+// "Off": every pixel turns a light grey of its own brightness...
+void greyOut(cairo_surface_t* surface, const Picture& p) {
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < p.height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
+        for (int x = 0; x < p.width; ++x) {
+            uint32_t v = row[x];
+            uint32_t a = v >> 24, r = (v >> 16) & 255, g = (v >> 8) & 255, b = v & 255;
+            uint32_t grey = (r * 30 + g * 59 + b * 11) / 100;
+            grey = (grey + a) / 2;  // premultiplied: lifted towards a light grey
+            row[x] = a << 24 | grey << 16 | grey << 8 | grey;
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+}
+
+// ... and a red bar strikes it out, over its caption.
+void strikeOut(cairo_t* cr, const Picture& p) {
+    double w = p.width, h = p.height, m = std::min(w, h);
+    cairo_save(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_move_to(cr, w * 0.15, h * 0.15);
+    cairo_line_to(cr, w * 0.85, h * 0.85);
+    cairo_set_source_rgba(cr, 0.1, 0.1, 0.1, 0.9);
+    cairo_set_line_width(cr, m * 0.08 + 3);
+    cairo_stroke_preserve(cr);
+    cairo_set_source_rgb(cr, 0.9, 0.1, 0.1);
+    cairo_set_line_width(cr, m * 0.08);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
+// The file name as a small line along the bottom edge, so shots still tell the files apart.
+void drawNameLine(cairo_t* cr, const Picture& p) {
+    double size = std::clamp(p.height * 0.07, 6.5, 13.0);
+    if (p.width < 40 || p.height < 40) return;
+    drawText(cr, p.entry.name, {p.width / 2.0, p.height - size * 0.9, p.width * 0.92, size * 1.6},
+             size, {});
+}
+
 }  // namespace
+
+void drawText(cairo_t* cr, const std::string& text, const TextBox& box, double largestPixels,
+              const std::string& language) {
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    if (!language.empty()) {
+        pango_context_set_language(pango_layout_get_context(layout),
+                                   pango_language_from_string(language.c_str()));
+        pango_layout_context_changed(layout);
+    }
+    pango_layout_set_text(layout, text.c_str(), -1);
+    pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
+    pango_layout_set_width(layout, int(box.maxWidth * PANGO_SCALE));
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
+    PangoFontDescription* font = pango_font_description_from_string("Sans Bold");
+    for (double px = largestPixels; px >= 6; px *= 0.92) {
+        pango_font_description_set_absolute_size(font, px * PANGO_SCALE);
+        pango_layout_set_font_description(layout, font);
+        PangoRectangle ink, logical;
+        pango_layout_get_pixel_extents(layout, &ink, &logical);
+        // A word longer than the line overflows it rather than breaking: shrink until none does.
+        bool fits =
+            ink.x >= 0 && ink.x + ink.width <= box.maxWidth && logical.height <= box.maxHeight;
+        if (fits || px * 0.92 < 6) {
+            cairo_save(cr);
+            cairo_move_to(cr, box.cx - box.maxWidth / 2, box.cy - logical.height / 2.0);
+            pango_cairo_layout_path(cr, layout);
+            cairo_set_source_rgba(cr, 0.1, 0.1, 0.1, 0.85);
+            cairo_set_line_width(cr, std::max(1.5, px / 7));
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+            cairo_stroke_preserve(cr);
+            cairo_set_source_rgb(cr, 1, 1, 1);
+            cairo_fill(cr);
+            cairo_restore(cr);
+            break;
+        }
+    }
+    pango_font_description_free(font);
+    g_object_unref(layout);
+}
 
 void drawFittedLabel(cairo_t* cr, const std::string& text, double cx, double cy, double maxWidth,
                      double maxHeight, double largestPixels) {
@@ -369,6 +504,7 @@ bool writePicture(const Entry& entry, const std::string& outDir) {
     }
     Picture p{entry,         size->width, size->height, style->kind, pictureColour(entry, *style),
               style->rounded};
+    Marks marks = marksOf(entry);
 
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, p.width, p.height);
     cairo_t* cr = cairo_create(surface);
@@ -378,10 +514,24 @@ bool writePicture(const Entry& entry, const std::string& outDir) {
         setColour(cr, {p.colour.r, p.colour.g, p.colour.b, 1});
         cairo_paint(cr);
     } else if (!clear) {
-        drawMainShape(cr, p);
+        if (marks.shape.empty())
+            drawMainShape(cr, p);
+        else
+            drawShapeOnGround(cr, p, marks);
         clearHoles(cr, p);
         if (p.kind == "text") drawTitle(cr, p);
-        if (p.kind != "dot" && p.kind != "mask") {
+        if (marks.off) greyOut(surface, p);
+        if (!marks.caption.empty()) {
+            Box b = captionBox(p, marks);
+            // Tools carry their name as a label over the outline; buttons are their caption.
+            double largest = p.kind == "tool" ? std::min(b.h * 0.2, 34.0) : b.h;
+            drawText(cr, marks.caption, {b.x + b.w / 2, b.y + b.h / 2, b.w, b.h}, largest,
+                     marks.language);
+        }
+        if (marks.off) strikeOut(cr, p);
+        if (!marks.caption.empty() || !marks.shape.empty()) {
+            drawNameLine(cr, p);
+        } else if (p.kind != "dot" && p.kind != "mask") {
             Box b = labelBox(p);
             double largest = p.width >= 700 ? 22 : std::clamp(std::min(b.w, b.h) * 0.3, 7.0, 18.0);
             drawFittedLabel(cr, entry.name, b.x + b.w / 2, b.y + b.h / 2, b.w, b.h, largest);

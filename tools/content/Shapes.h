@@ -1,0 +1,29 @@
+// Simple vector silhouettes for the placeholder pictures whose shape carries their meaning:
+// the ambulance, the people of the story pictures, the tools and the map's props.
+// A manifest look names one with `shape=NAME` (see shapeNames()); the shape is drawn inside the
+// picture's box in the picture's colour, so the PNG keeps exactly its listed size.
+#pragma once
+
+#include <cairo.h>
+
+#include <string>
+#include <vector>
+
+#include "Palette.h"
+
+namespace content {
+
+struct ShapeStyle {
+    Colour colour;
+    bool used = false;       // the tool after its work: empty, soaked, closed
+    bool faceLeft = false;   // the ambulance: which way it heads
+    bool frontView = false;  // the ambulance: coming down the road (we see its front)
+};
+
+// Every name `shape=` accepts.
+const std::vector<std::string>& shapeNames();
+
+// Draws shape `name` filling a w x h box at the origin; false for a name it does not know.
+bool drawShape(cairo_t* cr, const std::string& name, double w, double h, const ShapeStyle& style);
+
+}  // namespace content
