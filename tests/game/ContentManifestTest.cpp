@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <pugixml.hpp>
@@ -17,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "GameLanguage.h"
+#include "LanguageSelection.h"
 #include "engine/ContentManifest.h"
 
 namespace fs = std::filesystem;
@@ -331,6 +334,28 @@ TEST(GameContent, EveryNameTheGameAsksForIsListed) {
     EXPECT_TRUE(missing.empty()) << "named in Classes/ but not in content/manifest:"
                                  << joined(missing);
 #endif
+}
+
+// The popup's buttons are pictures: each must read as the language its tag chooses, in that
+// language's own name and script.
+TEST(GameContent, LanguageButtonsNameTheLanguageTheirTagChooses) {
+    const std::map<std::string, std::string> kOwnName = {
+        {"zh", "中文"},    {"fr", "Français"}, {"de", "Deutsch"}, {"es", "Español"},
+        {"ru", "Русский"}, {"ko", "한국어"},   {"ja", "日本語"},  {"nl", "Nederlands"},
+        {"ar", "العربية"}, {"hi", "हिन्दी"},    {"en", "English"},
+    };
+    static const std::regex caption(R"re(text="([^"]*)")re"), language(R"((^| )lang=(\S+))");
+    for (int tag = 0; tag < LanguageSelection::kLanguageCount; ++tag) {
+        std::string name = "Language_" + std::to_string(tag) + ".png";
+        const auto* entry = manifest().find(name);
+        ASSERT_NE(entry, nullptr) << name;
+        std::string code = GameLanguage::codeOf(LanguageSelection::languageOfTag(tag));
+        std::smatch text, lang;
+        ASSERT_TRUE(std::regex_search(entry->look, text, caption)) << name << " has no caption";
+        ASSERT_TRUE(std::regex_search(entry->look, lang, language)) << name;
+        EXPECT_EQ(text[1].str(), kOwnName.at(code)) << name;
+        EXPECT_EQ(lang[2].str(), code) << name;
+    }
 }
 
 TEST(GameContent, CheckerReportsNamesMissingFromTheManifest) {

@@ -376,7 +376,7 @@ void drawShapeOnGround(cairo_t* cr, const Picture& p, const Marks& m) {
     cairo_restore(cr);
 }
 
-// "Off": every pixel turns a light grey of its own brightness...
+// "Off": every pixel turns a mid grey of its own brightness...
 void greyOut(cairo_surface_t* surface, const Picture& p) {
     cairo_surface_flush(surface);
     unsigned char* data = cairo_image_surface_get_data(surface);
@@ -387,7 +387,7 @@ void greyOut(cairo_surface_t* surface, const Picture& p) {
             uint32_t v = row[x];
             uint32_t a = v >> 24, r = (v >> 16) & 255, g = (v >> 8) & 255, b = v & 255;
             uint32_t grey = (r * 30 + g * 59 + b * 11) / 100;
-            grey = (grey + a) / 2;  // premultiplied: lifted towards a light grey
+            grey = grey / 2 + a / 4;  // premultiplied: a mid grey, so white captions still read
             row[x] = a << 24 | grey << 16 | grey << 8 | grey;
         }
     }
@@ -406,6 +406,27 @@ void strikeOut(cairo_t* cr, const Picture& p) {
     cairo_stroke_preserve(cr);
     cairo_set_source_rgb(cr, 0.9, 0.1, 0.1);
     cairo_set_line_width(cr, m * 0.08);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
+// "Used": a green tick in the top right corner, besides whatever the shape shows of it.
+void drawUsedTick(cairo_t* cr, const Picture& p) {
+    double r = std::clamp(std::min(p.width, p.height) * 0.14, 6.0, 22.0);
+    double cx = p.width - r - 2, cy = r + 2;
+    cairo_save(cr);
+    cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+    cairo_set_source_rgb(cr, 0.18, 0.62, 0.25);
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgba(cr, 0.1, 0.1, 0.1, 0.9);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+    cairo_move_to(cr, cx - r * 0.5, cy);
+    cairo_line_to(cr, cx - r * 0.1, cy + r * 0.45);
+    cairo_line_to(cr, cx + r * 0.55, cy - r * 0.45);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_set_line_width(cr, std::max(1.5, r * 0.28));
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_stroke(cr);
     cairo_restore(cr);
 }
@@ -529,6 +550,7 @@ bool writePicture(const Entry& entry, const std::string& outDir) {
                      marks.language);
         }
         if (marks.off) strikeOut(cr, p);
+        if (marks.used) drawUsedTick(cr, p);
         if (!marks.caption.empty() || !marks.shape.empty()) {
             drawNameLine(cr, p);
         } else if (p.kind != "dot" && p.kind != "mask") {
