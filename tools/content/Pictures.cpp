@@ -369,6 +369,11 @@ void drawShapeOnGround(cairo_t* cr, const Picture& p, const Marks& m) {
     Box art = p.kind == "prop" || p.kind == "tool" ? inset(all, 0.05) : inset(all, 0.12);
     cairo_save(cr);
     cairo_translate(cr, art.x, art.y);
+    if (hasWord(p.entry.look, "sideways")) {  // a standing tool laid on its side, tip left
+        cairo_translate(cr, 0, art.h);
+        cairo_rotate(cr, -M_PI / 2);
+        std::swap(art.w, art.h);
+    }
     if (!drawShape(cr, m.shape, art.w, art.h, shapeStyle(p, m))) {
         reportError(p.entry.name,
                     "manifest line " + std::to_string(p.entry.line) + ": unknown shape=" + m.shape);
