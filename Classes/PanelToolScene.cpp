@@ -103,16 +103,20 @@ bool PanelToolScene::finishBuild() {
 void PanelToolScene::createGuideArrows() {
     const ArrowStyle& style = config.arrows;
     engine::Node* parent = style.onPanel ? static_cast<engine::Node*>(panelLayer) : bodyLayer;
-    for (int i = 0; i < style.count; ++i) {
-        auto* arrow = engine::Sprite::create(style.picture);
-        arrow->setAnchorPoint(style.anchor);
-        arrow->setRotation(style.rotation);
-        arrow->setScale(designX(), designY());
-        arrow->setPosition(kParkedFar, kParkedFar);
-        parent->addChild(arrow, style.z);
-        bobArrow(arrow);
-        guideArrows.push_back(arrow);
-    }
+    for (int i = 0; i < style.count; ++i) addGuideArrow(parent, style.z);
+}
+
+engine::Sprite* PanelToolScene::addGuideArrow(engine::Node* parent, int z) {
+    const ArrowStyle& style = config.arrows;
+    auto* arrow = engine::Sprite::create(style.picture);
+    arrow->setAnchorPoint(style.anchor);
+    arrow->setRotation(style.rotation);
+    arrow->setScale(designX(), designY());
+    arrow->setPosition(kParkedFar, kParkedFar);
+    parent->addChild(arrow, z);
+    bobArrow(arrow);
+    guideArrows.push_back(arrow);
+    return arrow;
 }
 
 void PanelToolScene::createTipAndTarget(float targetScale) {

@@ -217,6 +217,8 @@ class PanelToolScene : public SurgeryScene {
     // Layer set-up, the bridge call, input off, the setting panel, startVocal, hint, particles.
     bool beginBuild();
     void createGuideArrows();
+    // One more guide arrow of the level's style, parked and bobbing, in `parent` at z.
+    engine::Sprite* addGuideArrow(engine::Node* parent, int z);
     // layerDummy and toolTarget in bodyLayer, at z 1000, at the screen centre, hidden.
     void createTipAndTarget(float targetScale);
     void createPanelLayer();

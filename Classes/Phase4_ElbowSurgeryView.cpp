@@ -592,15 +592,7 @@ void Phase4_ElbowSurgeryView::lowerShadows() {
 }
 
 void Phase4_ElbowSurgeryView::addPlateArrowAndCrack() {
-    const ArrowStyle& style = config.arrows;
-    auto* arrow = engine::Sprite::create(style.picture);
-    arrow->setAnchorPoint(style.anchor);
-    arrow->setRotation(style.rotation);
-    arrow->setScale(designX(), designY());
-    arrow->setPosition(kParkedFar, kParkedFar);
-    panelPlate->addChild(arrow, kPlateArrowZ);
-    bobArrow(arrow);
-    guideArrows.push_back(arrow);
+    addGuideArrow(panelPlate, kPlateArrowZ);
 
     crackMark = engine::Sprite::create("P4_crake.png");
     crackMark->setPosition(scaled({425.01f, 694.63f}));
