@@ -670,16 +670,19 @@ void PanelToolScene::hintOntoTool(int t, float above) {
 }
 
 void PanelToolScene::pointArrowsAtStitches(std::span<engine::Sprite* const> points) {
-    for (size_t i = 0; i < points.size(); ++i) {
-        if (points[i]->getOpacity() == 255) continue;
-        engine::Sprite* arrow = guideArrows[i];
-        arrow->stopAllActions();
-        arrow->setPosition(points[i]->getPosition());
-        arrow->setScale(0.5f * designX(), 0.5f * designY());
-        arrow->setRotation(-110);
-        arrow->runAction(
-            engine::RepeatForever::create(seq(moveBy(0.3, {-10, 10}), moveBy(0.3, {10, -10}))));
-    }
+    for (size_t i = 0; i < points.size(); ++i)
+        if (points[i]->getOpacity() != 255)
+            pointArrow(static_cast<int>(i), points[i]->getPosition(), {0.5f, -110, {-10, 10}});
+}
+
+void PanelToolScene::pointArrow(int i, Vec2 at, const ArrowPose& pose) {
+    engine::Sprite* arrow = guideArrows[i];
+    arrow->stopAllActions();
+    arrow->setPosition(at);
+    arrow->setScale(pose.scale * designX(), pose.scale * designY());
+    arrow->setRotation(pose.turn);
+    arrow->runAction(
+        engine::RepeatForever::create(seq(moveBy(0.3, pose.bob), moveBy(0.3, -pose.bob))));
 }
 
 void PanelToolScene::makeStitch(int t, int arrow, engine::Sprite* point, float percent,

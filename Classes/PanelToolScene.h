@@ -290,6 +290,15 @@ class PanelToolScene : public SurgeryScene {
     void readyWithDesign(int t);
     // The endless hint from above right (60 right, `above` up) down onto the waiting tool t.
     void hintOntoTool(int t, float above = 60);
+    // How a guide arrow points at a piece still to do: its scale (times the design scale), its
+    // turn, and its bob (there and back, 0.3 s each way).
+    struct ArrowPose {
+        float scale;
+        float turn;
+        engine::Vec2 bob;
+    };
+    // Guide arrow i, its old actions stopped, at `at` and posed so.
+    void pointArrow(int i, engine::Vec2 at, const ArrowPose& pose);
     // Guide arrow i on each stitch point i not yet stitched (opacity under 255): half size,
     // turned to -110 and bobbing along it.
     void pointArrowsAtStitches(std::span<engine::Sprite* const> points);

@@ -574,16 +574,9 @@ void Phase1_BabyBornView::pickCotton(int t) {
 void Phase1_BabyBornView::pickMarker() {
     say(kSayMarker);
     audio().playEffect(kTap);
-    for (int i = 0; i < kLines; ++i) {
-        if (markerLines[i]->getOpacity() != 0) continue;
-        engine::Sprite* arrow = guideArrows[i];
-        arrow->setScale(0.5f * designX(), 0.5f * designY());
-        arrow->setRotation(-200);
-        arrow->stopAllActions();
-        arrow->runAction(
-            engine::RepeatForever::create(seq(moveBy(0.3, {20, 10}), moveBy(0.3, {-20, -10}))));
-        arrow->setPosition(markerLines[i]->getPosition() + Vec2{20, 0});
-    }
+    for (int i = 0; i < kLines; ++i)
+        if (markerLines[i]->getOpacity() == 0)
+            pointArrow(i, markerLines[i]->getPosition() + Vec2{20, 0}, {0.5f, -200, {20, 10}});
 }
 
 void Phase1_BabyBornView::pickKnife() {

@@ -774,16 +774,9 @@ void Phase4_ElbowSurgeryView::pickCotton(int t) {
 void Phase4_ElbowSurgeryView::pickMarker() {
     prompt(kMakeMark);
     tapSound();
-    for (int i = 0; i < kDots; ++i) {
-        if (markerLines[i]->getOpacity() != 0) continue;
-        engine::Sprite* arrow = guideArrows[i];
-        arrow->stopAllActions();
-        arrow->setPosition(markerLines[i]->getPosition());
-        arrow->setScale(0.6f * designX(), 0.6f * designY());
-        arrow->setRotation(-80 + 5.0f * i);
-        arrow->runAction(
-            engine::RepeatForever::create(seq(moveBy(0.3, {10, 20}), moveBy(0.3, {-10, -20}))));
-    }
+    for (int i = 0; i < kDots; ++i)
+        if (markerLines[i]->getOpacity() == 0)
+            pointArrow(i, markerLines[i]->getPosition(), {0.6f, -80 + 5.0f * i, {10, 20}});
 }
 
 void Phase4_ElbowSurgeryView::pickCutter() {

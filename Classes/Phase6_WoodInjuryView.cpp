@@ -497,15 +497,8 @@ void P6::pickKnife() {
 void P6::pointArrowsAt(engine::Sprite* (P6::*piece)(int) const, int count, float scale) {
     for (int i = 1; i <= count; ++i) {
         engine::Sprite* p = (this->*piece)(i);
-        engine::Sprite* arrow = guideArrow(i);
-        if (!p || !arrow || p->getOpacity() != 0) continue;
-        arrow->stopAllActions();
-        arrow->setPosition(p->getPosition());
-        arrow->setScale(scale * designX(), scale * designY());
-        arrow->setRotation(-110);
-        arrow->runAction(
-            engine::RepeatForever::create(seq(moveBy(0.3, {-10 * designX(), 10 * designY()}),
-                                              moveBy(0.3, {10 * designX(), -10 * designY()}))));
+        if (!p || !guideArrow(i) || p->getOpacity() != 0) continue;
+        pointArrow(i - 1, p->getPosition(), {scale, -110, {-10 * designX(), 10 * designY()}});
     }
 }
 

@@ -604,16 +604,9 @@ void Phase7_ShoulderView::pickInjection() {
 void Phase7_ShoulderView::pickMarker() {
     pickPrompt(kMarker);
     audio().playEffect(kTap);
-    for (int i = 1; i <= kLines; ++i) {
-        if (markerLine(i)->getOpacity() != 0) continue;
-        engine::Sprite* arrow = guideArrows[i - 1];
-        arrow->stopAllActions();
-        arrow->setPosition(markerLine(i)->getPosition());
-        arrow->setScale(0.6f * designX(), 0.6f * designY());
-        arrow->setRotation(170);
-        arrow->runAction(
-            engine::RepeatForever::create(seq(moveBy(0.3, {20, 2}), moveBy(0.3, {-20, -2}))));
-    }
+    for (int i = 1; i <= kLines; ++i)
+        if (markerLine(i)->getOpacity() == 0)
+            pointArrow(i - 1, markerLine(i)->getPosition(), {0.6f, 170, {20, 2}});
 }
 
 void Phase7_ShoulderView::pickClaw() {
