@@ -48,7 +48,10 @@ bool inTimeRange(float seconds) {
 
 // A seed is a whole number that fits the platform source's 32 bits; "-1" is not one.
 bool toSeed(const std::string& s, uint32_t& out) {
-    if (s.empty() || s.size() > 10 || !std::all_of(s.begin(), s.end(), ::isdigit)) return false;
+    if (s.empty() || s.size() > 10 || !std::all_of(s.begin(), s.end(), [](char c) {
+            return std::isdigit(static_cast<unsigned char>(c)) != 0;
+        }))
+        return false;
     const unsigned long long value = std::stoull(s);
     if (value > UINT32_MAX) return false;
     out = static_cast<uint32_t>(value);
@@ -320,13 +323,13 @@ bool ScriptRunner::aimedPoint(std::mt19937& rng, float& x, float& y) {
     return true;
 }
 
-void ScriptRunner::relaunch() {
+bool ScriptRunner::relaunch() {
     launcher_.reset();
     engine::Director::reset();
     backgrounded_ = false;
     lastScreen_.clear();
     sameScreenSeconds_ = 0;
-    ensureLaunched();
+    return ensureLaunched();
 }
 
 int ScriptRunner::soak(uint64_t events, uint32_t seed) {
@@ -339,7 +342,7 @@ int ScriptRunner::soak(uint64_t events, uint32_t seed) {
     };
     for (uint64_t i = 0; i < events; ++i) {
         if (sameScreenSeconds_ > 240) {
-            relaunch();
+            if (!relaunch()) return 2;
         } else if (sameScreenSeconds_ > 120 && sameScreenSeconds_ - 120 < 2) {
             engine::Director::getInstance()->queueBackKey();
             frames(1);

@@ -73,7 +73,7 @@ class ScriptRunner {
     void frames(int64_t count);
     bool aimedPoint(std::mt19937& rng, float& x, float& y);
     void pinch(std::mt19937& rng, float x, float y);
-    void relaunch();
+    bool relaunch();
     void waitSeconds(double seconds);
     void touch(char kind, int finger, float x, float y);
     void drag(int finger, float x1, float y1, float x2, float y2, double seconds);

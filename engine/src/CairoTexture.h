@@ -51,6 +51,7 @@ struct Texture::Pixels {
     int width = -1, height = -1;         // of a picture not decoded yet
     std::shared_ptr<DecodeJob> job;
     std::function<cairo_surface_t*()> decode;
+    std::string origin;          // the file a lazily decoded picture comes from
     uint64_t version = 0;        // counts changes, so tinted copies know when they are stale
     std::vector<Tinted> tinted;  // most recently used first
     uint64_t whiteCheckedAt = UINT64_MAX;  // the version `whiteOnly` was found for
@@ -93,6 +94,10 @@ cairo_surface_t* tintedSurface(const Texture& texture, Color3B tint);
 // True when every pixel is white at some alpha (particle dots, glows, text): the picture then
 // only says where to paint, and a tint is just the paint's colour.
 bool isWhiteOnly(const Texture& texture);
+
+// The bytes all pre-turned copies hold (frame thread only), and the release of one copy.
+size_t& turnedCopyBytes();
+void releaseTurnedCopy(Texture::Pixels::Turned& copy);
 
 // True when every pixel of the picture is fully opaque (so is any part of it). Found once per
 // change of the picture.

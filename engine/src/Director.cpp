@@ -275,10 +275,9 @@ Texture* Director::renderFrame() {
     Size win = getWinSize();
     const int w = static_cast<int>(win.width), h = static_cast<int>(win.height);
     // The last frame's picture is drawn over again when nobody else holds it.
-    RefPtr<Texture> frame = lastFrame_;
-    const bool reuse = frame && frame->getReferenceCount() == 1 && frame->getPixelsWide() == w &&
-                       frame->getPixelsHigh() == h;
-    if (!reuse) frame = RefPtr<Texture>(Texture::create(w, h));
+    const bool reuse = lastFrame_ && lastFrame_->getReferenceCount() == 1 &&
+                       lastFrame_->getPixelsWide() == w && lastFrame_->getPixelsHigh() == h;
+    RefPtr<Texture> frame = reuse ? lastFrame_ : RefPtr<Texture>(Texture::create(w, h));
     {
         CairoRenderer renderer(frame.get());
         DrawList draws(renderer);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -28,6 +29,8 @@ using nlohmann::json;
 namespace {
 
 constexpr const char* kFileName = "settings.json";
+constexpr const char* kTemporaryTag = ".tmp-";
+constexpr time_t kLeftoverAgeSeconds = 60;
 
 std::string formatFloat(float value) {
     char text[64];
@@ -60,7 +63,7 @@ bool writeAll(int fd, const std::string& text) {
 // (or a crash) sees the old file or the new one, never half of one. Returns 0 or an errno.
 int writeAtomically(const std::string& path, const std::string& text) {
     // A unique temporary name: two processes sharing a data folder never write into one file.
-    std::string pattern = path + ".XXXXXX";
+    std::string pattern = path + kTemporaryTag + "XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     int fd = ::mkstemp(name.data());
@@ -102,21 +105,24 @@ struct Settings::Store {
 
 namespace {
 
-// The store's own temporary files are "settings.json." plus mkstemp's six characters; a kill
-// during a write leaves one behind, so they are cleared at every load.
+// The store's own temporary files are "settings.json.tmp-" plus mkstemp's six characters; a
+// kill during a write leaves one behind, so they are cleared at load. One younger than a minute
+// may be another copy of the game writing into the same folder at this moment: it stays.
 void removeLeftoverTemporaries(const std::string& path) {
     const std::string dir = path.substr(0, path.find_last_of('/') + 1);
-    const std::string prefix = std::string(kFileName) + ".";
+    const std::string prefix = std::string(kFileName) + kTemporaryTag;
     DIR* folder = ::opendir(dir.empty() ? "." : dir.c_str());
     if (!folder) return;
+    const time_t now = ::time(nullptr);
     while (const dirent* entry = ::readdir(folder)) {
         const std::string name = entry->d_name;
         if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
             continue;
-        const bool mkstempTail =
-            std::all_of(name.begin() + static_cast<long>(prefix.size()), name.end(),
-                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
-        if (mkstempTail) ::unlink((dir + name).c_str());
+        struct stat st {};
+        const std::string full = dir + name;
+        if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            now - st.st_mtime > kLeftoverAgeSeconds)
+            ::unlink(full.c_str());
     }
     ::closedir(folder);
 }
@@ -296,9 +302,12 @@ void Settings::flush() {
 }
 
 void Settings::setFlushAtFrameEnd(bool deferred) {
-    if (!deferred) flushPending();
     std::lock_guard<std::mutex> lock(mutex_);
     deferred_ = deferred;
+    if (!deferred && flushAsked_) {
+        flushAsked_ = false;
+        loaded().flush();
+    }
 }
 
 void Settings::flushPending() {
@@ -310,6 +319,8 @@ void Settings::flushPending() {
 
 void Settings::reloadFromDisk() {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (flushAsked_ && store_) store_->flush();  // what was asked for is written first
+    flushAsked_ = false;
     store_.reset();
     loaded();
 }

@@ -22,6 +22,9 @@ namespace engine {
 
 namespace {
 
+// The side of the picture shown for one that could not be read (TextureCache's too).
+constexpr int kPlaceholderSide = 64;
+
 // Large enough for any picture of the game, small enough that cairo never refuses it.
 constexpr int kMaxSide = 8192;
 
@@ -111,8 +114,7 @@ uint8_t unpremultiply(uint8_t channel, uint8_t alpha) {
 
 Texture::Pixels::~Pixels() {
     for (Tinted& t : tinted) cairo_surface_destroy(t.surface);
-    for (Turned& t : turned)
-        if (t.surface) cairo_surface_destroy(t.surface);
+    for (Turned& t : turned) releaseTurnedCopy(t);
     // A worker's result is ours; a job nobody started is cancelled.
     if (!surface && job && job->claimed.exchange(true)) surface = job->result.get();
     if (surface) cairo_surface_destroy(surface);
@@ -127,16 +129,18 @@ cairo_surface_t* Texture::Pixels::ready() {
     }
     job.reset();
     decode = nullptr;
-    if (!surface) {
-        errorLog("picture of %d x %d could not be decoded; it shows as transparent", width, height);
-        surface = newSurface(std::max(width, 0), std::max(height, 0));
+    // A header that promised a picture its data did not hold (a truncated file): the loud
+    // placeholder, as for any unreadable picture; its size from now on is the placeholder's.
+    const bool asPromised = surface && cairo_image_surface_get_width(surface) == width &&
+                            cairo_image_surface_get_height(surface) == height;
+    if (!asPromised && width >= 0) {
+        if (surface) cairo_surface_destroy(surface);
+        errorLog("TextureCache: picture \"%s\" is not a readable PNG; showing a placeholder",
+                 origin.c_str());
+        surface = newSurface(kPlaceholderSide, kPlaceholderSide);
+        drawPlaceholder(surface, origin.substr(origin.find_last_of('/') + 1));
     }
-    // A picture whose header promised more than its data held: a placeholder of its size.
-    if (width >= 0 && (cairo_image_surface_get_width(surface) != width ||
-                       cairo_image_surface_get_height(surface) != height)) {
-        cairo_surface_destroy(surface);
-        surface = newSurface(width, height);
-    }
+    width = height = -1;
     return surface;
 }
 
@@ -250,8 +254,10 @@ Texture* Texture::createFromPNGLazily(const std::string& path) {
     if (!readPNGSize(path, w, h) || w > kMaxSide || h > kMaxSide) return nullptr;
     std::shared_ptr<DecodeJob> job;
     if (gDecodeAhead) job = DecodePool::instance().decode(path);
-    return adoptPixels(
-        std::make_unique<Pixels>(w, h, std::move(job), [path] { return decodePng(path); }), path);
+    auto pixels =
+        std::make_unique<Pixels>(w, h, std::move(job), [path] { return decodePng(path); });
+    pixels->origin = path;
+    return adoptPixels(std::move(pixels), path);
 }
 
 Texture* Texture::createPlaceholder(int pixelsWide, int pixelsHigh, const std::string& label) {
@@ -280,9 +286,11 @@ bool Texture::saveToPNG(const std::string& path) const {
 }
 
 Color4B Texture::getPixel(int x, int y) const {
-    int w = getPixelsWide(), h = getPixelsHigh();
-    if (x < 0 || y < 0 || x >= w || y >= h) return {0, 0, 0, 0};
+    // Decoded first: a picture that fails to decode changes its size to the placeholder's.
     cairo_surface_t* surface = pixels_->ready();
+    const int w = cairo_image_surface_get_width(surface),
+              h = cairo_image_surface_get_height(surface);
+    if (x < 0 || y < 0 || x >= w || y >= h) return {0, 0, 0, 0};
     cairo_surface_flush(surface);
     const unsigned char* row =
         cairo_image_surface_get_data(surface) +
@@ -351,6 +359,20 @@ cairo_surface_t* tintedSurface(const Texture& texture, Color3B tint) {
     }
     px.tinted.insert(px.tinted.begin(), {tint, px.version, makeTinted(px.ready(), tint)});
     return px.tinted.front().surface;
+}
+
+size_t& turnedCopyBytes() {
+    static size_t bytes = 0;
+    return bytes;
+}
+
+void releaseTurnedCopy(Texture::Pixels::Turned& copy) {
+    if (!copy.surface) return;
+    const size_t bytes = static_cast<size_t>(cairo_image_surface_get_stride(copy.surface)) *
+                         static_cast<size_t>(cairo_image_surface_get_height(copy.surface));
+    turnedCopyBytes() -= std::min(bytes, turnedCopyBytes());
+    cairo_surface_destroy(copy.surface);
+    copy.surface = nullptr;
 }
 
 bool isOpaque(const Texture& texture, const Rect& part) {

@@ -16,6 +16,7 @@
 using namespace engine;
 using testing_support::compareFrames;
 using testing_support::EngineTest;
+using testing_support::stepFrames;
 
 namespace {
 
@@ -58,6 +59,7 @@ class FrameShortcutsTest : public EngineTest {
     }
     // The frame as the director draws it, and the same state drawn without shortcuts.
     void drawBothWays(RefPtr<Texture>& quick, RefPtr<Texture>& slow) {
+        stepFrames(1);  // so that the last frame's picture is drawn over, as in play
         CairoRenderer::setShortcuts(true);
         quick = Director::getInstance()->renderFrame();
         RefPtr<Texture> copy(Texture::create(768, 1024));
@@ -68,6 +70,7 @@ class FrameShortcutsTest : public EngineTest {
         }
         quick = copy;
         CairoRenderer::setShortcuts(false);
+        stepFrames(1);
         slow = Director::getInstance()->renderFrame();
         CairoRenderer::setShortcuts(true);
     }
@@ -138,6 +141,25 @@ TEST_F(FrameShortcutsTest, WhatAnOpaqueFullScreenPictureCoversIsNotDrawnYetTheFr
     under->setOpacity(255);
     drawBothWays(quick, slow);
     EXPECT_EQ(compareFrames(*quick, *slow, 0).largest, 0);
+}
+
+TEST_F(FrameShortcutsTest, TheFrameIsDrawnOverAgainAndNothingOfTheLastOneShowsThrough) {
+    Director* director = Director::getInstance();
+    Texture* first = director->renderFrame();
+    stepFrames(1);  // the frame's release pool lets go of it
+    EXPECT_EQ(director->renderFrame(), first) << "nobody held the last frame: it is drawn over";
+    RefPtr<Texture> held(first);
+    stepFrames(1);
+    EXPECT_NE(director->renderFrame(), held.get()) << "a held frame is never drawn over";
+    held = RefPtr<Texture>();
+    stepFrames(1);
+    // No opaque cover, a translucent box first: the last frame's pixels must not show through.
+    background->setVisible(false);
+    scene->addChild(LayerColor::create({0, 0, 0, 100}), -5);
+    RefPtr<Texture> quick, slow;
+    drawBothWays(quick, slow);  // drawn over the last frame, which showed the background
+    EXPECT_LT(compareFrames(*quick, *slow, kLevels).over, kEdgePixels);
+    EXPECT_LE(compareFrames(*quick, *slow, kLevels).largest, kLargestOnAnEdge);
 }
 
 }  // namespace

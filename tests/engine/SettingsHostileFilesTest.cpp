@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -128,16 +129,41 @@ TEST_F(SettingsHostileFilesTest, EveryCorruptFileGetsItsOwnKeptAsideCopy) {
     EXPECT_EQ(readFile(dir / "settings.json.corrupt.3"), "third {");
 }
 
+// Only the store's own temporary files, left long enough ago that no write is still going on,
+// are removed: a user's "settings.json.backup" and a fresh temporary file of another copy of
+// the game stay.
 TEST_F(SettingsHostileFilesTest, LeftoversOfKilledWritesAreRemovedAtLoad) {
     writeFile(file(), "{\"SpineIndex\": 3}");
+    auto age = [&](const std::string& name, long seconds) {
+        writeFile(dir / name, "{");
+        const auto then = fs::file_time_type::clock::now() - std::chrono::seconds(seconds);
+        fs::last_write_time(dir / name, then);
+    };
     for (const char* tail : {"a1B2c3", "XXXXXX", "000000"})
-        writeFile(dir / ("settings.json." + std::string(tail)), "{");
+        age("settings.json.tmp-" + std::string(tail), 3600);
+    age("settings.json.tmp-young1", 5);
+    age("settings.json.backup", 3600);
+    age("settings.json.old123", 3600);
     writeFile(dir / "settings.json.corrupt", "kept");
-    writeFile(dir / "settings.json.notes", "not ours");
     Settings::instance().reloadFromDisk();
     EXPECT_EQ(Settings::instance().getIntegerForKey("SpineIndex"), 3);
-    EXPECT_EQ(names(dir), (std::vector<std::string>{"settings.json", "settings.json.corrupt",
-                                                    "settings.json.notes"}));
+    EXPECT_EQ(names(dir), (std::vector<std::string>{"settings.json", "settings.json.backup",
+                                                    "settings.json.corrupt", "settings.json.old123",
+                                                    "settings.json.tmp-young1"}));
+}
+
+// A flush asked for in a frame is written even if the store is read again, or the frame loop
+// stops, before the frame ends.
+TEST_F(SettingsHostileFilesTest, AnAskedFlushSurvivesAReloadAndTheLoopsEnd) {
+    Director::getInstance();  // frames run: flushes wait for the frame's end
+    Settings::instance().setIntegerForKey("SpineIndex", 7);
+    Settings::instance().flush();
+    Settings::instance().reloadFromDisk();
+    EXPECT_EQ(Settings::instance().getIntegerForKey("SpineIndex"), 7);
+    Settings::instance().setIntegerForKey("SpineIndex", 8);
+    Settings::instance().flush();
+    Settings::instance().setFlushAtFrameEnd(false);
+    EXPECT_EQ(readFile(file()), "{\"SpineIndex\":8}\n");
 }
 
 TEST_F(SettingsHostileFilesTest, TheFileIsWrittenWithoutIndentation) {

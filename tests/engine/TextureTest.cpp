@@ -138,6 +138,20 @@ TEST_F(TextureTest, HugePicturesAreRefusedBeforeDecoding) {
     EXPECT_TRUE(Trace::instance().contains("\"" + name + "\" is too large (16384 x 16384"));
 }
 
+// The cache reads only a picture's header when it loads it; a file cut short after its header
+// shows the loud placeholder when first drawn, and says so naming the file.
+TEST_F(TextureTest, APictureCutShortShowsThePlaceholderWhenFirstDrawn) {
+    const std::string name = "cut-" + fs::path(dir).filename().string() + ".png";
+    RefPtr<Texture> whole(Texture::create(300, 200));
+    ASSERT_TRUE(whole->saveToPNG(dir + "/" + name));
+    fs::resize_file(dir + "/" + name, 60);  // the header and a little more
+    Texture* cut = TextureCache::instance().addImage(name);
+    EXPECT_EQ(cut->getContentSize(), Size(300, 200)) << "the header's size until it is drawn";
+    EXPECT_GT(cut->getPixel(32, 32).a, 0) << "the placeholder must be visible";
+    EXPECT_EQ(cut->getContentSize(), Size(64, 64));
+    EXPECT_TRUE(Trace::instance().contains(name + "\" is not a readable PNG"));
+}
+
 TEST_F(TextureTest, DroppingTheCacheLeavesSpritesTheirPictures) {
     ASSERT_TRUE(paintedTexture()->saveToPNG(dir + "/kept.png"));
     RefPtr<Sprite> sprite(Sprite::create("kept.png"));

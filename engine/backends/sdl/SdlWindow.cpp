@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "CairoTexture.h"
 #include "engine/Log.h"
@@ -25,9 +26,11 @@ Size fitToDisplay(Size frame, int displayIndex) {
 }  // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, Size frame) {
-    // The window's surface straight from the window system (X11 shared memory), not through a
-    // GL texture: setting that up costs about 90 ms under a virtual display.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // On X11 the window's surface comes straight from the window system (shared memory), not
+    // through a GL texture, which costs about 90 ms to set up under a virtual display. Drivers
+    // without a framebuffer of their own (Wayland, KMSDRM) keep SDL's texture framebuffer.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::string(driver) == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     Size size = fitToDisplay(frame, 0);
     SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
                                           SDL_WINDOWPOS_CENTERED, static_cast<int>(size.width),

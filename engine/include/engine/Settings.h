@@ -18,7 +18,8 @@
 //   logged once, naming it, set aside as "settings.json.corrupt" (".corrupt.2", ... when an
 //   older copy is there) so nothing stored is lost, and read as empty. When it cannot be set
 //   aside, or exists but cannot be opened, the store starts empty and never writes over it.
-// - Temporary files that a killed write left behind are removed at load.
+// - Temporary files that a killed write left behind ("settings.json.tmp-XXXXXX", older than a
+//   minute) are removed at load; nothing else in the folder is touched.
 // - Every method may be called from any thread.
 #pragma once
 

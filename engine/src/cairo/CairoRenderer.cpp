@@ -67,6 +67,8 @@ constexpr double kAngleStep = M_PI / 3600;
 constexpr int kPhaseSteps = 16;
 constexpr double kScaleSteps = 100000;
 constexpr size_t kTurnedCopiesPerTexture = 8;
+// All copies together stay below this; past it, pictures are turned directly.
+constexpr size_t kTurnedBytesAtMost = 64u << 20;
 constexpr double kMaxTurnedPixels = 2048.0 * 2048.0;
 
 }  // namespace
@@ -110,12 +112,16 @@ bool CairoRenderer::drawTurnedCopy(Texture& texture, cairo_surface_t* pixels, co
     auto found = std::find_if(px.turned.begin(), px.turned.end(),
                               [&](const Texture::Pixels::Turned& t) { return t.key == key; });
     if (found == px.turned.end()) {
+        // Copies of the picture as it was before a change are of no more use.
+        for (auto& t : px.turned)
+            if (t.key.version != px.version) releaseTurnedCopy(t);
+        std::erase_if(px.turned, [&](const auto& t) { return t.key.version != px.version; });
         // First sight: remember the way, draw directly.
         if (px.turned.size() >= kTurnedCopiesPerTexture) {
             auto oldest = std::min_element(
                 px.turned.begin(), px.turned.end(),
                 [](const auto& x, const auto& y) { return x.lastUse < y.lastUse; });
-            if (oldest->surface) cairo_surface_destroy(oldest->surface);
+            releaseTurnedCopy(*oldest);
             px.turned.erase(oldest);
         }
         px.turned.push_back({key, nullptr, 0, 0, ++gTurnedUses});
@@ -141,7 +147,10 @@ bool CairoRenderer::drawTurnedCopy(Texture& texture, cairo_surface_t* pixels, co
         const int y0 = static_cast<int>(std::floor(bounds.getMinY())) - 1;
         const int w = static_cast<int>(std::ceil(bounds.getMaxX())) + 1 - x0;
         const int h = static_cast<int>(std::ceil(bounds.getMaxY())) + 1 - y0;
-        if (w <= 0 || h <= 0 || static_cast<double>(w) * h > kMaxTurnedPixels) return false;
+        if (w <= 0 || h <= 0 || static_cast<double>(w) * h > kMaxTurnedPixels ||
+            turnedCopyBytes() + static_cast<size_t>(w) * static_cast<size_t>(h) * 4 >
+                kTurnedBytesAtMost)
+            return false;
         cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
         cairo_t* cr = cairo_create(copy);
         cairo_translate(cr, -x0, -y0);
@@ -167,6 +176,8 @@ bool CairoRenderer::drawTurnedCopy(Texture& texture, cairo_surface_t* pixels, co
         cairo_destroy(cr);
         cairo_surface_flush(copy);
         found->surface = copy;
+        turnedCopyBytes() +=
+            static_cast<size_t>(cairo_image_surface_get_stride(copy)) * static_cast<size_t>(h);
         found->x = x0;
         found->y = y0;
     }

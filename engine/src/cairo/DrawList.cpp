@@ -38,13 +38,18 @@ void DrawList::drawTexture(Texture* texture, const Rect& source, const AffineTra
                         isPlainOver(blend) && source.size.width > 0 && source.size.height > 0 &&
                         coversTarget(Rect(0, 0, source.size.width, source.size.height), toTarget) &&
                         isOpaque(*texture, source);
-    if (covers) firstShown_ = draws_.size();
+    if (covers) {
+        firstShown_ = draws_.size();
+        covered_ = true;
+    }
     draws_.push_back({Kind::Texture, texture, source, toTarget, color, covers ? kCopy : blend});
 }
 
 void DrawList::fillRect(const Rect& rect, const AffineTransform& toTarget, Color4B color) {
-    if (clipDepth_ == 0 && color.a == 255 && coversTarget(rect, toTarget))
+    if (clipDepth_ == 0 && color.a == 255 && coversTarget(rect, toTarget)) {
         firstShown_ = draws_.size();
+        covered_ = true;
+    }
     draws_.push_back({Kind::Fill, nullptr, rect, toTarget, color, kBlendNormal});
 }
 
@@ -59,8 +64,7 @@ void DrawList::popClip() {
 }
 
 bool DrawList::coversWholeFrame() const {
-    return firstShown_ < draws_.size() &&
-           (draws_[firstShown_].kind == Kind::Fill || draws_[firstShown_].blend == kCopy);
+    return covered_;
 }
 
 void DrawList::replayInto(CairoRenderer& target) const {

@@ -51,6 +51,7 @@ class DrawList : public Renderer {
     std::vector<Draw> draws_;
     int clipDepth_ = 0;
     size_t firstShown_ = 0;
+    bool covered_ = false;  // a draw covers the whole frame (the one at firstShown_)
 };
 
 }  // namespace engine
