@@ -37,7 +37,10 @@ tap ${icons[$((level - 1))]}
 wait 30
 monkey $events $seed
 SCRIPT
-  ( timeout "$limit" "$driver" --screen-time "$work/$seed.script" >/dev/null 2>"$work/$seed.err"
+  # Each run's settings folder lives in the soak's own, so a killed run leaves nothing behind.
+  mkdir -p "$work/data-$seed"
+  ( timeout "$limit" "$driver" --data "$work/data-$seed" --screen-time "$work/$seed.script" \
+      >/dev/null 2>"$work/$seed.err"
     echo $? >"$work/$seed.rc" ) &
   while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n; done
 done
