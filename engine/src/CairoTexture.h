@@ -31,8 +31,9 @@ struct Texture::Pixels {
     explicit Pixels(cairo_surface_t* s) : surface(s) {}
     // A picture whose pixels come later: from `job` (decoding ahead on a worker) or else from
     // `decode`, the first time anything asks for them; its size is known now (the PNG header).
-    Pixels(int w, int h, std::shared_ptr<DecodeJob> job, std::function<cairo_surface_t*()> decode)
-        : width(w), height(h), job(std::move(job)), decode(std::move(decode)) {}
+    Pixels(int w, int h, std::shared_ptr<DecodeJob> decoding,
+           std::function<cairo_surface_t*()> decoder)
+        : width(w), height(h), job(std::move(decoding)), decode(std::move(decoder)) {}
     Pixels(const Pixels&) = delete;
     Pixels& operator=(const Pixels&) = delete;
     ~Pixels();

@@ -969,8 +969,8 @@ TEST_F(PanelToolFrameTest, AToolCanBeMirroredAndItsEmitterSetLower) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Configurations, FrameRules, ::testing::Values(&kLevelOne, &kHead, &kLimb),
-                         [](const ::testing::TestParamInfo<const Variant*>& info) {
-                             return std::string(info.param->name);
+                         [](const ::testing::TestParamInfo<const Variant*>& variant) {
+                             return std::string(variant.param->name);
                          });
 
 }  // namespace

@@ -104,7 +104,7 @@ Stories parseStories(const std::string& text, const std::string& nameForErrors) 
             continue;
         }
         std::vector<std::string> texts(languageCodes().size(), english->second);
-        for (auto& [language, line] : byLanguage) texts[size_t(language)] = line;
+        for (auto& [language, translation] : byLanguage) texts[size_t(language)] = translation;
         stories.texts[key] = std::move(texts);
     }
     return stories;
