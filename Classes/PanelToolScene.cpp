@@ -651,6 +651,16 @@ void PanelToolScene::placeOnTarget(int t, Vec2 nudge) {
     holdTouchOFF(1);
 }
 
+void PanelToolScene::placeForDesign(int t, float xShift) {
+    placeOnTarget(t, {toolSize(t).width / 2 + xShift, 0});
+    panelTools[t]->setOpacity(kPlaced);
+    openSubPanel();
+}
+
+void PanelToolScene::dropOnSubPanelTarget(int t) {
+    if (tipMeets(toolTarget)) placeForDesign(t);
+}
+
 void PanelToolScene::giveInjection(int t) {
     stopRedEffect();
     audio().playEffect("Injection.mp3");

@@ -323,6 +323,11 @@ class PanelToolScene : public SurgeryScene {
     void spreadWhileRubbed(engine::Sprite* puddle);
     // The puddle soaked up: the cotton full, the puddle hidden at full size, t's step done.
     void soakedUp(int t, engine::Sprite* puddle);
+    // Tool t set on the target with its left edge there (plus `xShift`), placed, and the design
+    // sub-panel opens for it.
+    void placeForDesign(int t, float xShift = 0);
+    // The same once the tool's tip meets the target.
+    void dropOnSubPanelTarget(int t);
     // The plate sinks away (0.5 s delay, 0.5 s down), its sound after `soundDelay` if given.
     void sendPlateAway(std::optional<double> soundDelay);
     // The plate comes up from below the screen to its rest in 0.5 s.

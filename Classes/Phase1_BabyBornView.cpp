@@ -763,14 +763,6 @@ void Phase1_BabyBornView::onMove(int t) {
     }
 }
 
-// The injection and the knife are set on the target, then their designs are chosen.
-void Phase1_BabyBornView::dropOnSubPanelTarget(int t) {
-    if (!tipMeets(toolTarget)) return;
-    placeOnTarget(t, {toolSize(t).width / 2, 0});
-    panelTools[t]->setOpacity(kPlaced);
-    openSubPanel();
-}
-
 void Phase1_BabyBornView::pour(int t) {
     if (!tipMeets(toolTarget)) return;
     bool gel = t == kGel;

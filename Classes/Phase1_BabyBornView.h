@@ -129,7 +129,6 @@ class Phase1_BabyBornView : public PanelToolScene {
     void pickStapler();
     void putArrowOnTarget();
 
-    void dropOnSubPanelTarget(int t);
     void pour(int t);
     void rub(int t);
     void drawLines();

@@ -963,10 +963,8 @@ void Phase4_ElbowSurgeryView::onMove(int t) {
 
 // The injection and the first cutter stand on the target; their designs are chosen next.
 void Phase4_ElbowSurgeryView::setOnTarget(int t, float xShift) {
-    placeOnTarget(t, {toolSize(t).width / 2 + xShift, 0});
-    panelTools[t]->setOpacity(kPlaced);
+    placeForDesign(t, xShift);
     if (t == kCutter) panelTools[t]->setScale(0.7f * meanDesignScale());
-    openSubPanel();
 }
 
 void Phase4_ElbowSurgeryView::pour(int t, Vec2 bottleAt) {

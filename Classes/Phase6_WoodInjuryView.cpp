@@ -606,7 +606,7 @@ void P6::cutWithKnife() {
 void P6::onMove(int t) {
     switch (t) {
         case kInjection:
-            if (toolState[t] == 0 && tipMeets(toolTarget)) placeForDesigns(t);
+            if (toolState[t] == 0 && tipMeets(toolTarget)) placeForDesign(t);
             break;
         case kIodine:
             if (tipMeets(toolTarget)) pour();
@@ -616,7 +616,7 @@ void P6::onMove(int t) {
             break;
         case kCutter:
             if (toolState[t] == 0 && tipMeets(toolTarget))
-                placeForDesigns(t);
+                placeForDesign(t);
             else if (toolState[t] == kPlacedOrChosen)
                 cut();
             break;
@@ -641,13 +641,6 @@ void P6::onMove(int t) {
         default:
             break;
     }
-}
-
-// The injection and the cutter are set on the target, then their designs are chosen.
-void P6::placeForDesigns(int t) {
-    placeBesideTarget(t);
-    panelTools[t]->setOpacity(kPlaced);
-    openSubPanel();
 }
 
 // Tool t set on the target with its left edge there (it hangs from the finger by its middle).

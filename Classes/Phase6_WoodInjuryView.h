@@ -132,7 +132,6 @@ class Phase6_WoodInjuryView : public PanelToolScene {
     void pointArrowsAt(engine::Sprite* (Phase6_WoodInjuryView::*piece)(int) const, int count,
                        float scale);
 
-    void placeForDesigns(int t);
     void placeBesideTarget(int t);
     void pour();
     void rubIodine();

@@ -701,14 +701,6 @@ void Phase7_ShoulderView::onMove(int t) {
     }
 }
 
-// The injection and the cutter are set on the target, then their designs are chosen.
-void Phase7_ShoulderView::dropOnSubPanelTarget(int t) {
-    if (!tipMeets(toolTarget)) return;
-    placeOnTarget(t, {toolSize(t).width / 2, 0});
-    panelTools[t]->setOpacity(kPlaced);
-    openSubPanel();
-}
-
 void Phase7_ShoulderView::pour() {
     if (!tipMeets(toolTarget)) return;
     pourBottle(kIodine, iodinePuddle, {.bottleAt = kBottlePours, .rise = 100});

@@ -133,7 +133,6 @@ class Phase7_ShoulderView : public PanelToolScene {
     void pickScrewMachine();
     void pickNeedle();
 
-    void dropOnSubPanelTarget(int t);
     void pour();
     void rub();
     void drawLines();
