@@ -710,6 +710,27 @@ void PanelToolScene::makeStitch(int t, int arrow, engine::Sprite* point, float p
     addRunOutParticles("Blood_Fountain.plist", bodyLayer, point->getPosition(), 0.5f, fountainZ);
 }
 
+void PanelToolScene::fillUp(engine::ProgressTimer* bar) {
+    bar->stopAllActions();
+    bar->runAction(engine::ProgressFromTo::create(0.1, bar->getPercentage(), 100));
+}
+
+void PanelToolScene::keepAsTapZone(int t, Vec2 tapZone) {
+    parkArrow(0);
+    engine::Sprite* tool = panelTools[t];
+    tool->setPosition(scaled(tapZone));
+    tool->setOpacity(kPickable);
+    tool->setVisible(false);
+}
+
+void PanelToolScene::beginTaps(Vec2 hintAt) {
+    toolInHand = 0;
+    holdTouchOFF(1);
+    hint->BlinkHint(scaled(hintAt), 0.5f);
+    progressBar->setPercentage(0);
+    progressBarIn();
+}
+
 void PanelToolScene::pourBottle(int t, engine::Sprite* puddle, const Pour& pour) {
     parkArrow(0);
     engine::Sprite* bottle = panelTools[t];

@@ -306,6 +306,14 @@ class PanelToolScene : public SurgeryScene {
     // `percent` in 0.1 s, the stitch sound, the needle's wiggle, the point pops up at once (it
     // counts as stitched) and a small blood fountain starts there at z.
     void makeStitch(int t, int arrow, engine::Sprite* point, float percent, int fountainZ);
+    // A bar's running fill stopped; it fills to 100 in 0.1 s from where it stands.
+    void fillUp(engine::ProgressTimer* bar);
+    // Tool t left in the wound unseen at `tapZone` (design units): its box is where its taps are
+    // taken; the arrow parked.
+    void keepAsTapZone(int t, engine::Vec2 tapZone);
+    // The taps begin: nothing in hand, the touch held 1 s, the hint blinking at `hintAt` (design
+    // units), the progress bar coming in empty.
+    void beginTaps(engine::Vec2 hintAt);
     // How a bottle pours on the body: where it stands tipped (design units), how far it rises
     // while pouring, when its sound starts and when the puddle shows.
     struct Pour {

@@ -814,8 +814,7 @@ void Phase1_BabyBornView::cut() {
     if (stepCounter <= 21) return;
 
     // The eleventh cut: the incision is complete.
-    incisionBar->stopAllActions();
-    incisionBar->runAction(engine::ProgressFromTo::create(0.1, incisionBar->getPercentage(), 100));
+    fillUp(incisionBar);
     stepCounter = 0;
     stepDone(kKnife);
     for (engine::Sprite* line : markerLines) line->setOpacity(0);

@@ -1025,8 +1025,7 @@ void Phase4_ElbowSurgeryView::cut() {
 
     // The 17th hit: the incision is complete.
     cutter->setScale(mean);
-    incisionBar->stopAllActions();
-    incisionBar->runAction(engine::ProgressFromTo::create(0.1, incisionBar->getPercentage(), 100));
+    fillUp(incisionBar);
     TapCounter = 0;
     stepDone(kCutter);
     for (engine::Sprite* dot : markerLines) dot->setOpacity(0);
@@ -1036,23 +1035,15 @@ void Phase4_ElbowSurgeryView::cut() {
 
 void Phase4_ElbowSurgeryView::placeClaw() {
     toolState[kClaw] = 1;
-    parkArrow(0);
-    engine::Sprite* claw = panelTools[kClaw];
     // Invisible from now on: its box is where the claw drawn in the wound is tapped.
-    claw->setPosition(scaled(kClawOnBody));
-    claw->setOpacity(kPickable);
-    claw->setVisible(false);
+    keepAsTapZone(kClaw, kClawOnBody);
     for (engine::Sprite* part : {clawCentre, clawRight, clawLeft}) part->setOpacity(255);
     clawRight->setPosition(scaled(kClawRightPath[0]));
     clawLeft->setPosition(scaled(kClawLeftPath[0]));
     incisionBar->setPosition(kParkedFar, kParkedFar);
     woundOpening->setOpacity(255);
     TapCounter = 1;
-    toolInHand = 0;
-    holdTouchOFF(1);
-    hint->BlinkHint(scaled(kClawTapHint), 0.5f);
-    progressBar->setPercentage(0);
-    progressBarIn();
+    beginTaps(kClawTapHint);
 }
 
 void Phase4_ElbowSurgeryView::showClawStage(const char* woundPicture) {

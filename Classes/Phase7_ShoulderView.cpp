@@ -745,8 +745,7 @@ void Phase7_ShoulderView::cut() {
     stepCounter += 1;
     if (stepCounter < kCutStages) return;
 
-    cutReveal->stopAllActions();
-    cutReveal->runAction(engine::ProgressFromTo::create(0.1, cutReveal->getPercentage(), 100));
+    fillUp(cutReveal);
     stepCounter = 0;
     stepDone(kCutter);
     for (engine::Sprite* line : markerLines) line->setOpacity(0);
@@ -764,22 +763,14 @@ void Phase7_ShoulderView::showClawStage(int stage) {
 void Phase7_ShoulderView::placeClaw() {
     if (!tipMeets(toolTarget)) return;
     toolState[kClaw] = kClawOpening;
-    parkArrow(0);
-    engine::Sprite* claw = panelTools[kClaw];
-    claw->setPosition(scaled(kClawTapZone));
-    claw->setOpacity(kPickable);
-    claw->setVisible(false);
+    keepAsTapZone(kClaw, kClawTapZone);
     for (engine::Sprite* s : {clawCentre, clawArmUpper, clawArmLower}) s->setOpacity(255);
     showClawStage(1);
     cutReveal->setPosition(kFarAway);
     woundSkin->setTexture("P7_start_1.png");
     woundSkin->setOpacity(255);
     stepCounter = 1;
-    toolInHand = 0;
-    holdTouchOFF(1);
-    hint->BlinkHint(scaled(kClawHint), 0.5f);
-    progressBar->setPercentage(0);
-    progressBarIn();
+    beginTaps(kClawHint);
 }
 
 void Phase7_ShoulderView::openClawTap() {
@@ -1004,8 +995,7 @@ void Phase7_ShoulderView::stitch() {
     if (stitched < kStitches) return;
 
     stopRedEffect();
-    progressBar->stopAllActions();
-    progressBar->runAction(engine::ProgressFromTo::create(0.1, progressBar->getPercentage(), 100));
+    fillUp(progressBar);
     stepDone(kNeedle, 2);
     progressBarOut();
 }
