@@ -96,9 +96,7 @@ class ChestLevelTest : public game_testing::GameTest {
     }
     void start() {
         runScene(Level::scene());
-        level = nullptr;
-        for (engine::Node* child : running()->getChildren())
-            if (auto* l = dynamic_cast<Level*>(child)) level = l;
+        level = runningLayer<Level>();
         ASSERT_NE(level, nullptr);
     }
     // Started, past the opening zoom: touch and the back key are on.
@@ -108,8 +106,7 @@ class ChestLevelTest : public game_testing::GameTest {
     }
     void replay() {
         level = nullptr;
-        engine::Director::reset();
-        engine::Trace::instance().clear();
+        freshDirectorAndTrace();
     }
 
     // Steps a frame at a time until `ready` holds; false after `limit` seconds.

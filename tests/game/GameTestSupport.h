@@ -187,6 +187,20 @@ class GameTest : public ::testing::Test {
 
     engine::Scene* running() const { return engine::Director::getInstance()->getRunningScene(); }
 
+    // The running scene's last child of type L; null when there is none.
+    template <class L>
+    L* runningLayer() const {
+        L* found = nullptr;
+        for (engine::Node* child : running()->getChildren())
+            if (auto* l = dynamic_cast<L*>(child)) found = l;
+        return found;
+    }
+    // A fresh director and trace, for the next case of a table.
+    void freshDirectorAndTrace() {
+        engine::Director::reset();
+        engine::Trace::instance().clear();
+    }
+
     engine::RecordingHost& recordingHost() {
         return dynamic_cast<engine::RecordingHost&>(engine::host());
     }

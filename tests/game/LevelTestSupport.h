@@ -26,9 +26,7 @@ class LevelTest : public GameTest {
     // The level's scene runs; `level` is its layer.
     void start() {
         runScene(Level::scene());
-        level = nullptr;
-        for (engine::Node* child : running()->getChildren())
-            if (auto* l = dynamic_cast<Level*>(child)) level = l;
+        level = runningLayer<Level>();
         ASSERT_NE(level, nullptr);
     }
     // Started, with touch on (3 s after the opening prompt).
@@ -39,8 +37,7 @@ class LevelTest : public GameTest {
     // A fresh director and trace for the next case of a table.
     void replay() {
         level = nullptr;
-        engine::Director::reset();
-        engine::Trace::instance().clear();
+        freshDirectorAndTrace();
     }
 
     bool pickable(int t) {

@@ -263,8 +263,7 @@ class PanelToolFrameTest : public GameTest {
     }
     void start() {
         runScene(TwoToolScene::scene(*variant));
-        for (engine::Node* child : running()->getChildren())
-            if (auto* l = dynamic_cast<TwoToolScene*>(child)) level = l;
+        level = runningLayer<TwoToolScene>();
         ASSERT_NE(level, nullptr);
         kept = level;
     }

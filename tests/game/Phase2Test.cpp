@@ -41,9 +41,7 @@ class Phase2Test : public GameTest {
 
     void start() {
         runScene(Phase2::scene());
-        level = nullptr;
-        for (engine::Node* child : running()->getChildren())
-            if (auto* l = dynamic_cast<Phase2*>(child)) level = l;
+        level = runningLayer<Phase2>();
         ASSERT_NE(level, nullptr);
     }
     // Touch is on and the first tool stands raised.
