@@ -661,6 +661,18 @@ void PanelToolScene::dropOnSubPanelTarget(int t) {
     if (tipMeets(toolTarget)) placeForDesign(t);
 }
 
+bool PanelToolScene::dressWithDesign(int kind, int design, int injection,
+                                     std::initializer_list<int> cutters) {
+    if (kind == 1) {
+        panelTools[injection]->setTexture(numbered("InjectionOnBody%d.png", design));
+    } else if (kind == 2) {
+        for (int t : cutters) panelTools[t]->setTexture(numbered("Use_Cutter_%d.png", design));
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void PanelToolScene::giveInjection(int t) {
     stopRedEffect();
     audio().playEffect("Injection.mp3");

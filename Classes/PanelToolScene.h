@@ -34,6 +34,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -283,6 +284,9 @@ class PanelToolScene : public SurgeryScene {
     void stepDone(int t, float lock);
     // Tool t set on toolTarget (plus `nudge` in panelLayer), the arrow parked, the touch held 1 s.
     void placeOnTarget(int t, engine::Vec2 nudge = {});
+    // A design tapped on the injection's sub-panel (kind 1) dresses tool `injection`, one on the
+    // cutter's (kind 2) every tool of `cutters`; false for the other kinds.
+    bool dressWithDesign(int kind, int design, int injection, std::initializer_list<int> cutters);
     // The injection t, placed, tapped once its design is chosen: the red alarm stops, the shot's
     // sound and used picture, its step done.
     void giveInjection(int t);

@@ -928,10 +928,7 @@ void Phase1_BabyBornView::onComplete(int t) {
 // ---------------------------------------------------------------- the sub-panel
 
 void Phase1_BabyBornView::onDesign(int kind, int design) {
-    if (kind == SubPanelInjection + 1)
-        panelTools[kInjection]->setTexture(numbered("InjectionOnBody%d.png", design));
-    else if (kind == SubPanelCutter + 1)
-        panelTools[kKnife]->setTexture(numbered("Use_Cutter_%d.png", design));
+    dressWithDesign(kind, design, kInjection, {kKnife});
 }
 
 void Phase1_BabyBornView::onSubPanelClose(int kind) {

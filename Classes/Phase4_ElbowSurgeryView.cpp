@@ -1547,14 +1547,8 @@ void Phase4_ElbowSurgeryView::onComplete(int t) {
 // ---------------------------------------------------------------- the sub-panel
 
 void Phase4_ElbowSurgeryView::onDesign(int kind, int d) {
-    if (kind == SubPanelInjection + 1) {
-        panelTools[kInjection]->setTexture(numbered("InjectionOnBody%d.png", d));
-    } else if (kind == SubPanelCutter + 1) {
-        panelTools[kCutter]->setTexture(numbered("Use_Cutter_%d.png", d));
-        panelTools[kSecondCutter]->setTexture(numbered("Use_Cutter_%d.png", d));
-    } else if (kind == SubPanelPlucker + 1) {
-        dressTweezer(d);
-    }
+    if (dressWithDesign(kind, d, kInjection, {kCutter, kSecondCutter})) return;
+    if (kind == SubPanelPlucker + 1) dressTweezer(d);
 }
 
 void Phase4_ElbowSurgeryView::onSubPanelClose(int kind) {

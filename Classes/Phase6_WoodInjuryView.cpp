@@ -884,13 +884,8 @@ Vec2 P6::burstPoint(int) {
 // ---------------------------------------------------------------- the sub-panel
 
 void P6::onDesign(int kind, int design) {
-    if (kind == SubPanelInjection + 1) {
-        panelTools[kInjection]->setTexture(numbered("InjectionOnBody%d.png", design));
-    } else if (kind == SubPanelCutter + 1) {
-        // The cutter and the knife share their picture.
-        panelTools[kCutter]->setTexture(numbered("Use_Cutter_%d.png", design));
-        panelTools[kKnife]->setTexture(numbered("Use_Cutter_%d.png", design));
-    }
+    // The cutter and the knife share their picture.
+    dressWithDesign(kind, design, kInjection, {kCutter, kKnife});
 }
 
 void P6::onSubPanelClose(int kind) {

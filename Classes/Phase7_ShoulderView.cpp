@@ -1060,10 +1060,7 @@ void Phase7_ShoulderView::onComplete(int t) {
 // ---------------------------------------------------------------- the sub-panel
 
 void Phase7_ShoulderView::onDesign(int kind, int design) {
-    if (kind == SubPanelInjection + 1)
-        panelTools[kInjection]->setTexture(numbered("InjectionOnBody%d.png", design));
-    else if (kind == SubPanelCutter + 1)
-        panelTools[kCutter]->setTexture(numbered("Use_Cutter_%d.png", design));
+    dressWithDesign(kind, design, kInjection, {kCutter});
 }
 
 void Phase7_ShoulderView::onSubPanelClose(int kind) {
