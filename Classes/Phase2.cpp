@@ -1290,21 +1290,27 @@ void Phase2::Down_Bone_Out(float) {
 
 // ---------------------------------------------------------------- step 10: belt and sander
 
-void Phase2::dropUpperBelt() {
+// A belt dropped on the bone: praise, its sound and burst, the belt shown on the body, the
+// moving one home and the plate's one hidden for a moment.
+void Phase2::putBelt(int step, engine::Sprite* onBody, float burstY) {
     Appriciation();
     audio().playEffect(kBeltPut);
     Hide_All_Hint();
     isToolHeld = 0;
-    burst(scaled(360, 544), secondsOf(0.3f));
-    upperBelt->stopAllActions();
-    upperBelt->setVisible(true);
-    engine::Sprite* belt = movingTool(kUpperBelt);
+    burst(scaled(360, burstY), secondsOf(0.3f));
+    onBody->stopAllActions();
+    onBody->setVisible(true);
+    engine::Sprite* belt = movingTool(step);
     belt->setVisible(false);
-    goHome(belt, kUpperBelt, true);
-    engine::Sprite* panelBelt = panelTool(kUpperBelt);
+    goHome(belt, step, true);
+    engine::Sprite* panelBelt = panelTool(step);
     panelBelt->stopAllActions();
     panelBelt->setVisible(false);
     panelBelt->runAction(seq(delay(0.5), hide(), fadeIn(0)));
+}
+
+void Phase2::dropUpperBelt() {
+    putBelt(kUpperBelt, upperBelt, 544);
     kneeLayer(4)->setVisible(true);
     kneeLayer(2)->setTexture("Ph2_Injury_Diff_2_1.png");
     scheduleOnce(&Phase2::Top_Bone_Out, 1);
@@ -1392,20 +1398,7 @@ void Phase2::letGoSander() {
 // ---------------------------------------------------------------- step 12: the lower belt
 
 void Phase2::dropLowerBelt() {
-    Appriciation();
-    audio().playEffect(kBeltPut);
-    Hide_All_Hint();
-    isToolHeld = 0;
-    burst(scaled(360, 472), secondsOf(0.3f));
-    lowerBelt->stopAllActions();
-    lowerBelt->setVisible(true);
-    engine::Sprite* belt = movingTool(kLowerBelt);
-    belt->setVisible(false);
-    goHome(belt, kLowerBelt, true);
-    engine::Sprite* panelBelt = panelTool(kLowerBelt);
-    panelBelt->stopAllActions();
-    panelBelt->setVisible(false);
-    panelBelt->runAction(seq(delay(0.5), hide(), fadeIn(0)));
+    putBelt(kLowerBelt, lowerBelt, 472);
     kneeLayer(3)->setTexture("Ph2_Injury_Diff_3_1.png");
     kneeLayer(5)->setVisible(true);
     scheduleOnce(&Phase2::Down_Bone_Out, 1);

@@ -279,6 +279,7 @@ class Phase2 : public SurgeryScene {
     void carryLoosePiece();
     void dropMeter();
     void dropSaw();
+    void putBelt(int step, engine::Sprite* onBody, float burstY);
     void dropUpperBelt();
     void dragSander();
     void startFirstPass();
