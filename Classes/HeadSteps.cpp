@@ -142,11 +142,10 @@ bool rubOnce(engine::Sprite* pool, engine::Sprite* soak, Vec2 designScale) {
     return true;
 }
 
-void spreadPool(engine::Sprite* pool, Vec2 designScale) {
-    bool full = pool->getScaleX() >= designScale.x && pool->getScaleY() >= designScale.y;
-    if (full || pool->numberOfRunningActions() > 0) return;
-    pool->runAction(
-        engine::ScaleTo::create(0.5, pool->getScaleX() + 0.05f, pool->getScaleY() + 0.05f));
+void readyGelPool(engine::Sprite* pool, Vec2 s) {
+    pool->setTexture("P3_liquid_2.png");
+    pool->setScale(0);
+    pool->setPosition(pool->getPosition() + Vec2{10 * s.x, 25 * s.y});
 }
 
 engine::ActionInterval* cutterMoves(const CutTap& tap, Vec2 s) {
@@ -163,6 +162,21 @@ engine::PointArray* drillPath(int n, Vec2 s) {
     auto* points = engine::PointArray::create(path.size());
     for (Vec2 p : path) points->addControlPoint({p.x * s.x, p.y * s.y});
     return points;
+}
+
+engine::ActionInterval* drillMoves(int n, bool turnsTo, float degrees, Vec2 designScale) {
+    engine::PointArray* path = drillPath(n, designScale);
+    engine::ActionInterval* turn =
+        turnsTo ? static_cast<engine::ActionInterval*>(engine::RotateTo::create(0.5, degrees))
+                : engine::RotateBy::create(0.5, degrees);
+    return engine::Spawn::create(engine::CardinalSplineTo::create(0.5, path, 0), turn);
+}
+
+void comesLoose(engine::Sprite* flap, const char* loose) {
+    auto* frames = engine::Animation::createWithFiles({"SkinPart1.png", loose}, 1);
+    flap->runAction(engine::Sequence::create(engine::DelayTime::create(0.5),
+                                             engine::FadeTo::create(0, 255),
+                                             engine::Animate::create(frames)));
 }
 
 void drawLine(engine::ProgressTimer* line, double seconds, double after) {

@@ -36,6 +36,8 @@ constexpr int kPlateMarkCount = 31;
 constexpr int kHoles = 6;
 constexpr int kDrillPathCount = 3;
 constexpr int kCutLines = 4;
+// What one stitch adds to the progress bar.
+constexpr float kStitchPercent = 2;
 
 // The marker lines, a closed loop around the top of the head, in drawing order.
 extern const engine::Vec2 kOutline[kOutlineLines];
@@ -76,6 +78,42 @@ struct CutTap {
     engine::Vec2 hintFrom, hintTo;
 };
 
+// ---- how the head tools hang from the finger and where their tips are, from their size
+inline engine::Vec2 cottonTip(float, float h) {
+    return {0, h - 100};
+}
+inline engine::Vec2 markerTip(float w, float h) {
+    return {200 - w, -h / 2};
+}
+inline engine::Vec2 cutterTip(float w, float h) {
+    return {205 - w, -h / 2};
+}
+inline engine::Vec2 scissorsTip(float w, float h) {
+    return {w / 2 - 50, h - 20};
+}
+inline engine::Vec2 drillHangs(float w, float) {
+    return {-w / 4, 0};
+}
+inline engine::Vec2 drillTip(float w, float h) {
+    return {-w / 1.4f, h / 1.2f};
+}
+inline engine::Vec2 plateTip(float w, float h) {
+    return {-w / 2 + 100, h / 2};
+}
+inline engine::Vec2 boltHangs(float, float h) {
+    return {0, h / 1.5f};
+}
+inline engine::Vec2 boltTip(float, float h) {
+    return {0, 1.1f * h};
+}
+inline engine::Vec2 machineHangs(float w, float) {
+    return {-w / 7, 0};
+}
+// The needle's tip, half again its height above it.
+inline engine::Vec2 needleTip(float w, float h) {
+    return {w / 2 - 25, 1.5f * h};
+}
+
 // ---- arrows
 // The arrows of the lines not yet drawn, at 0.7 of the design scale beside their lines.
 void showMarkerArrows(const std::vector<engine::Sprite*>& arrows,
@@ -92,14 +130,19 @@ int countAt(std::span<engine::Sprite* const> pieces, uint8_t opacity);
 // One rub of the cotton on the pool; true when the pool is wiped (15 or less): the cotton is
 // soaked, the pool gone and back at full size.
 bool rubOnce(engine::Sprite* pool, engine::Sprite* soak, engine::Vec2 designScale);
-// The pool spreads by 0.05 in 0.5 s whenever it is idle and smaller than its full size.
-void spreadPool(engine::Sprite* pool, engine::Vec2 designScale);
+// The pool made ready for the gel: its picture, hidden at nothing, a little up and right; the
+// cotton spreads it from 0.7 to its full size.
+void readyGelPool(engine::Sprite* pool, engine::Vec2 designScale);
 
 // ---- cut and drill
 // The cutter's legs of a tap, in design units.
 engine::ActionInterval* cutterMoves(const CutTap& tap, engine::Vec2 designScale);
 // A drill path in the drill's parent's space.
 engine::PointArray* drillPath(int n, engine::Vec2 designScale);
+// The drill's move of tap n: along path n and, at once, a turn to `degrees` (turnsTo) or by them.
+engine::ActionInterval* drillMoves(int n, bool turnsTo, float degrees, engine::Vec2 designScale);
+// A flap cut free: it shows after 0.5 s and comes loose, from "SkinPart1.png" to `loose`.
+void comesLoose(engine::Sprite* flap, const char* loose);
 // A progress bar line drawn 100 further in `seconds`, after `after` seconds.
 void drawLine(engine::ProgressTimer* line, double seconds, double after = 0);
 

@@ -752,7 +752,7 @@ void PanelToolScene::pourBottle(int t, engine::Sprite* puddle, const Pour& pour)
                           moveBy(2.5, {0, pour.rise * designY()}),
                           call(&PanelToolScene::stopParticles), rotateTo(0.5, 0)));
     bottle->runAction(seq(delay(pour.soundDelay), SoundAction::create("liquid Drop.mp3", 2.7f)));
-    float full = 0.7f * meanDesignScale();
+    float full = pour.grows * meanDesignScale();
     puddle->runAction(seq(delay(pour.puddleDelay), fadeTo(0.1, 255), scaleTo(2.5, full, full),
                           callToolComplete()));
     letGo(t);

@@ -319,15 +319,18 @@ class PanelToolScene : public SurgeryScene {
     // units), the progress bar coming in empty.
     void beginTaps(engine::Vec2 hintAt);
     // How a bottle pours on the body: where it stands tipped (design units), how far it rises
-    // while pouring, when its sound starts and when the puddle shows.
+    // while pouring, when its sound starts, when the puddle shows and what part of the mean scale
+    // it grows to.
     struct Pour {
         engine::Vec2 bottleAt;
         float rise = 80;
         double soundDelay = 0.7;
         double puddleDelay = 0.7;
+        float grows = 0.7f;
     };
     // Bottle t tips over with its emitters running and turns back; the puddle shows and grows to
-    // 0.7 of the mean scale in 2.5 s, which completes the tool. t is let go, the touch held 4 s.
+    // its part of the mean scale in 2.5 s, which completes the tool. t is let go, the touch held
+    // 4 s.
     void pourBottle(int t, engine::Sprite* puddle, const Pour& pour);
     // One stroke of cotton t over a puddle: the rub sound, 2 of opacity from puddle to soak.
     void soakStroke(int t, engine::Sprite* puddle);

@@ -10,6 +10,7 @@
 #include "ParticleSetup.h"
 #include "SettingPanel.h"
 #include "SoundAction.h"
+#include "ToolOffsets.h"
 #include "ZorderChange.h"
 #include "engine/Animation.h"
 #include "engine/Audio.h"
@@ -35,57 +36,28 @@ const Vec2 kPlateHint{486.39f, 712.56f};
 const Vec2 kBottleHint{475.91f, 559.86f};
 const Vec2 kCutterHint{339.1f, 748.66f};
 
-// Where a tool hangs from the finger and where its working tip is, from its size.
-Vec2 injectionHangs(float w, float h) {
-    return {-w / 2, -h};
-}
-Vec2 injectionTip(float w, float h) {
-    return {-w, -h};
-}
-Vec2 halfBelow(float, float h) {
-    return {0, -h / 2};
-}
-Vec2 cottonTip(float, float h) {
-    return {0, h - 100};
-}
-Vec2 markerTip(float w, float h) {
-    return {200 - w, -h / 2};
-}
-Vec2 cutterTip(float w, float h) {
-    return {205 - w, -h / 2};
-}
-Vec2 scissorsTip(float w, float h) {
-    return {w / 2 - 50, h - 20};
-}
-Vec2 drillHangs(float w, float) {
-    return {-w / 4, 0};
-}
-Vec2 drillTip(float w, float h) {
-    return {-w / 1.4f, h / 1.2f};
-}
+using head_steps::boltHangs;
+using head_steps::boltTip;
+using head_steps::cottonTip;
+using head_steps::cutterTip;
+using head_steps::drillHangs;
+using head_steps::drillTip;
+using head_steps::machineHangs;
+using head_steps::markerTip;
+using head_steps::plateTip;
+using head_steps::scissorsTip;
+using tool_offsets::hangsHalfBelow;
+constexpr auto injectionHangs = tool_offsets::hangsBelowLeft;
+constexpr auto injectionTip = tool_offsets::lowerLeftCorner;
+constexpr auto needleHangs = tool_offsets::halfAbove;
+constexpr auto needleTip = head_steps::needleTip;
+
+// Where the tools only this level has hang from the finger and where their tips are.
 Vec2 suctionTip(float w, float h) {
     return {w / 1.8f, h / 3.5f};
 }
-Vec2 plateTip(float w, float h) {
-    return {-w / 2 + 100, h / 2};
-}
-Vec2 boltHangs(float, float h) {
-    return {0, h / 1.5f};
-}
-Vec2 boltTip(float, float h) {
-    return {0, 1.1f * h};
-}
-Vec2 machineHangs(float w, float) {
-    return {-w / 7, 0};
-}
 Vec2 machineTip(float w, float h) {
     return {w / 4, h};
-}
-Vec2 needleHangs(float, float h) {
-    return {0, h / 2};
-}
-Vec2 needleTip(float w, float h) {
-    return {w / 2 - 25, 1.5f * h};
 }
 
 constexpr Tool kBolt{.picture = "V3_bolt.png",
@@ -139,7 +111,7 @@ const Tool kTools[] = {
      .capKind = CapKind::Marker,
      .cap = "Panel_Marker_Cap.png",
      .capHome = {344.07f, 98.77f},
-     .dragOffset = halfBelow,
+     .dragOffset = hangsHalfBelow,
      .tipOffset = markerTip,
      .hintTarget = kCutterHint,
      .targetScale = 1,
@@ -148,7 +120,7 @@ const Tool kTools[] = {
     {.picture = "Panel_Cutter.png",
      .shadow = "Panel_Cutter_Shadow.png",
      .shadowNudge = {50, 0},
-     .dragOffset = halfBelow,
+     .dragOffset = hangsHalfBelow,
      .tipOffset = cutterTip,
      .followStates = kStateZero | kStateOne,
      .hintTarget = kCutterHint,
@@ -166,7 +138,7 @@ const Tool kTools[] = {
     {.picture = "Panel_Cutter.png",
      .shadow = "Panel_Cutter_Shadow.png",
      .shadowNudge = {50, 0},
-     .dragOffset = halfBelow,
+     .dragOffset = hangsHalfBelow,
      .tipOffset = cutterTip,
      .hintTarget = kCutterHint,
      .targetScale = 5,
@@ -750,18 +722,14 @@ void Phase3_HeadSurgery::cutTap(int t) {
     // The fourth tap closes the cut: the freed layer shows after half a second.
     toolNo = t;
     scheduleOnce(&PanelToolScene::ToolComplete, 0.6);
-    auto comesLoose = [this](engine::Sprite* flap, const char* loose) {
-        auto* frames = engine::Animation::createWithFiles({"SkinPart1.png", loose}, 1);
-        flap->runAction(seq(delay(0.5), fadeTo(0, 255), engine::Animate::create(frames)));
-    };
     if (t == kCutter) {
         cutterPlaced = false;
         TapCounter = 0;
-        comesLoose(skinFlap, "SkinPart2.png");
+        head_steps::comesLoose(skinFlap, "SkinPart2.png");
         for (engine::Sprite* line : markerLines) line->runAction(seq(delay(0.5), fadeTo(0, 0)));
     } else {
         // The second cutter leaves cutterPlaced and TapCounter as they are.
-        comesLoose(innerFlap, "Cut_part2.png");
+        head_steps::comesLoose(innerFlap, "Cut_part2.png");
         brainPiece->setOpacity(255);
         for (engine::ProgressTimer* line : cutLines) line->runAction(seq(delay(0.5), fadeTo(0, 0)));
     }
@@ -778,11 +746,8 @@ void Phase3_HeadSurgery::drillTap() {
     addRunOutParticles(kFountain, drill, {20, drill->getContentSize().height - 40}, 0.5f, 5);
     audio().playEffect("Drill Cutter.mp3");
     const DrillTap& tap = kDrillTaps[TapCounter - 1];
-    engine::PointArray* path = head_steps::drillPath(TapCounter - 1, designScale());
-    engine::ActionInterval* turn =
-        tap.turnsTo ? static_cast<engine::ActionInterval*>(rotateTo(0.5, tap.degrees))
-                    : engine::RotateBy::create(0.5, tap.degrees);
-    drill->runAction(spawn(engine::CardinalSplineTo::create(0.5, path, 0), turn));
+    drill->runAction(
+        head_steps::drillMoves(TapCounter - 1, tap.turnsTo, tap.degrees, designScale()));
     head_steps::drawLine(drillLines[TapCounter - 1], tap.lineSeconds);
     if (TapCounter < kDrillLines) {
         hint->OneWayHintAnimation(1, tap.hintFrom.x, tap.hintFrom.y, tap.hintTo.x, tap.hintTo.y,
@@ -910,27 +875,11 @@ void Phase3_HeadSurgery::placeInjection() {
 
 void Phase3_HeadSurgery::pour(int t) {
     if (!tipMeets(toolTarget)) return;
-    hideArrowOnTarget();
-    engine::Sprite* bottle = panelTools[t];
-    bottle->setPosition(kBottlePours.x * designX(), kBottlePours.y * designY());
-    bottle->setOpacity(kPlaced);
-    bottle->runAction(seq(rotateTo(0.7, -85), call(&PanelToolScene::startParticles),
-                          moveBy(2.5, {0, 10 * designY()}), call(&PanelToolScene::stopParticles),
-                          rotateTo(0.5, 0)));
-    bottle->runAction(seq(delay(0.7), SoundAction::create("liquid Drop.mp3", 2.7f)));
     showSettings();
-    float full = meanDesignScale();
-    if (t == kGel) {
-        // The gel pool starts at 0.7 of its size: the cotton spreads it to the full size.
-        liquidPool->setTexture("P3_liquid_2.png");
-        liquidPool->setScale(0);
-        liquidPool->setPosition(liquidPool->getPosition() + Vec2{10 * designX(), 25 * designY()});
-        full *= 0.7f;
-    }
-    liquidPool->runAction(
-        seq(delay(1.2), fadeTo(0.1, 255), scaleTo(2.5, full, full), callToolComplete()));
-    letGo(t);
-    holdTouchOFF(4);
+    bool gel = t == kGel;
+    if (gel) head_steps::readyGelPool(liquidPool, designScale());
+    pourBottle(t, liquidPool,
+               {.bottleAt = kBottlePours, .rise = 10, .puddleDelay = 1.2, .grows = gel ? 0.7f : 1});
 }
 
 void Phase3_HeadSurgery::rub(int t) {
@@ -940,7 +889,7 @@ void Phase3_HeadSurgery::rub(int t) {
     playSfx("cotton rub.mp3");
     if (head_steps::rubOnce(liquidPool, toolOverlays[t], designScale())) stepDone(t, 2);
     // The pool spreads while it is rubbed, up to its full size.
-    head_steps::spreadPool(liquidPool, designScale());
+    spreadWhileRubbed(liquidPool);
 }
 
 void Phase3_HeadSurgery::drawLines() {
@@ -1166,26 +1115,17 @@ void Phase3_HeadSurgery::screwBolts() {
 }
 
 void Phase3_HeadSurgery::stitch() {
-    engine::Sprite* needle = panelTools[kNeedle];
     for (int k = 1; k <= kStitches; ++k) {
         engine::Sprite* point = stitchPoints[k - 1];
         // One stitch per 0.1 s: the bar's step is the pace.
         if (point->getOpacity() == 255 || progressBar->numberOfRunningActions() > 0) continue;
         if (!tipMeets(point)) continue;
         say(kStitchPrompt);
-        float done = progressBar->getPercentage();
-        progressBar->runAction(engine::ProgressFromTo::create(0.1, done, done + 2));
-        audio().playEffect("stitches.mp3");
-        parkArrow(k);
-        if (needle->numberOfRunningActions() == 0)
-            needle->runAction(seq(rotateTo(0.1, 20), rotateTo(0.1, 0)));
-        head_steps::drawPiece(point, designScale(), false);
-        addRunOutParticles(kFountain, bodyLayer, point->getPosition(), 0.5f, kFountainZ);
+        makeStitch(kNeedle, k, point, head_steps::kStitchPercent, kFountainZ);
     }
     if (head_steps::countAt(stitchPoints, 255) < kStitches) return;
     stopRedEffect();
-    progressBar->stopAllActions();
-    progressBar->runAction(engine::ProgressFromTo::create(0.1, progressBar->getPercentage(), 100));
+    fillUp(progressBar);
     stepDone(kNeedle, 2);
     progressBarOut();
 }

@@ -13,6 +13,7 @@
 #include "ParticleSetup.h"
 #include "SettingPanel.h"
 #include "SoundAction.h"
+#include "ToolOffsets.h"
 #include "ZorderChange.h"
 #include "engine/Animation.h"
 #include "engine/Audio.h"
@@ -28,58 +29,29 @@ HintAnimation* Hint9 = nullptr;
 ParticleSetup* particle9 = nullptr;
 
 namespace {
-// Where a tool stands against the finger, and where its working tip is, from its size (w, h:
-// the tool picture's size times the design scale).
-Vec2 injectionHangs(float w, float h) {
-    return {-w / 2, -h};
-}
-Vec2 injectionTip(float w, float h) {
-    return {-w, -h};
-}
-Vec2 hangsHalfBelow(float, float h) {
-    return {0, -h / 2};
-}
-Vec2 markerTip(float w, float h) {
-    return {200 - w, -h / 2};
-}
-Vec2 cutterTip(float w, float h) {
-    return {205 - w, -h / 2};
-}
-Vec2 cottonTip(float, float h) {
-    return {0, h - 100};
-}
-Vec2 scissorsTip(float w, float h) {
-    return {w / 2 - 50, h - 20};
-}
-Vec2 drillHangs(float w, float) {
-    return {-w / 4, 0};
-}
-Vec2 drillTip(float w, float h) {
-    return {-w / 1.4f, h / 1.2f};
-}
+using head_steps::cottonTip;
+using head_steps::cutterTip;
+using head_steps::drillHangs;
+using head_steps::drillTip;
+using head_steps::machineHangs;
+using head_steps::markerTip;
+using head_steps::plateTip;
+using head_steps::scissorsTip;
+using tool_offsets::hangsHalfBelow;
+constexpr auto injectionHangs = tool_offsets::hangsBelowLeft;
+constexpr auto injectionTip = tool_offsets::lowerLeftCorner;
+constexpr auto screwHangs = head_steps::boltHangs;
+constexpr auto screwTip = head_steps::boltTip;
+constexpr auto needleHangs = tool_offsets::halfAbove;
+constexpr auto needleTip = head_steps::needleTip;
+
+// Where the tools only this level has stand against the finger, and where their tips are, from
+// their size (w, h: the tool picture's size times the design scale).
 Vec2 sprayTip(float w, float h) {
     return {-w / 2.5f, h - 50};
 }
-Vec2 plateTip(float w, float h) {
-    return {100 - w / 2, h / 2};
-}
-Vec2 screwHangs(float, float h) {
-    return {0, h / 1.5f};
-}
-Vec2 screwTip(float, float h) {
-    return {0, 1.1f * h};
-}
-Vec2 machineHangs(float w, float) {
-    return {-w / 7, 0};
-}
 Vec2 machineTip(float w, float h) {
     return {w / 4 + 30, h};
-}
-Vec2 needleHangs(float, float h) {
-    return {0, h / 2};
-}
-Vec2 needleTip(float w, float h) {
-    return {w / 2 - 25, 1.5f * h};
 }
 Vec2 laserTip(float w, float h) {
     return {-w / 2 - 25, h - 200};
@@ -1001,25 +973,10 @@ void Phase9_HeadSurgery2::placeInjection() {
 void Phase9_HeadSurgery2::pour(int t) {
     if (!tipMeets(toolTarget)) return;
     showSettings();
-    parkArrow(0);
-    engine::Sprite* bottle = panelTools[t];
-    bottle->setPosition(scaled(kBottlePours));
-    bottle->setOpacity(kPlaced);
-    bottle->runAction(seq(rotateTo(0.7, -85), call(&PanelToolScene::startParticles),
-                          moveBy(2.5, {0, 10 * designY()}), call(&PanelToolScene::stopParticles),
-                          rotateTo(0.5, 0)));
-    bottle->runAction(seq(delay(0.7), SoundAction::create("liquid Drop.mp3", 2.7f)));
-    float full = meanDesignScale();
-    if (t == kGel) {
-        liquidPool->setTexture("P3_liquid_2.png");
-        liquidPool->setScale(0);
-        liquidPool->setPosition(liquidPool->getPosition() + scaled(10, 25));
-        full *= 0.7f;
-    }
-    liquidPool->runAction(
-        seq(delay(1), fadeTo(0.1, 255), scaleTo(2.5, full, full), callToolComplete()));
-    letGo(t);
-    holdTouchOFF(4);
+    bool gel = t == kGel;
+    if (gel) head_steps::readyGelPool(liquidPool, {designX(), designY()});
+    pourBottle(t, liquidPool,
+               {.bottleAt = kBottlePours, .rise = 10, .puddleDelay = 1, .grows = gel ? 0.7f : 1});
 }
 
 void Phase9_HeadSurgery2::rub(int t) {
@@ -1031,7 +988,7 @@ void Phase9_HeadSurgery2::rub(int t) {
         if (head_steps::rubOnce(liquidPool, toolOverlays[t], {designX(), designY()}))
             stepDone(t);
         else  // the liquid spreads while it is rubbed
-            head_steps::spreadPool(liquidPool, {designX(), designY()});
+            spreadWhileRubbed(liquidPool);
     }
     if (t == kGelCotton && liquidPool->getOpacity() == 0 && !levelEnded) {
         levelEnded = true;
@@ -1042,23 +999,18 @@ void Phase9_HeadSurgery2::rub(int t) {
 
 // A line drawn in a move is counted from the next move on.
 void Phase9_HeadSurgery2::drawLines() {
-    int drawn = 0;
-    for (int i = 1; i <= kMarkerLines; ++i) drawn += markerLines[i]->getOpacity() == 255;
-    if (drawn == kMarkerLines) {
+    std::span<engine::Sprite* const> lines = std::span(markerLines).subspan(1);
+    if (head_steps::countAt(lines, 255) == kMarkerLines) {
         panelTools[kMarker]->setTexture("Panel_Marker.png");
         stepDone(kMarker, 2);
         return;
     }
     for (int i = 0; i < kMarkerLines; ++i) {
-        engine::Sprite* line = markerLines[i + 1];
-        if (line->getOpacity() == 255) continue;
-        if (!layerDummy->getBoundingBox().intersectsRect(guideArrows[i]->getBoundingBox()))
-            continue;
+        engine::Sprite* line = lines[i];
+        if (line->getOpacity() == 255 || !tipMeets(guideArrows[i])) continue;
         audio().playEffect("Marker pen.mp3");
         parkArrow(i);
-        line->setOpacity(255);
-        line->setScaleX(0);
-        line->runAction(easeBackOut(scaleTo(0.5, designX(), designY())));
+        head_steps::drawPiece(line, {designX(), designY()}, true);
     }
 }
 
@@ -1105,15 +1057,11 @@ void Phase9_HeadSurgery2::cutTap(int t) {
     cutterPlaced = false;
     stepCounter = 0;
     if (t == kFirstCutter) {
-        skinFlap->runAction(seq(delay(0.5), fadeTo(0, 255),
-                                engine::Animate::create(engine::Animation::createWithFiles(
-                                    {"SkinPart1.png", "SkinPart2.png"}, 1))));
+        head_steps::comesLoose(skinFlap, "SkinPart2.png");
         for (int i = 1; i <= kMarkerLines; ++i)
             markerLines[i]->runAction(seq(delay(0.5), fadeTo(0, 0)));
     } else {
-        innerFlap->runAction(seq(delay(0.5), fadeTo(0, 255),
-                                 engine::Animate::create(engine::Animation::createWithFiles(
-                                     {"SkinPart1.png", "Cut_part2.png"}, 1))));
+        head_steps::comesLoose(innerFlap, "Cut_part2.png");
         brainPiece->setOpacity(255);
         for (int i = 1; i <= kCutLines; ++i) cutLines[i]->runAction(seq(delay(0.5), fadeTo(0, 0)));
     }
@@ -1172,11 +1120,8 @@ void Phase9_HeadSurgery2::drillTap() {
     audio().playEffect("Drill Cutter.mp3");
 
     const DrillTap& tap = kDrillTaps[stepCounter - 1];
-    engine::PointArray* points = head_steps::drillPath(stepCounter - 1, {designX(), designY()});
-    engine::FiniteTimeAction* turn =
-        stepCounter == 1 ? static_cast<engine::FiniteTimeAction*>(rotateTo(0.5, tap.turn))
-                         : engine::RotateBy::create(0.5, tap.turn);
-    drill->runAction(spawn(engine::CardinalSplineTo::create(0.5, points, 0), turn));
+    drill->runAction(head_steps::drillMoves(stepCounter - 1, stepCounter == 1, tap.turn,
+                                            {designX(), designY()}));
     drillLines[stepCounter]->runAction(engine::ProgressFromTo::create(tap.lineSeconds, 0, 100));
     if (tap.hasHint)
         hint->OneWayHintAnimation(1, tap.hintFrom.x, tap.hintFrom.y, tap.hintTo.x, tap.hintTo.y,
@@ -1351,30 +1296,17 @@ void Phase9_HeadSurgery2::SkrewMachineAnimation() {
 // ---------------------------------------------------------------- needle
 
 void Phase9_HeadSurgery2::stitch() {
-    engine::Sprite* needle = panelTools[kNeedle];
     for (int i = 1; i <= kStitches; ++i) {
         engine::Sprite* point = stitchPoints[i];
         if (!tipMeets(point) || point->getOpacity() != 0) continue;
         if (progressBar->numberOfRunningActions() > 0) continue;
         checkAndPlayVocalOnce(kStitchPrompt, "STITCH IT PROPERLY.mp3");
-        float done = progressBar->getPercentage();
-        progressBar->runAction(engine::ProgressFromTo::create(0.1, done, done + 2));
-        audio().playEffect("stitches.mp3");
-        parkArrow(i - 1);
-        if (needle->numberOfRunningActions() == 0)
-            needle->runAction(seq(rotateTo(0.1, 20), rotateTo(0.1, 0)));
-        point->setOpacity(255);
-        point->setScale(0);
-        point->runAction(easeBackOut(scaleTo(0.5, designX(), designY())));
-        addRunOutParticles(kFountain, bodyLayer, point->getPosition(), 0.5f, kParticleZ);
+        makeStitch(kNeedle, i - 1, point, head_steps::kStitchPercent, kParticleZ);
     }
     // Counted once per move, so the step completes once.
-    int stitched = 0;
-    for (int i = 1; i <= kStitches; ++i) stitched += stitchPoints[i]->getOpacity() == 255;
-    if (stitched < kStitches) return;
+    if (head_steps::countAt(std::span(stitchPoints).subspan(1), 255) < kStitches) return;
     stopRedEffect();
-    progressBar->stopAllActions();
-    progressBar->runAction(engine::ProgressFromTo::create(0.1, progressBar->getPercentage(), 100));
+    fillUp(progressBar);
     stepDone(kNeedle);
     progressBarOut();
 }
