@@ -85,6 +85,22 @@ const std::vector<Vec2> kDrillPaths[kDrillPathCount] = {
      {190.41f, 653.78f}},
 };
 
+namespace {
+const Vec2 kDrillLinesAt{438.94f, 643.74f};
+}  // namespace
+
+const Bar kCutLineBars[kCutLines] = {
+    {{519.78f, 774.59f}, {0.05f, 0.88f}, {1, 0}},
+    {{668.58f, 579.86f}, {0.7f, 1}, {0, 1}},
+    {{391.08f, 524.97f}, {0.98f, 0.05f}, {1, 0}},
+    {{255.24f, 712.56f}, {0.2f, 0.2f}, {0, 1}},
+};
+const Bar kDrillLineBars[kDrillPathCount] = {
+    {kDrillLinesAt, {0, 1}, {1, 0}},
+    {kDrillLinesAt, {0, 1}, {0, 1}},
+    {kDrillLinesAt, {1, 0}, {1, 0}},
+};
+
 const ArrowGroup kMarkerArrows[4] = {
     {0, 3, 35, {20, 10}, {-20, 10}},
     {4, 7, 105, {-7, 10}, {-40, 15}},
@@ -179,6 +195,19 @@ void comesLoose(engine::Sprite* flap, const char* loose) {
                                              engine::Animate::create(frames)));
 }
 
+engine::ProgressTimer* addLine(engine::Node* layer, const std::string& file, const Bar& bar, Vec2 s,
+                               int z) {
+    auto* line = engine::ProgressTimer::create(engine::Sprite::create(file));
+    line->setPosition(bar.at.x * s.x, bar.at.y * s.y);
+    line->setScale(s.x, s.y);
+    line->setMidpoint(bar.midpoint);
+    line->setBarChangeRate(bar.rate);
+    line->setType(engine::ProgressTimer::Type::Bar);
+    line->setPercentage(0);
+    layer->addChild(line, z);
+    return line;
+}
+
 void drawLine(engine::ProgressTimer* line, double seconds, double after) {
     float done = line->getPercentage();
     auto* draw = engine::ProgressFromTo::create(seconds, done, done + 100);
@@ -202,6 +231,15 @@ std::array<Vec2, kHoles> boltHomesOn(engine::Size plate, Vec2 s) {
     for (int j = 0; j < kHoles; ++j)
         homes[j] = {(plate.width / 2 + kBoltHomeX[j]) * s.x, plate.height / 2 * s.y};
     return homes;
+}
+
+void setInHole(engine::Sprite* bolt, engine::Sprite* hole, Vec2 at, Vec2 s) {
+    hole->setOpacity(254);
+    bolt->getParent()->reorderChild(bolt, 1);
+    bolt->setOpacity(254);
+    bolt->setScale(0.8f * s.x, 0.8f * s.y);
+    bolt->setAnchorPoint({0.5f, 0.5f});
+    bolt->setPosition(at);
 }
 
 void turnScrewMachine(engine::Sprite* machine) {

@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "engine/Actions.h"
@@ -52,6 +53,13 @@ extern const Mark kPlateMarks[kPlateMarkCount];
 extern const engine::Vec2 kHolePoints[kHoles];
 // The drill's three moves, one cardinal spline each (tension 0, 0.5 s).
 extern const std::vector<engine::Vec2> kDrillPaths[kDrillPathCount];
+// A cut or drill line, drawn as a bar from `midpoint` along `rate`.
+struct Bar {
+    engine::Vec2 at, midpoint, rate;
+};
+// The four cut lines around the loop, and the three drill lines over the skull.
+extern const Bar kCutLineBars[kCutLines];
+extern const Bar kDrillLineBars[kDrillPathCount];
 
 // Arrows first..last (inclusive) turned to `rotation`, bobbing by `bob` and back, `offset` from
 // the piece they show.
@@ -143,10 +151,17 @@ engine::PointArray* drillPath(int n, engine::Vec2 designScale);
 engine::ActionInterval* drillMoves(int n, bool turnsTo, float degrees, engine::Vec2 designScale);
 // A flap cut free: it shows after 0.5 s and comes loose, from "SkinPart1.png" to `loose`.
 void comesLoose(engine::Sprite* flap, const char* loose);
+// A bar line of `file` added to `layer` at z, empty, its place scaled by the design scale.
+engine::ProgressTimer* addLine(engine::Node* layer, const std::string& file, const Bar& bar,
+                               engine::Vec2 designScale, int z);
 // A progress bar line drawn 100 further in `seconds`, after `after` seconds.
 void drawLine(engine::ProgressTimer* line, double seconds, double after = 0);
 
 // ---- the plate stage
+// Bolt (or screw) set in the hole at `at`, in its parent's space: both marked placed (254), the
+// bolt at 0.8 of the design scale on its middle, above the other tools.
+void setInHole(engine::Sprite* bolt, engine::Sprite* hole, engine::Vec2 at,
+               engine::Vec2 designScale);
 // The four plate designs side by side on the strip, without page buttons.
 void layOutPlateDesigns(DesignSubPanel* subPanel);
 // Where the bolts (or screws) wait, in panelLayer, from the plate picture's size.

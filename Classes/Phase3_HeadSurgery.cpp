@@ -283,23 +283,6 @@ const char* const kClosingLine = "IT'S DONE YOU DID AN AWESOME JOB .mp3";
 const Vec2 kFlapAt{458.94f, 623.74f};
 const Vec2 kLiquidPoolAt{446.95f, 586.78f};
 const Vec2 kBottlePours{686.95f, 796.78f};
-const Vec2 kDrillLinesAt{438.94f, 643.74f};
-
-struct Bar {
-    Vec2 at, midpoint, rate;
-};
-const Bar kCutLineBars[P3::kCutLines] = {
-    {{519.78f, 774.59f}, {0.05f, 0.88f}, {1, 0}},
-    {{668.58f, 579.86f}, {0.7f, 1}, {0, 1}},
-    {{391.08f, 524.97f}, {0.98f, 0.05f}, {1, 0}},
-    {{255.24f, 712.56f}, {0.2f, 0.2f}, {0, 1}},
-};
-const Bar kDrillLineBars[P3::kDrillLines] = {
-    {kDrillLinesAt, {0, 1}, {1, 0}},
-    {kDrillLinesAt, {0, 1}, {0, 1}},
-    {kDrillLinesAt, {1, 0}, {1, 0}},
-};
-
 struct Pool {
     Vec2 at, anchor;
 };
@@ -427,16 +410,8 @@ void Phase3_HeadSurgery::addBodySprites() {
         bodyLayer->addChild(s, z);
         return s;
     };
-    auto bar = [this](const std::string& file, const Bar& b) {
-        auto* line = engine::ProgressTimer::create(engine::Sprite::create(file));
-        line->setPosition(b.at.x * designX(), b.at.y * designY());
-        line->setScale(designX(), designY());
-        line->setMidpoint(b.midpoint);
-        line->setBarChangeRate(b.rate);
-        line->setType(engine::ProgressTimer::Type::Bar);
-        line->setPercentage(0);
-        bodyLayer->addChild(line, kUnderZ);
-        return line;
+    auto bar = [this](const std::string& file, const head_steps::Bar& b) {
+        return head_steps::addLine(bodyLayer, file, b, designScale(), kUnderZ);
     };
     for (int i = 0; i < kPools; ++i) {
         poolTargets[i] = sprite("MovePoint.png", kPoolSprites[i].at, 1000);
@@ -446,13 +421,13 @@ void Phase3_HeadSurgery::addBodySprites() {
     sprite("P3_body.png", {W() / 2 / designX(), H() / 2 / designY()}, kBodyZ);
     // At equal z the order of adding is the drawing order.
     for (int i = 0; i < kPools; ++i) {
-        cutLines[i] = bar(numbered("BrownLine%d.png", i + 1), kCutLineBars[i]);
-        drillLines[i] = bar(numbered("Driilline%d.png", i + 1), kDrillLineBars[i]);
+        cutLines[i] = bar(numbered("BrownLine%d.png", i + 1), head_steps::kCutLineBars[i]);
+        drillLines[i] = bar(numbered("Driilline%d.png", i + 1), head_steps::kDrillLineBars[i]);
         bloodPools[i] = sprite(numbered("blood_%d.png", i + 1), kPoolSprites[i].at, kUnderZ);
         bloodPools[i]->setAnchorPoint(kPoolSprites[i].anchor);
         bloodPools[i]->setScale(0);
     }
-    cutLines[3] = bar("BrownLine4.png", kCutLineBars[3]);
+    cutLines[3] = bar("BrownLine4.png", head_steps::kCutLineBars[3]);
 
     liquidPool = sprite("P3_liquid_1.png", kLiquidPoolAt, kStepZ);
     liquidPool->setScale(0.1f * designX(), 0.1f * designY());
@@ -867,10 +842,8 @@ void Phase3_HeadSurgery::onMove(int t) {
 
 void Phase3_HeadSurgery::placeInjection() {
     if (!tipMeets(toolTarget)) return;
-    placeOnTarget(kInjection, {toolSize(kInjection).width / 2, 0});
-    panelTools[kInjection]->setOpacity(kPlaced);
+    placeForDesign(kInjection);
     showSettings();
-    openSubPanel();
 }
 
 void Phase3_HeadSurgery::pour(int t) {
@@ -1049,15 +1022,10 @@ void Phase3_HeadSurgery::placeBolt(int t) {
         holdTouchOFF(0.6f);
         layerDummy->setPosition(10000, 10000);
         // Written at once: the count below must see the sixth bolt in this very move.
-        hole->setOpacity(kPlaced);
-        panelLayer->reorderChild(bolt, 1);
-        bolt->setOpacity(kPlaced);
-        bolt->setScale(0.8f * designX(), 0.8f * designY());
-        bolt->setAnchorPoint({0.5f, 0.5f});
-        bolt->setPosition(bodyToPanel(hole->getPosition()));
+        head_steps::setInHole(bolt, hole, bodyToPanel(hole->getPosition()), designScale());
         particles->ResetParticle(false, hole->getPosition(), 0.01f, true);
-        hint->OneWayHintAnimation(0.1f, 401.02f, 96.61f, hintTargets[t].x, hintTargets[t].y, 100000,
-                                  1);
+        hint->OneWayHintAnimation(0.1f, kPickHintStartX, kPickHintStartY, hintTargets[t].x,
+                                  hintTargets[t].y, 100000, 1);
         letGo(t);
     }
     int bolted = 0;
@@ -1218,12 +1186,8 @@ void Phase3_HeadSurgery::onComplete(int t) {
 // ---------------------------------------------------------------- the sub-panel
 
 void Phase3_HeadSurgery::onDesign(int kind, int design) {
-    if (kind == SubPanelInjection + 1) {
-        panelTools[kInjection]->setTexture(numbered("InjectionOnBody%d.png", design));
-    } else if (kind == SubPanelCutter + 1) {
-        panelTools[kCutter]->setTexture(numbered("Use_Cutter_%d.png", design));
-        panelTools[kSecondCutter]->setTexture(numbered("Use_Cutter_%d.png", design));
-    } else if (kind == SubPanelPlate + 1 && headPlate) {
+    if (dressWithDesign(kind, design, kInjection, {kCutter, kSecondCutter})) return;
+    if (kind == SubPanelPlate + 1 && headPlate) {
         headPlate->setTexture(numbered("StichBase%d.png", design));
         particles->ResetParticle(false, headPlate->getPosition(), 0.01f, true);
     }
@@ -1231,18 +1195,15 @@ void Phase3_HeadSurgery::onDesign(int kind, int design) {
 
 void Phase3_HeadSurgery::onSubPanelClose(int kind) {
     if (kind == SubPanelInjection + 1) {
-        engine::Sprite* injection = panelTools[kInjection];
-        toolState[kInjection] = 1;
-        injection->setOpacity(kPickable);
-        hint->BlinkHint(injection->getPosition() + Vec2{30, 30});
+        readyWithDesign(kInjection);
+        hint->BlinkHint(panelTools[kInjection]->getPosition() + Vec2{30, 30});
     } else if (kind == SubPanelCutter + 1) {
-        toolState[kCutter] = 1;
-        panelTools[kCutter]->setOpacity(kPickable);
+        readyWithDesign(kCutter);
         TapCounter = 0;
         hint->OneWayHintAnimation(1, kCutHintFrom.x, kCutHintFrom.y, kCutHintTo.x, kCutHintTo.y,
                                   100000, 1);
     } else if (kind == SubPanelPlate + 1) {
         Vec2 to = hintTargets[kFirstBolt];
-        hint->OneWayHintAnimation(0.49f, 401.02f, 96.61f, to.x, to.y, 100000, 1);
+        hint->OneWayHintAnimation(0.49f, kPickHintStartX, kPickHintStartY, to.x, to.y, 100000, 1);
     }
 }

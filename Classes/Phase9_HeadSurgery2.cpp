@@ -315,22 +315,6 @@ constexpr int kStitchPrompt = 102;
 const char* const kClosingPrompt = "THE HEAD SURGERY IS SUCCESFULL YOU DID A FANTASTIC JOB .mp3";
 
 // --- the body's step sprites
-struct BarLine {
-    Vec2 at, midpoint, rate;
-};
-const BarLine kCutLineBars[P9::kCutLines] = {
-    {{519.78f, 774.59f}, {0.05f, 0.88f}, {1, 0}},
-    {{668.58f, 579.86f}, {0.7f, 1}, {0, 1}},
-    {{391.08f, 524.97f}, {0.98f, 0.05f}, {1, 0}},
-    {{255.24f, 712.56f}, {0.2f, 0.2f}, {0, 1}},
-};
-const Vec2 kDrillLinesAt{438.94f, 643.74f};
-const BarLine kDrillLineBars[P9::kDrillLines] = {
-    {kDrillLinesAt, {0, 1}, {1, 0}},
-    {kDrillLinesAt, {0, 1}, {0, 1}},
-    {kDrillLinesAt, {1, 0}, {1, 0}},
-};
-
 // The plate stage's marks stand where level 3's do, but for these, 10 nearer the middle.
 struct MovedMark {
     int index;
@@ -538,21 +522,13 @@ void Phase9_HeadSurgery2::addHairCanvas() {
 }
 
 void Phase9_HeadSurgery2::addCutAndDrillLines() {
-    auto bar = [this](const std::string& file, const BarLine& line) {
-        auto* timer = engine::ProgressTimer::create(engine::Sprite::create(file));
-        timer->setPosition(scaled(line.at));
-        timer->setScale(designX(), designY());
-        timer->setType(engine::ProgressTimer::Type::Bar);
-        timer->setMidpoint(line.midpoint);
-        timer->setBarChangeRate(line.rate);
-        timer->setPercentage(0);
-        bodyLayer->addChild(timer, 49);
-        return timer;
+    auto bar = [this](const std::string& file, const head_steps::Bar& line) {
+        return head_steps::addLine(bodyLayer, file, line, {designX(), designY()}, 49);
     };
     for (int i = 1; i <= kCutLines; ++i)
-        cutLines[i] = bar(numbered("BrownLine%d.png", i), kCutLineBars[i - 1]);
+        cutLines[i] = bar(numbered("BrownLine%d.png", i), head_steps::kCutLineBars[i - 1]);
     for (int i = 1; i <= kDrillLines; ++i)
-        drillLines[i] = bar(numbered("Driilline%d.png", i), kDrillLineBars[i - 1]);
+        drillLines[i] = bar(numbered("Driilline%d.png", i), head_steps::kDrillLineBars[i - 1]);
 }
 
 void Phase9_HeadSurgery2::addPlateSprites() {
@@ -964,10 +940,8 @@ void Phase9_HeadSurgery2::finishHairCut() {
 
 void Phase9_HeadSurgery2::placeInjection() {
     if (!tipMeets(toolTarget)) return;
-    placeOnTarget(kInjection, {toolSize(kInjection).width / 2, 0});
-    panelTools[kInjection]->setOpacity(kPlaced);
+    placeForDesign(kInjection);
     showSettings();
-    openSubPanel();
 }
 
 void Phase9_HeadSurgery2::pour(int t) {
@@ -1232,12 +1206,7 @@ void Phase9_HeadSurgery2::placeScrew(int t) {
         for (int a = 0; a < kHoles; ++a) parkArrow(a);
         holdTouchOFF(0.6f);
         layerDummy->setPosition(kParkedFar, kParkedFar);
-        hole->setOpacity(kPlaced);
-        panelLayer->reorderChild(screw, 1);
-        screw->setOpacity(kPlaced);
-        screw->setScale(0.8f * designX(), 0.8f * designY());
-        screw->setAnchorPoint({0.5f, 0.5f});
-        screw->setPosition(hole->getPosition());
+        head_steps::setInHole(screw, hole, hole->getPosition(), {designX(), designY()});
         particles->ResetParticle(false, hole->getPosition(), 0.01f, true);
         hint->OneWayHintAnimation(0.1f, kPickHintStartX, kPickHintStartY, hintTargets[t].x,
                                   hintTargets[t].y, 100000, 1);
@@ -1429,13 +1398,8 @@ void Phase9_HeadSurgery2::parkHeadPieces() {
 // ---------------------------------------------------------------- the sub-panel
 
 void Phase9_HeadSurgery2::onDesign(int kind, int design) {
-    if (kind == SubPanelInjection + 1) {
-        panelTools[kInjection]->setTexture(numbered("InjectionOnBody%d.png", design));
-    } else if (kind == SubPanelCutter + 1) {
-        std::string picture = numbered("Use_Cutter_%d.png", design);
-        panelTools[kFirstCutter]->setTexture(picture);
-        panelTools[kSecondCutter]->setTexture(picture);
-    } else if (kind == SubPanelPlate + 1 && headPlate) {
+    if (dressWithDesign(kind, design, kInjection, {kFirstCutter, kSecondCutter})) return;
+    if (kind == SubPanelPlate + 1 && headPlate) {
         headPlate->setTexture(numbered("StichBase%d.png", design));
         particles->ResetParticle(false, headPlate->getPosition(), 0.01f, true);
     }
@@ -1443,13 +1407,10 @@ void Phase9_HeadSurgery2::onDesign(int kind, int design) {
 
 void Phase9_HeadSurgery2::onSubPanelClose(int kind) {
     if (kind == SubPanelInjection + 1) {
-        engine::Sprite* injection = panelTools[kInjection];
-        toolState[kInjection] = 1;
-        injection->setOpacity(kPickable);
-        hint->BlinkHint(injection->getPosition() + Vec2{30, 30});
+        readyWithDesign(kInjection);
+        hint->BlinkHint(panelTools[kInjection]->getPosition() + Vec2{30, 30});
     } else if (kind == SubPanelCutter + 1) {
-        toolState[kFirstCutter] = 1;
-        panelTools[kFirstCutter]->setOpacity(kPickable);
+        readyWithDesign(kFirstCutter);
         stepCounter = 0;
         hint->OneWayHintAnimation(1, kCutHintFrom.x, kCutHintFrom.y, kCutHintTo.x, kCutHintTo.y,
                                   100000, 1);
