@@ -160,6 +160,7 @@ void Director::applyPendingReplace() {
         return;
     }
     RefPtr<Scene> old = stack_.back();
+    scenesChanged_ = true;
     // A transition keeps the outgoing scene running; it ends it itself when it stops.
     if (!next->isTransition() || fromTransition) {
         old->onExitTransitionDidStart();
@@ -267,6 +268,10 @@ void Director::step() {
         input_.clear();  // a stopped loop takes no input
     }
     ReleasePool::instance().drain();
+    // Pictures only the cache still holds belong to scenes that are gone: a long game visits
+    // every level, and memory must not keep them all.
+    if (scenesChanged_) TextureCache::instance().removeUnusedTextures();
+    scenesChanged_ = false;
     Settings::instance().flushPending();  // one write a frame, however many call-backs asked
     if (frameWanted_ && animating_) renderFrame();
 }

@@ -58,4 +58,10 @@ void TextureCache::removeAllTextures() {
     textures_.clear();
 }
 
+void TextureCache::removeUnusedTextures() {
+    std::erase_if(textures_, [](const auto& entry) {
+        return entry.second && entry.second->getReferenceCount() == 1;
+    });
+}
+
 }  // namespace engine

@@ -1,5 +1,6 @@
 // Pictures: PNG load and save, pixels, and the texture cache's placeholders for bad files.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -7,7 +8,9 @@
 
 #include "TestSupport.h"
 #include "cairo/CairoRenderer.h"
+#include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
 #include "engine/TextureCache.h"
@@ -189,3 +192,23 @@ TEST_F(TextureTest, NonsenseSizesMakeEmptyPicturesNotCrashes) {
 }
 
 }  // namespace
+
+// A long game visits every level: after a scene change the cache lets go of the pictures that
+// only it still holds, and keeps those the running scene shows.
+TEST(TextureCacheAcrossScenes, PicturesOfAGoneSceneLeaveTheCache) {
+    Director::reset();
+    const std::string left = "left-behind-" + std::to_string(::getpid()) + ".png";
+    const std::string shown = "still-shown-" + std::to_string(::getpid()) + ".png";
+    Scene* first = Scene::create();
+    first->addChild(Sprite::create(left));
+    Director::getInstance()->runWithScene(first);
+    testing_support::stepFrames(1);
+    ASSERT_NE(TextureCache::instance().textureForKey(left), nullptr);
+    Scene* second = Scene::create();
+    second->addChild(Sprite::create(shown));
+    Director::getInstance()->replaceScene(second);
+    testing_support::stepFrames(2);
+    EXPECT_EQ(TextureCache::instance().textureForKey(left), nullptr);
+    EXPECT_NE(TextureCache::instance().textureForKey(shown), nullptr);
+    Director::reset();
+}

@@ -148,6 +148,7 @@ class Director {
     bool displayStats_ = false;
     bool touchDispatchOn_ = true;
     bool frameWanted_ = false;
+    bool scenesChanged_ = false;  // a replace happened this frame
     RefPtr<Texture> lastFrame_;
     std::mutex queueMutex_;
     std::deque<std::function<void()>> hostQueue_;

@@ -3,7 +3,9 @@
 // - `addImage` never returns nullptr: a missing or corrupt picture is logged once, naming the
 //   file, and answered with a visible 64 x 64 placeholder that is cached under its name.
 // - Dropping textures from the cache never takes them from sprites that show them: sprites
-//   retain their textures. The next `addImage` of a dropped name loads the file again.
+//   retain their textures. The next `addImage` of a dropped name loads the file again (its
+//   header at once, its pixels when first drawn).
+// - After every scene change the pictures no node holds any more are dropped.
 #pragma once
 
 #include <set>
@@ -23,6 +25,9 @@ class TextureCache {
     Texture* textureForKey(const std::string& file) const;
     void removeTextureForKey(const std::string& file);
     void removeAllTextures();
+    // Drops every picture nothing but the cache holds; the director does so after a scene
+    // change, so only the running scenes' pictures stay in memory.
+    void removeUnusedTextures();
     size_t size() const { return textures_.size(); }
 
     static constexpr int kPlaceholderSide = 64;
