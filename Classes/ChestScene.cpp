@@ -499,6 +499,101 @@ void ChestScene::logTouch() const {
     engine::debugLog("Tool ccp(POSX*%2.0f,POSY*%2.0f)", panelPoint.x, panelPoint.y);
 }
 
+// An open overlay takes the touch (its buttons are its own); its close test ends a touch that
+// closes the injection overlay.
+void ChestScene::ccTouchesBegan(const engine::TouchSet& touches) {
+    if (touches.empty()) return;
+    convertTouch(touches);
+    if (openSelectionLayer != kNoOverlay) {
+        if (overlayCloseTest()) return;
+    } else if (!tryPick(piece(kPanelInjection), kInjectionTool, [this] { InjectionAction(); })) {
+        if (toolInHand == kInjectionReady && holds(bodyInjection, bodyPoint))
+            injectionTap();
+        else
+            pickTool();
+    }
+    tapStages();
+}
+
+bool ChestScene::pickFirst(std::initializer_list<Pick> picks) {
+    for (const Pick& p : picks)
+        if (tryPick(piece(p.pieceId), p.tool, p.routine)) return true;
+    return false;
+}
+
+void ChestScene::pickTool() {
+    if (pickFirst({
+            {kRedBottle, kRedBottleTool, [this] { RedLiquidBottelAction(); }},
+            {kRedCotton, kRedCottonTool, [this] { RedLiquidCottonAction(); }},
+            {kMarker, kMarkerTool, [this] { MarkerAction(); }},
+            {kCutter, kCutterTool, [this] { CutterAction(); }},
+            {kPanelClaw, kClawTool, [this] { ConnecterAction(); }},
+        }))
+        return;
+    if (pickLevelTool()) return;
+    tryPick(piece(kStapler), kStaplerTool, [this] { Stepler_ToolAction(); });
+}
+
+void ChestScene::tapStages() {
+    if (toolInHand == kOpeningTaps) openingTap();
+    if (toolInHand == kClosingTaps) closingTap();
+}
+
+void ChestScene::ccTouchesMoved(const engine::TouchSet& touches) {
+    if (touches.empty()) return;
+    convertTouch(touches);
+    if (openSelectionLayer != kNoOverlay) return;
+    if (!moveCommonTool(toolInHand)) moveLevelTool(toolInHand);
+}
+
+bool ChestScene::moveCommonTool(int t) {
+    switch (t) {
+        case kInjectionTool: {
+            engine::Size s = piece(kPanelInjection)->getContentSize();
+            drag(piece(kPanelInjection), {-s.width / 2, -s.height / 2});
+            injectionDrop();
+            break;
+        }
+        case kRedBottleTool:
+            drag(redBottle.bottle, {0, 0});
+            bottleMove({&redBottle, chestStain, 0.5f, 0.5, [this] { StartParticle(); },
+                        [this] { StopParticle(); }},
+                       3);
+            break;
+        case kRedCottonTool:
+            drag(redCotton.cotton, {-35, 280});
+            rub(redCotton, chestStain, 4, 0);
+            break;
+        case kMarkerTool:
+            drag(piece(kMarker), {-125, -235});
+            markerMove();
+            break;
+        case kCutterTool:
+            drag(piece(kCutter), {-120, -200});
+            cutterMove();
+            break;
+        case kClawTool:
+            drag(piece(kPanelClaw), {0, 200});
+            clawDrop();
+            break;
+        case kStaplerTool:
+            drag(piece(kStapler), {190, -130});
+            staplerMove();
+            break;
+        default:
+            return false;
+    }
+    return true;
+}
+
+void ChestScene::ccTouchesEnded(const engine::TouchSet& touches) {
+    if (touches.empty()) return;
+    convertTouch(touches);
+    if (openSelectionLayer != kNoOverlay) return;
+    if (!releaseTapStage(toolInHand)) earlyRelease();
+    logTouch();
+}
+
 // ---------------------------------------------------------------- the overlays
 
 void ChestScene::CreateInjectionSelectionLayer() {

@@ -11,7 +11,6 @@
 //     public:
 //       static engine::Scene* scene() { return sceneOf<Phase8_LungSurgery>(); }
 //       static Phase8_LungSurgery* create() { return createOf<Phase8_LungSurgery>(); }
-//       void ccTouchesBegan/Moved/Ended(...) override;   // its order of tests, calling the steps
 //     protected:
 //       friend class SurgeryScene;
 //       Phase8_LungSurgery();                             // : ChestScene(kConfig)
@@ -22,10 +21,17 @@
 //                                                         // (addPanelPiece from kCommonPieces
 //                                                         // on), addStaplerTools()
 //       void onRestock(int set) override;                 // tap stages, hidden organs, the end
+//       bool pickLevelTool() override;                    // its own picks, after the claw's
+//       void tapStages() override;                        // its tap stages, in their order
+//       bool moveLevelTool(int t) override;               // the drags of its own tools
 //   };
+// The frame dispatches the touches: began runs the overlay's close test, the injection, the
+// picks (the shared tools, the level's, the stapler last) and then the level's tap stages;
+// moved drags the held tool; ended releases it.
 // Further hooks: resetLevelState, playOpeningPrompts, releaseLevelTool (any tool number, asked
-// before the frame's own releases), onBackKey, cutterMove / cutComplete / onCutContact,
-// onOpeningTap, onClosingTap, onChestClosed, setStaplerTip, and the pick-up routines (virtual).
+// before the frame's own releases), releaseTapStage (a carried organ let go), onBackKey,
+// cutterMove / cutComplete / onCutContact, onOpeningTap, onClosingTap, onChestClosed,
+// setStaplerTip, and the pick-up routines (virtual).
 //
 // Rules kept here:
 // - Touch lock: the layer's own touch switch (TouchOff ... TouchOn) is the only one; touches
@@ -49,6 +55,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -225,6 +232,11 @@ class ChestScene : public SurgeryScene {
 
     std::string getDescription() const override { return "ChestScene"; }
 
+    // --- the touch dispatch of every chest level (see the hooks below)
+    void ccTouchesBegan(const engine::TouchSet& touches) override;
+    void ccTouchesMoved(const engine::TouchSet& touches) override;
+    void ccTouchesEnded(const engine::TouchSet& touches) override;
+
     // --- state
     int toolInHand = 0;
     int nextPanelTool = 0;
@@ -297,9 +309,37 @@ class ChestScene : public SurgeryScene {
     void levelEnd(const char* closingPrompt);
 
     // --- touch
+    // A panel piece picked as tool number `tool` through its pick-up routine.
+    struct Pick {
+        int pieceId;
+        int tool;
+        std::function<void()> routine;
+    };
     void convertTouch(const engine::TouchSet& touches);
     // Picks `tool` as number t when the touch is on it and nothing is held.
     bool tryPick(engine::Node* tool, int t, const std::function<void()>& routine);
+    // The first of `picks` the touch is on, picked; false when none.
+    bool pickFirst(std::initializer_list<Pick> picks);
+    // The shared tools, then the level's own, then the stapler.
+    void pickTool();
+    // The level's own picks, tried after the claw and before the stapler.
+    virtual bool pickLevelTool() { return false; }
+    // The level's tap stages, tested one after the other at every touch began (a tap may start
+    // the next stage within the same touch); default the opening and the closing taps.
+    virtual void tapStages();
+    // The drag and step of a held shared tool; false when t is not one.
+    bool moveCommonTool(int t);
+    // The drag and step of the level's own held tool or carried piece.
+    virtual bool moveLevelTool(int t) {
+        (void)t;
+        return false;
+    }
+    // A level's release of a tap stage at touch ended (a carried organ let go); false leaves the
+    // touch to the early release.
+    virtual bool releaseTapStage(int stage) {
+        (void)stage;
+        return false;
+    }
     // The held tool to the finger and layerDummy to the finger plus the tip offset.
     void drag(engine::Node* tool, engine::Vec2 tip);
     // The overlay's close test: a touch above the close line that no button took.

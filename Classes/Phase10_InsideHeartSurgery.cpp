@@ -319,34 +319,10 @@ void Phase10_InsideHeartSurgery::Needle_ToolAction() {
     }
 }
 
-// ---------------------------------------------------------------- touch began
+// ---------------------------------------------------------------- touches
 
-void Phase10_InsideHeartSurgery::ccTouchesBegan(const engine::TouchSet& touches) {
-    if (touches.empty()) return;
-    convertTouch(touches);
-    if (openSelectionLayer != kNoOverlay) {
-        if (overlayCloseTest()) return;
-    } else if (!tryPick(piece(kPanelInjection), kInjectionTool, [this] { InjectionAction(); })) {
-        if (toolInHand == kInjectionReady && holds(bodyInjection, bodyPoint))
-            injectionTap();
-        else
-            pickChain();
-    }
-    tapStages();
-}
-
-void Phase10_InsideHeartSurgery::pickChain() {
-    struct Entry {
-        int pieceId;
-        int tool;
-        std::function<void()> routine;
-    };
-    const Entry kChain[] = {
-        {kRedBottle, kRedBottleTool, [this] { RedLiquidBottelAction(); }},
-        {kRedCotton, kRedCottonTool, [this] { RedLiquidCottonAction(); }},
-        {kMarker, kMarkerTool, [this] { MarkerAction(); }},
-        {kCutter, kCutterTool, [this] { CutterAction(); }},
-        {kPanelClaw, kClawTool, [this] { ConnecterAction(); }},
+bool Phase10_InsideHeartSurgery::pickLevelTool() {
+    return pickFirst({
         {kPanelRetractor, kRetractorTool, [this] { SnissorAction(); }},
         // The scissors' box counts hidden: at set 10 it is how the valve scissors are taken.
         {kPanelScissors, kScissorsTool,
@@ -356,10 +332,7 @@ void Phase10_InsideHeartSurgery::pickChain() {
              ChangeValveAction();
          }},
         {kPlier, kPlierTool, [this] { SetValveAction(); }},
-        {kStapler, kStaplerTool, [this] { Stepler_ToolAction(); }},
-    };
-    for (const Entry& e : kChain)
-        if (tryPick(piece(e.pieceId), e.tool, e.routine)) return;
+    });
 }
 
 void Phase10_InsideHeartSurgery::tapStages() {
@@ -501,41 +474,10 @@ void Phase10_InsideHeartSurgery::endHeartCut() {
     shadow->runAction(seq(delay(0.5), show()));
 }
 
-// ---------------------------------------------------------------- touch moved
+// ---------------------------------------------------------------- drags
 
-void Phase10_InsideHeartSurgery::ccTouchesMoved(const engine::TouchSet& touches) {
-    if (touches.empty()) return;
-    convertTouch(touches);
-    if (openSelectionLayer != kNoOverlay) return;
-    switch (toolInHand) {
-        case kInjectionTool: {
-            engine::Size s = piece(kPanelInjection)->getContentSize();
-            drag(piece(kPanelInjection), {-s.width / 2, -s.height / 2});
-            injectionDrop();
-            break;
-        }
-        case kRedBottleTool:
-            drag(redBottle.bottle, {0, 0});
-            bottleMove({&redBottle, chestStain, 0.5f, 0.5, [this] { StartParticle(); },
-                        [this] { StopParticle(); }},
-                       3);
-            break;
-        case kRedCottonTool:
-            drag(redCotton.cotton, {-35, 280});
-            rub(redCotton, chestStain, 4, 0);
-            break;
-        case kMarkerTool:
-            drag(piece(kMarker), {-125, -235});
-            markerMove();
-            break;
-        case kCutterTool:
-            drag(piece(kCutter), {-120, -200});
-            cutterMove();
-            break;
-        case kClawTool:
-            drag(piece(kPanelClaw), {0, 200});
-            clawDrop();
-            break;
+bool Phase10_InsideHeartSurgery::moveLevelTool(int t) {
+    switch (t) {
         case kRetractorTool:
             drag(piece(kPanelRetractor), {0, 200});
             retractorDrop();
@@ -548,17 +490,14 @@ void Phase10_InsideHeartSurgery::ccTouchesMoved(const engine::TouchSet& touches)
             drag(piece(kPlier), {30, 240});
             plierDrop();
             break;
-        case kStaplerTool:
-            drag(piece(kStapler), {190, -130});
-            staplerMove();
-            break;
         case kNeedleTool:
             drag(piece(kNeedle), {15, 110});
             needleMove();
             break;
         default:
-            break;
+            return false;
     }
+    return true;
 }
 
 // ---------------------------------------------------------------- the cutter's two passes
@@ -715,15 +654,7 @@ void Phase10_InsideHeartSurgery::needleMove() {
     hint->HideHint();
 }
 
-// ---------------------------------------------------------------- touch ended
-
-void Phase10_InsideHeartSurgery::ccTouchesEnded(const engine::TouchSet& touches) {
-    if (touches.empty()) return;
-    convertTouch(touches);
-    if (openSelectionLayer != kNoOverlay) return;
-    earlyRelease();
-    logTouch();
-}
+// ---------------------------------------------------------------- releases
 
 bool Phase10_InsideHeartSurgery::releaseLevelTool(int t) {
     switch (t) {

@@ -62,10 +62,6 @@ class Phase10_InsideHeartSurgery : public ChestScene {
     // Null when the build step fails.
     static Phase10_InsideHeartSurgery* create() { return createOf<Phase10_InsideHeartSurgery>(); }
 
-    void ccTouchesBegan(const engine::TouchSet& touches) override;
-    void ccTouchesMoved(const engine::TouchSet& touches) override;
-    void ccTouchesEnded(const engine::TouchSet& touches) override;
-
     // Pick-up routines of level 10's own tools.
     void CutterAction() override;
     void SnissorAction();
@@ -104,10 +100,11 @@ class Phase10_InsideHeartSurgery : public ChestScene {
     void cutComplete() override;
     void onCutContact() override;
     void onChestClosed() override;
+    bool pickLevelTool() override;
+    void tapStages() override;
+    bool moveLevelTool(int t) override;
 
   private:
-    void pickChain();
-    void tapStages();
     void heartCrackMet();
     void spreadingTap();
     void heartClosingTap();

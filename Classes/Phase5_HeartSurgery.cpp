@@ -249,39 +249,10 @@ void Phase5_HeartSurgery::StopParticle2() {
     stopLiquid(greenBottle);
 }
 
-// ---------------------------------------------------------------- touch began
+// ---------------------------------------------------------------- touches
 
-void Phase5_HeartSurgery::ccTouchesBegan(const engine::TouchSet& touches) {
-    if (touches.empty()) return;
-    convertTouch(touches);
-    if (openSelectionLayer != kNoOverlay) {
-        if (overlayCloseTest()) return;
-    } else if (!tryPick(piece(kPanelInjection), kInjectionTool, [this] { InjectionAction(); })) {
-        if (toolInHand == kInjectionReady && holds(bodyInjection, bodyPoint))
-            injectionTap();
-        else
-            pickChain();
-    }
-    if (toolInHand == kOpeningTaps) openingTap();
-    if (toolInHand == kScissorCuts) scissorCut();
-    if (toolInHand == kOldHeartTap) oldHeartTap();
-    if (toolInHand == kClosingTaps) closingTap();
-    if (toolInHand == 0)
-        tryPick(piece(kGreenCotton), kGreenCottonTool, [this] { GreenLiquidCottonAction(); });
-}
-
-void Phase5_HeartSurgery::pickChain() {
-    struct Entry {
-        int pieceId;
-        int tool;
-        std::function<void()> routine;
-    };
-    const Entry kChain[] = {
-        {kRedBottle, kRedBottleTool, [this] { RedLiquidBottelAction(); }},
-        {kRedCotton, kRedCottonTool, [this] { RedLiquidCottonAction(); }},
-        {kMarker, kMarkerTool, [this] { MarkerAction(); }},
-        {kCutter, kCutterTool, [this] { CutterAction(); }},
-        {kPanelClaw, kClawTool, [this] { ConnecterAction(); }},
+bool Phase5_HeartSurgery::pickLevelTool() {
+    return pickFirst({
         {kPanelScissors, kScissorsTool, [this] { SnissorAction(); }},
         {kNewHeart, kNewHeartTool,
          [this] {
@@ -290,48 +261,22 @@ void Phase5_HeartSurgery::pickChain() {
              HeartAction();
          }},
         {kLeftPaddle, kPaddlesTool, [this] { Electric_ToolAction(); }},
-        {kStapler, kStaplerTool, [this] { Stepler_ToolAction(); }},
+        // Never at home with the stapler, so it may come before it.
         {kGreenBottle, kGreenBottleTool, [this] { GreenLiquidBottelAction(); }},
-    };
-    for (const Entry& e : kChain)
-        if (tryPick(piece(e.pieceId), e.tool, e.routine)) return;
+    });
 }
 
-// ---------------------------------------------------------------- touch moved
+void Phase5_HeartSurgery::tapStages() {
+    if (toolInHand == kOpeningTaps) openingTap();
+    if (toolInHand == kScissorCuts) scissorCut();
+    if (toolInHand == kOldHeartTap) oldHeartTap();
+    if (toolInHand == kClosingTaps) closingTap();
+    if (toolInHand == 0)
+        tryPick(piece(kGreenCotton), kGreenCottonTool, [this] { GreenLiquidCottonAction(); });
+}
 
-void Phase5_HeartSurgery::ccTouchesMoved(const engine::TouchSet& touches) {
-    if (touches.empty()) return;
-    convertTouch(touches);
-    if (openSelectionLayer != kNoOverlay) return;
-    switch (toolInHand) {
-        case kInjectionTool: {
-            engine::Size s = piece(kPanelInjection)->getContentSize();
-            drag(piece(kPanelInjection), {-s.width / 2, -s.height / 2});
-            injectionDrop();
-            break;
-        }
-        case kRedBottleTool:
-            drag(redBottle.bottle, {0, 0});
-            bottleMove({&redBottle, chestStain, 0.5f, 0.5, [this] { StartParticle(); },
-                        [this] { StopParticle(); }},
-                       3);
-            break;
-        case kRedCottonTool:
-            drag(redCotton.cotton, {-35, 280});
-            rub(redCotton, chestStain, 4, 0);
-            break;
-        case kMarkerTool:
-            drag(piece(kMarker), {-125, -235});
-            markerMove();
-            break;
-        case kCutterTool:
-            drag(piece(kCutter), {-120, -200});
-            cutterMove();
-            break;
-        case kClawTool:
-            drag(piece(kPanelClaw), {0, 200});
-            clawDrop();
-            break;
+bool Phase5_HeartSurgery::moveLevelTool(int t) {
+    switch (t) {
         case kScissorsTool:
             drag(piece(kPanelScissors), {-50, 230});
             scissorsDrop();
@@ -342,10 +287,6 @@ void Phase5_HeartSurgery::ccTouchesMoved(const engine::TouchSet& touches) {
             break;
         case kPaddlesTool:
             paddlesMove();
-            break;
-        case kStaplerTool:
-            drag(piece(kStapler), {190, -130});
-            staplerMove();
             break;
         case kOldHeartCarried:
             drag(piece(kOldHeart), {0, 0});
@@ -362,21 +303,15 @@ void Phase5_HeartSurgery::ccTouchesMoved(const engine::TouchSet& touches) {
             rub(greenCotton, gelStain, kLastSet, 0.5f);
             break;
         default:
-            break;
+            return false;
     }
+    return true;
 }
 
-// ---------------------------------------------------------------- touch ended
-
-void Phase5_HeartSurgery::ccTouchesEnded(const engine::TouchSet& touches) {
-    if (touches.empty()) return;
-    convertTouch(touches);
-    if (openSelectionLayer != kNoOverlay) return;
-    if (toolInHand == kOldHeartCarried)
-        oldHeartRelease();
-    else
-        earlyRelease();
-    logTouch();
+bool Phase5_HeartSurgery::releaseTapStage(int stage) {
+    if (stage != kOldHeartCarried) return false;
+    oldHeartRelease();
+    return true;
 }
 
 bool Phase5_HeartSurgery::releaseLevelTool(int t) {

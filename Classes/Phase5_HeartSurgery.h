@@ -56,10 +56,6 @@ class Phase5_HeartSurgery : public ChestScene {
     // Null when the build step fails.
     static Phase5_HeartSurgery* create() { return createOf<Phase5_HeartSurgery>(); }
 
-    void ccTouchesBegan(const engine::TouchSet& touches) override;
-    void ccTouchesMoved(const engine::TouchSet& touches) override;
-    void ccTouchesEnded(const engine::TouchSet& touches) override;
-
     // The popup's two endings.
     void HeartJoinClose();
     void HeartJoinFail();
@@ -97,9 +93,12 @@ class Phase5_HeartSurgery : public ChestScene {
     bool releaseLevelTool(int t) override;
     bool onBackKey() override;
     void onChestClosed() override;
+    bool pickLevelTool() override;
+    void tapStages() override;
+    bool moveLevelTool(int t) override;
+    bool releaseTapStage(int stage) override;
 
   private:
-    void pickChain();
     void scissorsDrop();
     void scissorCut();
     void oldHeartTap();

@@ -260,40 +260,10 @@ void Phase8_LungSurgery::RunBoth() {
     breathe(leftLung, "P8Lung_L2.png", "P8Lung_L1.png");
 }
 
-// ---------------------------------------------------------------- touch began
+// ---------------------------------------------------------------- touches
 
-void Phase8_LungSurgery::ccTouchesBegan(const engine::TouchSet& touches) {
-    if (touches.empty()) return;
-    convertTouch(touches);
-    if (openSelectionLayer != kNoOverlay) {
-        overlayCloseTest();
-        return;
-    }
-    if (!tryPick(piece(kPanelInjection), kInjectionTool, [this] { InjectionAction(); })) {
-        if (toolInHand == kInjectionReady && holds(bodyInjection, bodyPoint))
-            injectionTap();
-        else
-            pickChain();
-    }
-    if (toolInHand == kOpeningTaps) openingTap();
-    if (toolInHand == kScissorCut) scissorTap();
-    if (toolInHand == kOldLungTap) oldLungTap();
-    if (toolInHand == kClosingTaps) closingTap();
-    if (toolInHand == kPumpStrokes) pumpStroke();
-}
-
-void Phase8_LungSurgery::pickChain() {
-    struct Entry {
-        int pieceId;
-        int tool;
-        std::function<void()> routine;
-    };
-    const Entry kChain[] = {
-        {kRedBottle, kRedBottleTool, [this] { RedLiquidBottelAction(); }},
-        {kRedCotton, kRedCottonTool, [this] { RedLiquidCottonAction(); }},
-        {kMarker, kMarkerTool, [this] { MarkerAction(); }},
-        {kCutter, kCutterTool, [this] { CutterAction(); }},
-        {kPanelClaw, kClawTool, [this] { ConnecterAction(); }},
+bool Phase8_LungSurgery::pickLevelTool() {
+    return pickFirst({
         {kPanelScissors, kScissorsTool, [this] { SnissorAction(); }},
         {kNewLung, kNewLungTool,
          [this] {
@@ -302,47 +272,19 @@ void Phase8_LungSurgery::pickChain() {
              HeartAction();
          }},
         {kAirPump, kAirPumpTool, [this] { Electric_ToolAction(); }},
-        {kStapler, kStaplerTool, [this] { Stepler_ToolAction(); }},
-    };
-    for (const Entry& e : kChain)
-        if (tryPick(piece(e.pieceId), e.tool, e.routine)) return;
+    });
 }
 
-// ---------------------------------------------------------------- touch moved
+void Phase8_LungSurgery::tapStages() {
+    if (toolInHand == kOpeningTaps) openingTap();
+    if (toolInHand == kScissorCut) scissorTap();
+    if (toolInHand == kOldLungTap) oldLungTap();
+    if (toolInHand == kClosingTaps) closingTap();
+    if (toolInHand == kPumpStrokes) pumpStroke();
+}
 
-void Phase8_LungSurgery::ccTouchesMoved(const engine::TouchSet& touches) {
-    if (touches.empty()) return;
-    convertTouch(touches);
-    if (openSelectionLayer != kNoOverlay) return;
-    switch (toolInHand) {
-        case kInjectionTool: {
-            engine::Size s = piece(kPanelInjection)->getContentSize();
-            drag(piece(kPanelInjection), {-s.width / 2, -s.height / 2});
-            injectionDrop();
-            break;
-        }
-        case kRedBottleTool:
-            drag(redBottle.bottle, {0, 0});
-            bottleMove({&redBottle, chestStain, 0.5f, 0.5, [this] { StartParticle(); },
-                        [this] { StopParticle(); }},
-                       3);
-            break;
-        case kRedCottonTool:
-            drag(redCotton.cotton, {-35, 280});
-            rub(redCotton, chestStain, 4, 0);
-            break;
-        case kMarkerTool:
-            drag(piece(kMarker), {-125, -235});
-            markerMove();
-            break;
-        case kCutterTool:
-            drag(piece(kCutter), {-120, -200});
-            cutterMove();
-            break;
-        case kClawTool:
-            drag(piece(kPanelClaw), {0, 200});
-            clawDrop();
-            break;
+bool Phase8_LungSurgery::moveLevelTool(int t) {
+    switch (t) {
         case kScissorsTool:
             drag(piece(kPanelScissors), {-50, 230});
             scissorsDrop();
@@ -355,30 +297,20 @@ void Phase8_LungSurgery::ccTouchesMoved(const engine::TouchSet& touches) {
             drag(piece(kAirPump), {0, 0});
             airPumpDrop();
             break;
-        case kStaplerTool:
-            drag(piece(kStapler), {190, -130});
-            staplerMove();
-            break;
         case kOldLungCarried:
             drag(piece(kOldLung), {0, 0});
             oldLungMove();
             break;
         default:
-            break;
+            return false;
     }
+    return true;
 }
 
-// ---------------------------------------------------------------- touch ended
-
-void Phase8_LungSurgery::ccTouchesEnded(const engine::TouchSet& touches) {
-    if (touches.empty()) return;
-    convertTouch(touches);
-    if (openSelectionLayer != kNoOverlay) return;
-    if (toolInHand == kOldLungCarried)
-        oldLungRelease();
-    else
-        earlyRelease();
-    logTouch();
+bool Phase8_LungSurgery::releaseTapStage(int stage) {
+    if (stage != kOldLungCarried) return false;
+    oldLungRelease();
+    return true;
 }
 
 bool Phase8_LungSurgery::releaseLevelTool(int t) {

@@ -58,10 +58,6 @@ class Phase8_LungSurgery : public ChestScene {
     // Null when the build step fails.
     static Phase8_LungSurgery* create() { return createOf<Phase8_LungSurgery>(); }
 
-    void ccTouchesBegan(const engine::TouchSet& touches) override;
-    void ccTouchesMoved(const engine::TouchSet& touches) override;
-    void ccTouchesEnded(const engine::TouchSet& touches) override;
-
     // Pick-up routines of level 8's own tools (the names are the chest frame's: HeartAction
     // takes the new lung, Electric_ToolAction the air pump, HeartInSideAction the old lung).
     void SnissorAction();
@@ -98,9 +94,12 @@ class Phase8_LungSurgery : public ChestScene {
     void onOpeningTap(int n) override;
     void onClosingTap(int n) override;
     void setStaplerTip() override;
+    bool pickLevelTool() override;
+    void tapStages() override;
+    bool moveLevelTool(int t) override;
+    bool releaseTapStage(int stage) override;
 
   private:
-    void pickChain();
     void breathe(engine::Sprite* lung, const char* first, const char* second);
     void showOpenChest(bool shown);
     void closingSet();

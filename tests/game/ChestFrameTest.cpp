@@ -60,64 +60,6 @@ class ChestFixture : public ChestScene {
   public:
     static engine::Scene* scene() { return sceneOf<ChestFixture>(); }
 
-    void ccTouchesBegan(const engine::TouchSet& touches) override {
-        convertTouch(touches);
-        if (openSelectionLayer != kNoOverlay) {
-            if (overlayCloseTest()) return;
-        } else if (!tryPick(piece(kPanelInjection), kInjectionTool,
-                            [this] { InjectionAction(); })) {
-            if (toolInHand == kInjectionReady && holds(bodyInjection, bodyPoint))
-                injectionTap();
-            else
-                pickChain();
-        }
-        if (toolInHand == kOpeningTaps) openingTap();
-        if (toolInHand == kClosingTaps) closingTap();
-    }
-    void ccTouchesMoved(const engine::TouchSet& touches) override {
-        convertTouch(touches);
-        if (openSelectionLayer != kNoOverlay) return;
-        switch (toolInHand) {
-            case kInjectionTool:
-                drag(piece(kPanelInjection), {-60, -115});
-                injectionDrop();
-                break;
-            case kRedBottleTool:
-                drag(redBottle.bottle, {0, 0});
-                bottleMove({&redBottle, chestStain, 0.5f, 0.5, [this] { StartParticle(); },
-                            [this] { StopParticle(); }},
-                           3);
-                break;
-            case kRedCottonTool:
-                drag(redCotton.cotton, {-35, 280});
-                rub(redCotton, chestStain, 4, 0);
-                break;
-            case kMarkerTool:
-                drag(piece(kMarker), {-125, -235});
-                markerMove();
-                break;
-            case kCutterTool:
-                drag(piece(kCutter), {-120, -200});
-                cutterMove();
-                break;
-            case kClawTool:
-                drag(piece(kPanelClaw), {0, 200});
-                clawDrop();
-                break;
-            case kStaplerTool:
-                drag(piece(kStapler), {190, -130});
-                staplerMove();
-                break;
-            default:
-                break;
-        }
-    }
-    void ccTouchesEnded(const engine::TouchSet& touches) override {
-        convertTouch(touches);
-        if (openSelectionLayer != kNoOverlay) return;
-        earlyRelease();
-    }
-
   protected:
     friend class SurgeryScene;
     ChestFixture() : ChestScene(kConfig) {}
@@ -137,24 +79,6 @@ class ChestFixture : public ChestScene {
     void onRestock(int set) override {
         if (set == kClosingSet) toolInHand = kClosingTaps;
         if (set == kEndSet) levelEnd("THE HEART SURGERY IS DONE YOU DONE A FANTASTIC JOB .mp3");
-    }
-
-  private:
-    void pickChain() {
-        struct Entry {
-            int id, tool;
-            void (ChestScene::*routine)();
-        };
-        const Entry kChain[] = {
-            {kRedBottle, kRedBottleTool, &ChestScene::RedLiquidBottelAction},
-            {kRedCotton, kRedCottonTool, &ChestScene::RedLiquidCottonAction},
-            {kMarker, kMarkerTool, &ChestScene::MarkerAction},
-            {kCutter, kCutterTool, &ChestScene::CutterAction},
-            {kPanelClaw, kClawTool, &ChestScene::ConnecterAction},
-            {kStapler, kStaplerTool, &ChestScene::Stepler_ToolAction},
-        };
-        for (const Entry& e : kChain)
-            if (tryPick(piece(e.id), e.tool, [this, &e] { (this->*e.routine)(); })) return;
     }
 };
 
