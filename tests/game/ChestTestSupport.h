@@ -164,6 +164,102 @@ class ChestLevelTest : public game_testing::GameTest {
     // Down on a panel piece where it stands.
     void pickPiece(int id) { down(worldCentre(level->piece(id))); }
 
+    // ---- the steps every chest level shares, each at its earliest moment (a note names each
+    // for the recorder)
+    // `untilTheTap`: stops right after the tap that gives it.
+    void injectionStep(bool untilTheTap = false) {
+        Recorder::instance().note(
+            "1 injection: picked (the body zooms in), its tip on the body injection: the overlay "
+            "slides in; OK; the tap on the body injection");
+        pickPiece(ChestScene::kPanelInjection);
+        ASSERT_EQ(level->toolInHand, ChestScene::kInjectionTool);
+        ASSERT_TRUE(idle(level->bodyLayer));
+        engine::Size s = level->piece(ChestScene::kPanelInjection)->getContentSize();
+        Vec2 f = fingerForTip(boxCentre(level->bodyInjection), {-s.width / 2, -s.height / 2});
+        move(f);
+        up(f);
+        ASSERT_EQ(level->openSelectionLayer, ChestScene::kInjectionOverlay);
+        ASSERT_TRUE(idle(level->injectionSelection.layer));
+        tap(worldCentre(level->injectionSelection.okButton));
+        ASSERT_EQ(level->toolInHand, ChestScene::kInjectionReady);
+        tap(worldCentre(level->bodyInjection));
+        ASSERT_FALSE(level->isTouchEnabled());
+        if (untilTheTap) return;
+        ASSERT_TRUE(touchOn());
+    }
+    void pourStep(ChestScene::Bottle& bottle, engine::Sprite* stain, int piece,
+                  const char* note = "2 bottle: its own box over the hidden stain; it pours") {
+        Recorder::instance().note(note);
+        pickPiece(piece);
+        Vec2 f = fingerForBox(bottle.bottle, boxCentre(stain));
+        move(f);
+        up(f);
+        ASSERT_EQ(level->toolInHand, 0);
+        ASSERT_TRUE(touchOn());
+    }
+    // Ends as the cotton is let go (the last rub may end the level).
+    void rubStep(int piece, engine::Sprite* stain, int tool,
+                 const char* note =
+                     "3 cotton: picked (zoom), then rubbed to and fro on the stain, "
+                     "89 contacts") {
+        Recorder::instance().note(note);
+        pickPiece(piece);
+        ASSERT_TRUE(idle(level->bodyLayer));
+        Vec2 f = fingerForTip(stain->getPosition(), {-35, 280});
+        for (int i = 0; i < 200 && level->toolInHand == tool; ++i)
+            move(f + Vec2{i % 2 ? 1.0f : -1.0f, 0});
+        up(f);
+        ASSERT_EQ(level->toolInHand, 0);
+    }
+    void pourRed() { pourStep(level->redBottle, level->chestStain, ChestScene::kRedBottle); }
+    void rubRed() {
+        rubStep(ChestScene::kRedCotton, level->chestStain, ChestScene::kRedCottonTool);
+        ASSERT_TRUE(touchOn());
+    }
+    void markerStep() {
+        Recorder::instance().note("4 marker: its tip over the six dashes");
+        pickPiece(ChestScene::kMarker);
+        Vec2 f;
+        for (engine::Sprite* dash : level->markerLines) {
+            f = fingerForTip(dash->getPosition() + Vec2{0, 5}, {-125, -235});
+            move(f);
+        }
+        up(f);
+        ASSERT_TRUE(touchOn());
+    }
+    void chestCutStep() {
+        Recorder::instance().note(
+            "5 cutter: its box on the top dash opens the cutter overlay and it flies above the "
+            "line; OK; picked again, 25 cuts down the line, one a frame");
+        pickPiece(ChestScene::kCutter);
+        engine::Sprite* knife = level->piece(ChestScene::kCutter);
+        Vec2 f = fingerForBox(knife, boxCentre(level->markerLines[0]));
+        move(f);
+        up(f);
+        ASSERT_EQ(level->openSelectionLayer, ChestScene::kCutterOverlay);
+        ASSERT_TRUE(idle(level->cutterSelection.layer));
+        ASSERT_TRUE(idle(knife));
+        tap(worldCentre(level->cutterSelection.okButton));
+        down(worldCentre(knife));
+        ASSERT_EQ(level->toolInHand, ChestScene::kCutterTool);
+        for (int i = 0; i < 100 && level->toolInHand == ChestScene::kCutterTool; ++i)
+            move(fingerForTip(level->chestPoint->getPosition(), {-120, -200}));
+        up(fingerForTip(level->chestPoint->getPosition(), {-120, -200}));
+        ASSERT_TRUE(touchOn());
+    }
+    void clawStep(
+        const char* note = "6 claw: its tip on the hidden body claw; four taps open the chest") {
+        Recorder::instance().note(note);
+        pickPiece(ChestScene::kPanelClaw);
+        Vec2 f = fingerForTip(level->bodyClaw->getPosition(), {0, 200});
+        move(f);
+        up(f);
+        ASSERT_EQ(level->toolInHand, ChestScene::kOpeningTaps);
+        ASSERT_TRUE(touchOn());
+        for (int n = 0; n < 4; ++n) tap(worldCentre(level->bodyClaw));
+        ASSERT_TRUE(touchOn());
+    }
+
     int count(const std::string& prefix) { return game_testing::traceCount(prefix); }
     std::vector<std::string> soundsPlayed() { return game_testing::soundsPlayedInTrace(); }
 

@@ -33,91 +33,9 @@ unsigned idOf(const std::string& body) {
 class Phase10Test : public ChestLevelTest<P10> {
   protected:
     // ---- the steps, each at its earliest moment
-    // `untilTheTap`: stops right after the tap that gives it.
-    void injection(bool untilTheTap = false) {
-        Recorder::instance().note(
-            "1 injection: picked (the body zooms in), its tip on the body injection: the overlay "
-            "slides in; OK; the tap on the body injection");
-        pickPiece(P10::kPanelInjection);
-        ASSERT_EQ(level->toolInHand, P10::kInjectionTool);
-        ASSERT_TRUE(idle(level->bodyLayer));
-        engine::Size s = level->piece(P10::kPanelInjection)->getContentSize();
-        Vec2 f = fingerForTip(boxCentre(level->bodyInjection), {-s.width / 2, -s.height / 2});
-        move(f);
-        up(f);
-        ASSERT_EQ(level->openSelectionLayer, P10::kInjectionOverlay);
-        ASSERT_TRUE(idle(level->injectionSelection.layer));
-        tap(worldCentre(level->injectionSelection.okButton));
-        ASSERT_EQ(level->toolInHand, P10::kInjectionReady);
-        tap(worldCentre(level->bodyInjection));
-        ASSERT_FALSE(level->isTouchEnabled());
-        if (untilTheTap) return;
-        ASSERT_TRUE(touchOn());
-    }
-    void pour() {
-        Recorder::instance().note("2 bottle: its own box over the hidden stain; it pours");
-        pickPiece(P10::kRedBottle);
-        Vec2 f = fingerForBox(level->redBottle.bottle, boxCentre(level->chestStain));
-        move(f);
-        up(f);
-        ASSERT_EQ(level->toolInHand, 0);
-        ASSERT_TRUE(touchOn());
-    }
-    void rub() {
-        Recorder::instance().note(
-            "3 cotton: picked (zoom), then rubbed to and fro on the stain, 89 contacts");
-        pickPiece(P10::kRedCotton);
-        ASSERT_TRUE(idle(level->bodyLayer));
-        Vec2 f = fingerForTip(level->chestStain->getPosition(), {-35, 280});
-        for (int i = 0; i < 200 && level->toolInHand == P10::kRedCottonTool; ++i)
-            move(f + Vec2{i % 2 ? 1.0f : -1.0f, 0});
-        up(f);
-        ASSERT_EQ(level->toolInHand, 0);
-        ASSERT_TRUE(touchOn());
-    }
-    void marker() {
-        Recorder::instance().note("4 marker: its tip over the six dashes");
-        pickPiece(P10::kMarker);
-        Vec2 f;
-        for (engine::Sprite* dash : level->markerLines) {
-            f = fingerForTip(dash->getPosition() + Vec2{0, 5}, {-125, -235});
-            move(f);
-        }
-        up(f);
-        ASSERT_TRUE(touchOn());
-    }
     void chestCut() {
-        Recorder::instance().note(
-            "5 cutter: its box on the top dash opens the cutter overlay and it flies above the "
-            "line; OK; picked again, 25 cuts down the line, one a frame");
-        pickPiece(P10::kCutter);
-        engine::Sprite* knife = level->piece(P10::kCutter);
-        Vec2 f = fingerForBox(knife, boxCentre(level->markerLines[0]));
-        move(f);
-        up(f);
-        ASSERT_EQ(level->openSelectionLayer, P10::kCutterOverlay);
-        ASSERT_TRUE(idle(level->cutterSelection.layer));
-        ASSERT_TRUE(idle(knife));
-        tap(worldCentre(level->cutterSelection.okButton));
-        down(worldCentre(knife));
-        ASSERT_EQ(level->toolInHand, P10::kCutterTool);
-        for (int i = 0; i < 100 && level->toolInHand == P10::kCutterTool; ++i)
-            move(fingerForTip(level->chestPoint->getPosition(), {-120, -200}));
-        up(fingerForTip(level->chestPoint->getPosition(), {-120, -200}));
+        chestCutStep();
         ASSERT_TRUE(level->incisionDone);
-        ASSERT_TRUE(touchOn());
-    }
-    void clawOpening() {
-        Recorder::instance().note(
-            "6 claw: its tip on the hidden body claw; four taps open the chest");
-        pickPiece(P10::kPanelClaw);
-        Vec2 f = fingerForTip(level->bodyClaw->getPosition(), {0, 200});
-        move(f);
-        up(f);
-        ASSERT_EQ(level->toolInHand, P10::kOpeningTaps);
-        ASSERT_TRUE(touchOn());
-        for (int n = 0; n < 4; ++n) tap(worldCentre(level->bodyClaw));
-        ASSERT_TRUE(touchOn());
     }
     // The cutter's box over the hidden heart crack: it flies above the cut's start.
     void cutterOnTheHeart() {
@@ -234,12 +152,12 @@ class Phase10Test : public ChestLevelTest<P10> {
         ASSERT_TRUE(waitFor([&] { return level->settingPanel->isLevelComplete; }));
     }
     void openTheChest() {
-        injection();
-        pour();
-        rub();
-        marker();
+        injectionStep();
+        pourRed();
+        rubRed();
+        markerStep();
         chestCut();
-        clawOpening();
+        clawStep();
     }
     void playToTheEnd() {
         openTheChest();
@@ -353,15 +271,15 @@ TEST_F(Phase10Test, BuildsTheCutPathTheMarksAndOnlyThePlateAndInjectionOnScreen)
 
 TEST_F(Phase10Test, TheAlarmFadesInAThirdAndTheCutShowsTheSettingPanelAndTheClawFliesHigher) {
     startPlaying();
-    injection(true);
+    injectionStep(true);
     seconds(0.25);
     EXPECT_GT(level->redAlarm->getOpacity(), 0);
     seconds(0.05);
     EXPECT_EQ(level->redAlarm->getOpacity(), 0) << "faded out in 0.3 s (level 5: 0.5 s)";
     ASSERT_TRUE(touchOn());
-    pour();
-    rub();
-    marker();
+    pourRed();
+    rubRed();
+    markerStep();
     // The cutter's counted contacts bring the setting panel's buttons back while it is held.
     pickPiece(P10::kCutter);
     engine::Sprite* knife = level->piece(P10::kCutter);

@@ -21,91 +21,14 @@ using P5 = Phase5_HeartSurgery;
 
 namespace {
 
+// The bottles and cottons come twice, so their notes carry no step number.
+constexpr const char* kPourNote = "bottle: its own box over the hidden stain; it pours";
+constexpr const char* kRubNote =
+    "cotton: picked (zoom), then rubbed to and fro on the stain, 89 contacts";
+
 class Phase5Test : public ChestLevelTest<P5> {
   protected:
     // ---- the steps, each at its earliest moment
-    void injection() {
-        Recorder::instance().note(
-            "1 injection: picked (the body zooms in), its tip on the body injection: the overlay "
-            "slides in; OK; the tap on the body injection");
-        pickPiece(P5::kPanelInjection);
-        ASSERT_EQ(level->toolInHand, P5::kInjectionTool);
-        ASSERT_TRUE(idle(level->bodyLayer));
-        engine::Size s = level->piece(P5::kPanelInjection)->getContentSize();
-        Vec2 f = fingerForTip(boxCentre(level->bodyInjection), {-s.width / 2, -s.height / 2});
-        move(f);
-        up(f);
-        ASSERT_EQ(level->openSelectionLayer, P5::kInjectionOverlay);
-        ASSERT_TRUE(idle(level->injectionSelection.layer));
-        tap(worldCentre(level->injectionSelection.okButton));
-        ASSERT_EQ(level->toolInHand, P5::kInjectionReady);
-        tap(worldCentre(level->bodyInjection));
-        ASSERT_FALSE(level->isTouchEnabled());
-        ASSERT_TRUE(touchOn());
-    }
-    void pour(P5::Bottle& bottle, engine::Sprite* stain, int piece) {
-        Recorder::instance().note("bottle: its own box over the hidden stain; it pours");
-        pickPiece(piece);
-        Vec2 f = fingerForBox(bottle.bottle, boxCentre(stain));
-        move(f);
-        up(f);
-        ASSERT_EQ(level->toolInHand, 0);
-        ASSERT_TRUE(touchOn());
-    }
-    void rub(int piece, engine::Sprite* stain, int tool) {
-        Recorder::instance().note(
-            "cotton: picked (zoom), then rubbed to and fro on the stain, 89 contacts");
-        pickPiece(piece);
-        ASSERT_TRUE(idle(level->bodyLayer));
-        Vec2 f = fingerForTip(stain->getPosition(), {-35, 280});
-        for (int i = 0; i < 200 && level->toolInHand == tool; ++i)
-            move(f + Vec2{i % 2 ? 1.0f : -1.0f, 0});
-        up(f);
-        ASSERT_EQ(level->toolInHand, 0);
-    }
-    void marker() {
-        Recorder::instance().note("4 marker: its tip over the six dashes");
-        pickPiece(P5::kMarker);
-        Vec2 f;
-        for (engine::Sprite* dash : level->markerLines) {
-            f = fingerForTip(dash->getPosition() + Vec2{0, 5}, {-125, -235});
-            move(f);
-        }
-        up(f);
-        ASSERT_TRUE(touchOn());
-    }
-    void cutter() {
-        Recorder::instance().note(
-            "5 cutter: its box on the top dash opens the cutter overlay and it flies above the "
-            "line; OK; picked again, 25 cuts down the line, one a frame");
-        pickPiece(P5::kCutter);
-        engine::Sprite* knife = level->piece(P5::kCutter);
-        Vec2 f = fingerForBox(knife, boxCentre(level->markerLines[0]));
-        move(f);
-        up(f);
-        ASSERT_EQ(level->openSelectionLayer, P5::kCutterOverlay);
-        ASSERT_TRUE(idle(level->cutterSelection.layer));
-        ASSERT_TRUE(idle(knife));
-        tap(worldCentre(level->cutterSelection.okButton));
-        down(worldCentre(knife));
-        ASSERT_EQ(level->toolInHand, P5::kCutterTool);
-        for (int i = 0; i < 100 && level->toolInHand == P5::kCutterTool; ++i)
-            move(fingerForTip(level->chestPoint->getPosition(), {-120, -200}));
-        up(fingerForTip(level->chestPoint->getPosition(), {-120, -200}));
-        ASSERT_TRUE(touchOn());
-    }
-    void clawOpening() {
-        Recorder::instance().note(
-            "6 claw: its tip on the hidden body claw; four taps open the chest");
-        pickPiece(P5::kPanelClaw);
-        Vec2 f = fingerForTip(level->bodyClaw->getPosition(), {0, 200});
-        move(f);
-        up(f);
-        ASSERT_EQ(level->toolInHand, P5::kOpeningTaps);
-        ASSERT_TRUE(touchOn());
-        for (int n = 0; n < 4; ++n) tap(worldCentre(level->bodyClaw));
-        ASSERT_TRUE(touchOn());
-    }
     void scissors() {
         Recorder::instance().note(
             "7 scissors: the tip on the blinking hand; three cuts, each once the scissors rest");
@@ -190,13 +113,13 @@ class Phase5Test : public ChestLevelTest<P5> {
         ASSERT_TRUE(touchOn());
     }
     void playToTheEnd() {
-        injection();
-        pour(level->redBottle, level->chestStain, P5::kRedBottle);
-        rub(P5::kRedCotton, level->chestStain, P5::kRedCottonTool);
+        injectionStep();
+        pourStep(level->redBottle, level->chestStain, P5::kRedBottle, kPourNote);
+        rubStep(P5::kRedCotton, level->chestStain, P5::kRedCottonTool, kRubNote);
         ASSERT_TRUE(touchOn());
-        marker();
-        cutter();
-        clawOpening();
+        markerStep();
+        chestCutStep();
+        clawStep();
         scissors();
         oldHeart();
         newHeart();
@@ -204,8 +127,8 @@ class Phase5Test : public ChestLevelTest<P5> {
         paddles();
         closing();
         stapler();
-        pour(level->greenBottle, level->gelStain, P5::kGreenBottle);
-        rub(P5::kGreenCotton, level->gelStain, P5::kGreenCottonTool);
+        pourStep(level->greenBottle, level->gelStain, P5::kGreenBottle, kPourNote);
+        rubStep(P5::kGreenCotton, level->gelStain, P5::kGreenCottonTool, kRubNote);
         ASSERT_TRUE(waitFor([&] { return level->settingPanel->isLevelComplete; }));
     }
     // Straight to the popup: the new heart offered and dropped in.

@@ -28,88 +28,10 @@ namespace {
 class Phase8Test : public ChestLevelTest<P8> {
   protected:
     // ---- the steps, each at its earliest moment
-    void injection() {
-        Recorder::instance().note(
-            "1 injection: picked (the body zooms in), its tip on the body injection: the overlay "
-            "slides in; OK; the tap on the body injection");
-        pickPiece(P8::kPanelInjection);
-        ASSERT_EQ(level->toolInHand, P8::kInjectionTool);
-        ASSERT_TRUE(idle(level->bodyLayer));
-        engine::Size s = level->piece(P8::kPanelInjection)->getContentSize();
-        Vec2 f = fingerForTip(boxCentre(level->bodyInjection), {-s.width / 2, -s.height / 2});
-        move(f);
-        up(f);
-        ASSERT_EQ(level->openSelectionLayer, P8::kInjectionOverlay);
-        ASSERT_TRUE(idle(level->injectionSelection.layer));
-        tap(worldCentre(level->injectionSelection.okButton));
-        ASSERT_EQ(level->toolInHand, P8::kInjectionReady);
-        tap(worldCentre(level->bodyInjection));
-        ASSERT_FALSE(level->isTouchEnabled());
-        ASSERT_TRUE(touchOn());
-    }
-    void pour() {
-        Recorder::instance().note("2 bottle: its own box over the hidden stain; it pours");
-        pickPiece(P8::kRedBottle);
-        Vec2 f = fingerForBox(level->redBottle.bottle, boxCentre(level->chestStain));
-        move(f);
-        up(f);
-        ASSERT_EQ(level->toolInHand, 0);
-        ASSERT_TRUE(touchOn());
-    }
-    void rub() {
-        Recorder::instance().note(
-            "3 cotton: picked (zoom), then rubbed to and fro on the stain, 89 contacts");
-        pickPiece(P8::kRedCotton);
-        ASSERT_TRUE(idle(level->bodyLayer));
-        Vec2 f = fingerForTip(level->chestStain->getPosition(), {-35, 280});
-        for (int i = 0; i < 200 && level->toolInHand == P8::kRedCottonTool; ++i)
-            move(f + Vec2{i % 2 ? 1.0f : -1.0f, 0});
-        up(f);
-        ASSERT_EQ(level->toolInHand, 0);
-        ASSERT_TRUE(touchOn());
-    }
-    void marker() {
-        Recorder::instance().note("4 marker: its tip over the six dashes");
-        pickPiece(P8::kMarker);
-        Vec2 f;
-        for (engine::Sprite* dash : level->markerLines) {
-            f = fingerForTip(dash->getPosition() + Vec2{0, 5}, {-125, -235});
-            move(f);
-        }
-        up(f);
-        ASSERT_TRUE(touchOn());
-    }
-    void cutter() {
-        Recorder::instance().note(
-            "5 cutter: its box on the top dash opens the cutter overlay and it flies above the "
-            "line; OK; picked again, 25 cuts down the line, one a frame");
-        pickPiece(P8::kCutter);
-        engine::Sprite* knife = level->piece(P8::kCutter);
-        Vec2 f = fingerForBox(knife, boxCentre(level->markerLines[0]));
-        move(f);
-        up(f);
-        ASSERT_EQ(level->openSelectionLayer, P8::kCutterOverlay);
-        ASSERT_TRUE(idle(level->cutterSelection.layer));
-        ASSERT_TRUE(idle(knife));
-        tap(worldCentre(level->cutterSelection.okButton));
-        down(worldCentre(knife));
-        ASSERT_EQ(level->toolInHand, P8::kCutterTool);
-        for (int i = 0; i < 100 && level->toolInHand == P8::kCutterTool; ++i)
-            move(fingerForTip(level->chestPoint->getPosition(), {-120, -200}));
-        up(fingerForTip(level->chestPoint->getPosition(), {-120, -200}));
-        ASSERT_TRUE(touchOn());
-    }
     void clawOpening() {
-        Recorder::instance().note(
-            "6 claw: its tip on the hidden body claw; four taps open the chest and show the lungs");
-        pickPiece(P8::kPanelClaw);
-        Vec2 f = fingerForTip(level->bodyClaw->getPosition(), {0, 200});
-        move(f);
-        up(f);
-        ASSERT_EQ(level->toolInHand, P8::kOpeningTaps);
-        ASSERT_TRUE(touchOn());
-        for (int n = 0; n < 4; ++n) tap(worldCentre(level->bodyClaw));
-        ASSERT_TRUE(touchOn());
+        clawStep(
+            "6 claw: its tip on the hidden body claw; four taps open the chest and show the "
+            "lungs");
     }
     void scissors() {
         Recorder::instance().note(
@@ -185,11 +107,11 @@ class Phase8Test : public ChestLevelTest<P8> {
         ASSERT_TRUE(waitFor([&] { return level->settingPanel->isLevelComplete; }));
     }
     void playToTheEnd() {
-        injection();
-        pour();
-        rub();
-        marker();
-        cutter();
+        injectionStep();
+        pourRed();
+        rubRed();
+        markerStep();
+        chestCutStep();
         clawOpening();
         scissors();
         oldLung();
