@@ -5,9 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <sstream>
-#include <string>
-#include <vector>
 
 #include "GameTestSupport.h"
 #include "HintAnimation.h"
@@ -16,7 +13,6 @@
 #include "PanelToolTestSupport.h"
 #include "ParticleSetup.h"
 #include "Phase3_HeadSurgery.h"
-#include "ScriptRunner.h"
 #include "SettingPanel.h"
 #include "engine/Director.h"
 #include "engine/ParticleSystem.h"
@@ -192,32 +188,18 @@ TEST_F(Phase3Test, PlaysThroughEveryStepToTheOpenSettingPanel) {
     done(P3::kGelCotton);
     stepSeconds(3.2);
     EXPECT_TRUE(Setting3->isLevelComplete);
-    bool completeBurst = false;
-    for (engine::Node* child : particle3->getChildren())
-        if (auto* burst = dynamic_cast<engine::ParticleSystem*>(child))
-            completeBurst = completeBurst || burst->getFileName() == "PhaseCompleteParticle.plist";
-    EXPECT_TRUE(completeBurst);
+    EXPECT_TRUE(hasCompleteBurst(particle3));
     EXPECT_LT(level->panelPlate->getPositionY(), 0) << "the tool plate leaves";
 
-    std::vector<std::string> wanted;
-    for (const char* prompt : kPromptsInOrder) {
-        SCOPED_TRACE(prompt);
-        EXPECT_EQ(count(std::string("sound play ") + prompt), 1);
-        wanted.push_back(std::string("sound play ") + prompt);
-    }
-    EXPECT_TRUE(traceHasInOrder(wanted));
-    struct Effect {
-        const char* file;
-        int plays;
-    };
-    const Effect kEffects[] = {{"Injection.mp3", 1},    {"Marker pen.mp3", 15},
-                               {"Drill Cutter.mp3", 3}, {"press sfx.mp3", 3},
-                               {"bolt put.mp3", 6},     {"stitches.mp3", 45},
-                               {"liquid suck.mp3", 8},  {"Ambulance Sound.mp3", 1}};
-    for (const Effect& e : kEffects) {
-        SCOPED_TRACE(e.file);
-        EXPECT_EQ(count(std::string("sound play ") + e.file), e.plays);
-    }
+    expectPromptsOnceInOrder(kPromptsInOrder);
+    expectSoundPlays({{"Injection.mp3", 1},
+                      {"Marker pen.mp3", 15},
+                      {"Drill Cutter.mp3", 3},
+                      {"press sfx.mp3", 3},
+                      {"bolt put.mp3", 6},
+                      {"stitches.mp3", 45},
+                      {"liquid suck.mp3", 8},
+                      {"Ambulance Sound.mp3", 1}});
     EXPECT_EQ(count("sound play tap button.mp3"),
               0 + 1 + 1 + 1 + 1 + (1 + 4) + 1 + (1 + 4) + 1 + 1 + 3 + 1 + 6 + 6 + 1 + 1 + 1)
         << "every pick clicks but the injection's tap and the drill's taps";
@@ -406,20 +388,9 @@ TEST_F(Phase3Test, StitchesAreMadeOneATenthOfASecondAndTheFountainsGoAway) {
 // crash, and the frame's state stays within its codes.
 TEST_F(Phase3Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
     std::mt19937 rng(11);
-    auto coord = [&](float max) { return std::uniform_real_distribution<float>(0, max)(rng); };
     auto storm = [&](int events) {
         for (int i = 0; i < events; ++i) {
-            Vec2 p{coord(768), coord(1024)};
-            int kind = std::uniform_int_distribution<int>(0, 9)(rng);
-            if (kind < 5) {
-                hand.tap(p);
-            } else if (kind < 8) {
-                hand.down(p);
-                for (int m = 0; m < 8; ++m) hand.move({coord(768), coord(1024)});
-                hand.up({coord(768), coord(1024)});
-            } else {
-                stepSeconds(coord(1.5f));
-            }
+            randomTouch(rng);
             ASSERT_GE(level->toolInHand, 0);
             ASSERT_LE(level->toolInHand, P3::kGelCotton);
             ASSERT_LE(level->poolsCleared, 3);
@@ -447,17 +418,8 @@ class Phase3MonkeyTest : public Phase3Test, public ::testing::WithParamInterface
 TEST_P(Phase3MonkeyTest, WalksLevelThreeAndWhateverFollowsCleanly) {
     whichLevel = 1;
     isGoingUpSide = 1;
-    launch::Options options;
-    options.dataDir = dataDir;
-    options.seed = GetParam();
-    std::ostringstream errors;
-    driver::ScriptRunner runner(options, errors);
-    const char* const kToLevelThree[] = {"wait 3.8", "tap 149.45 117.57", "wait 3.1", "tap 282 167",
-                                         "wait 12"};
-    int line = 1;
-    for (const char* command : kToLevelThree) ASSERT_EQ(runner.runLine(command, line++), 0);
-    ASSERT_EQ(running()->getDescription(), "Phase3_HeadSurgery");
-    EXPECT_EQ(runner.monkey(400, GetParam()), 0) << errors.str();
+    monkeyFrom({"wait 3.8", "tap 149.45 117.57", "wait 3.1", "tap 282 167", "wait 12"},
+               "Phase3_HeadSurgery", GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Phase3MonkeyTest, ::testing::Values(1u, 2u, 3u));

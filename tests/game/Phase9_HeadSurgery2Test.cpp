@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <sstream>
-#include <string>
 #include <vector>
 
 #include "GameTestSupport.h"
@@ -16,7 +14,6 @@
 #include "PanelToolTestSupport.h"
 #include "ParticleSetup.h"
 #include "Phase9_HeadSurgery2.h"
-#include "ScriptRunner.h"
 #include "SettingPanel.h"
 #include "StoryView.h"
 #include "engine/Director.h"
@@ -240,26 +237,18 @@ TEST_F(Phase9Test, PlaysThroughEveryStepToTheOpenSettingPanel) {
     EXPECT_TRUE(Setting9->isLevelComplete);
     EXPECT_TRUE(Setting9->isVisible());
 
-    std::vector<std::string> wanted;
-    for (const char* prompt : kPromptsInOrder) {
-        SCOPED_TRACE(prompt);
-        EXPECT_EQ(count(std::string("sound play ") + prompt), 1);
-        wanted.push_back(std::string("sound play ") + prompt);
-    }
-    EXPECT_TRUE(traceHasInOrder(wanted));
-    struct Effect {
-        const char* file;
-        int plays;
-    };
-    const Effect kEffects[] = {
-        {"Injection.mp3", 1},   {"liquid Drop.mp3", 2},  {"Marker pen.mp3", 15},
-        {"liquid suck.mp3", 8}, {"Drill Cutter.mp3", 3}, {"bolt put.mp3", 6},
-        {"drill.mp3", 6},       {"stitches.mp3", 45},    {"Ambulance Sound.mp3", 2},
-    };
-    for (const Effect& e : kEffects) {
-        SCOPED_TRACE(e.file);
-        EXPECT_EQ(count(std::string("sound play ") + e.file), e.plays);
-    }
+    expectPromptsOnceInOrder(kPromptsInOrder);
+    expectSoundPlays({
+        {"Injection.mp3", 1},
+        {"liquid Drop.mp3", 2},
+        {"Marker pen.mp3", 15},
+        {"liquid suck.mp3", 8},
+        {"Drill Cutter.mp3", 3},
+        {"bolt put.mp3", 6},
+        {"drill.mp3", 6},
+        {"stitches.mp3", 45},
+        {"Ambulance Sound.mp3", 2},
+    });
     EXPECT_GE(count("sound play hair trimmer.mp3"), 1);
     EXPECT_GE(count("sound play spray.mp3"), 1);
     EXPECT_GE(count("sound play laser.mp3"), 1);
@@ -492,20 +481,9 @@ TEST_F(Phase9Test, TheScissorsCarryTheFlapsAndTheMembersFollowThem) {
 // crash, and the frame's state stays within its codes.
 TEST_F(Phase9Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
     std::mt19937 rng(9);
-    auto coord = [&](float max) { return std::uniform_real_distribution<float>(0, max)(rng); };
     auto storm = [&](int events) {
         for (int i = 0; i < events; ++i) {
-            Vec2 p{coord(768), coord(1024)};
-            int kind = std::uniform_int_distribution<int>(0, 9)(rng);
-            if (kind < 5) {
-                hand.tap(p);
-            } else if (kind < 8) {
-                hand.down(p);
-                for (int m = 0; m < 8; ++m) hand.move({coord(768), coord(1024)});
-                hand.up({coord(768), coord(1024)});
-            } else {
-                stepSeconds(coord(1.5f));
-            }
+            randomTouch(rng);
             int code = level->toolInHand;
             ASSERT_TRUE(code == P9::kTrimmerInHand || (code >= 0 && code <= P9::kLaser)) << code;
         }
@@ -536,17 +514,8 @@ class Phase9MonkeyTest : public Phase9Test, public ::testing::WithParamInterface
 
 TEST_P(Phase9MonkeyTest, WalksLevelNineAndWhateverFollowsCleanly) {
     whichLevel = 9;  // the ambulance waits at level 9
-    launch::Options options;
-    options.dataDir = dataDir;
-    options.seed = GetParam();
-    std::ostringstream errors;
-    driver::ScriptRunner runner(options, errors);
-    const char* const kToLevelNine[] = {"wait 3.8", "tap 149.45 117.57", "wait 3.1", "tap 723 808",
-                                        "wait 10.1"};
-    int line = 1;
-    for (const char* command : kToLevelNine) ASSERT_EQ(runner.runLine(command, line++), 0);
-    ASSERT_EQ(running()->getDescription(), "Phase9_HeadSurgery2");
-    EXPECT_EQ(runner.monkey(400, GetParam()), 0) << errors.str();
+    monkeyFrom({"wait 3.8", "tap 149.45 117.57", "wait 3.1", "tap 723 808", "wait 10.1"},
+               "Phase9_HeadSurgery2", GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Phase9MonkeyTest, ::testing::Values(1u, 2u, 3u));
