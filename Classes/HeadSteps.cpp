@@ -217,6 +217,15 @@ void drawLine(engine::ProgressTimer* line, double seconds, double after) {
         line->runAction(draw);
 }
 
+void riseFromBelow(engine::Sprite* plate, Vec2 below, Vec2 rest) {
+    const char* sound = "panel Entry & Exit.mp3";
+    plate->setPosition(below);
+    plate->runAction(engine::MoveTo::create(1.2, rest));
+    plate->runAction(engine::Sequence::create(engine::DelayTime::create(1),
+                                              SoundAction::create(sound, 0.5f),
+                                              SoundAction::create(sound, 0.5f)));
+}
+
 void layOutPlateDesigns(DesignSubPanel* subPanel) {
     subPanel->previousButton->setPosition(10000, 10000);
     subPanel->nextButton->setPosition(10000, 10000);
@@ -240,6 +249,21 @@ void setInHole(engine::Sprite* bolt, engine::Sprite* hole, Vec2 at, Vec2 s) {
     bolt->setScale(0.8f * s.x, 0.8f * s.y);
     bolt->setAnchorPoint({0.5f, 0.5f});
     bolt->setPosition(at);
+}
+
+void arrowsOnFreeHoles(const std::vector<engine::Sprite*>& arrows,
+                       std::span<engine::Sprite* const> holes, Vec2 s) {
+    for (size_t j = 0; j < holes.size(); ++j) {
+        if (holes[j]->getOpacity() != 255) continue;
+        arrows[j]->setScale(0.5f * s.x, 0.5f * s.y);
+        arrows[j]->setPosition(holes[j]->getPosition());
+    }
+}
+
+void arrowsOnBoltedHoles(const std::vector<engine::Sprite*>& arrows,
+                         std::span<engine::Sprite* const> holes) {
+    for (size_t j = 0; j < holes.size(); ++j)
+        if (holes[j]->getOpacity() == 254) arrows[j]->setPosition(holes[j]->getPosition());
 }
 
 void turnScrewMachine(engine::Sprite* machine) {

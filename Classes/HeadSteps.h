@@ -157,6 +157,10 @@ engine::ProgressTimer* addLine(engine::Node* layer, const std::string& file, con
 // A progress bar line drawn 100 further in `seconds`, after `after` seconds.
 void drawLine(engine::ProgressTimer* line, double seconds, double after = 0);
 
+// ---- the tool plate
+// The tool plate's first rise: from `below` to `rest` in 1.2 s, its sound twice after 1 s.
+void riseFromBelow(engine::Sprite* plate, engine::Vec2 below, engine::Vec2 rest);
+
 // ---- the plate stage
 // Bolt (or screw) set in the hole at `at`, in its parent's space: both marked placed (254), the
 // bolt at 0.8 of the design scale on its middle, above the other tools.
@@ -166,6 +170,12 @@ void setInHole(engine::Sprite* bolt, engine::Sprite* hole, engine::Vec2 at,
 void layOutPlateDesigns(DesignSubPanel* subPanel);
 // Where the bolts (or screws) wait, in panelLayer, from the plate picture's size.
 std::array<engine::Vec2, kHoles> boltHomesOn(engine::Size platePicture, engine::Vec2 designScale);
+// The arrows over the free holes (255), at half the design scale, for a bolt being placed.
+void arrowsOnFreeHoles(const std::vector<engine::Sprite*>& arrows,
+                       std::span<engine::Sprite* const> holes, engine::Vec2 designScale);
+// The arrows over the holes holding an unturned bolt (254), for the screw machine.
+void arrowsOnBoltedHoles(const std::vector<engine::Sprite*>& arrows,
+                         std::span<engine::Sprite* const> holes);
 // The screw machine's turn: its frames and the drill sound.
 void turnScrewMachine(engine::Sprite* machine);
 

@@ -355,7 +355,6 @@ constexpr int kFountainZ = 5;
 constexpr int kCommonParticlesZ = 500;
 constexpr float kSuctionTop = 603.55f;
 const char* const kTap = "tap button.mp3";
-const char* const kPlateSound = "panel Entry & Exit.mp3";
 const char* const kFountain = "Blood_Fountain.plist";
 const char* const kPress = "press sfx.mp3";
 
@@ -474,10 +473,7 @@ PanelToolScene::Offer Phase3_HeadSurgery::redirectOffer(int t) {
     if (t == kInjection) {
         // The first offer: the plate rises from below the screen instead of dipping.
         toolState[t] = 0;
-        panelPlate->setPosition(plateBelow());
-        panelPlate->runAction(moveTo(1.2, plateRest()));
-        panelPlate->runAction(seq(delay(1), SoundAction::create(kPlateSound, 0.5f),
-                                  SoundAction::create(kPlateSound, 0.5f)));
+        head_steps::riseFromBelow(panelPlate, plateBelow(), plateRest());
         return {t, false};
     }
     if (t == kEnd) return {t, false};
@@ -595,14 +591,8 @@ void Phase3_HeadSurgery::pickInjection() {
         ViewZoomIn();
         return;
     }
-    if (toolState[kInjection] != 1) return;
     // The design is chosen: this tap gives the injection.
-    stopRedEffect();
-    audio().playEffect("Injection.mp3");
-    toolState[kInjection] = kDone;
-    panelTools[kInjection]->setTexture(
-        numbered("InjectionOnBody%d_1.png", subPanelLayer->chosenDesign));
-    stepDone(kInjection);
+    if (toolState[kInjection] == 1) giveInjection(kInjection);
 }
 
 void Phase3_HeadSurgery::pickMarker() {
@@ -643,18 +633,12 @@ void Phase3_HeadSurgery::pickSuction() {
 
 void Phase3_HeadSurgery::pickBolt(int t) {
     if (t == kFirstBolt) say(kBoltPrompt);
-    for (int j = 0; j < kBolts; ++j) {
-        if (plateHoles[j]->getOpacity() != 255) continue;
-        guideArrows[j]->setScale(0.5f * designX(), 0.5f * designY());
-        guideArrows[j]->setPosition(plateHoles[j]->getPosition());
-    }
+    head_steps::arrowsOnFreeHoles(guideArrows, plateHoles, designScale());
     audio().playEffect(kTap);
 }
 
 void Phase3_HeadSurgery::pickScrewMachine() {
-    for (int j = 0; j < kBolts; ++j)
-        if (plateHoles[j]->getOpacity() == kPlaced)
-            guideArrows[j]->setPosition(plateHoles[j]->getPosition());
+    head_steps::arrowsOnBoltedHoles(guideArrows, plateHoles);
     audio().playEffect(kTap);
 }
 

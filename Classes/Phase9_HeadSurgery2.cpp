@@ -593,10 +593,7 @@ void Phase9_HeadSurgery2::addHiddenPointSprites() {
 PanelToolScene::Offer Phase9_HeadSurgery2::redirectOffer(int t) {
     if (t != kTrimmer) return {t};
     // The first offer: the plate rises from below instead of dipping.
-    panelPlate->setPosition(plateBelow());
-    panelPlate->runAction(moveTo(1.2, plateRest()));
-    panelPlate->runAction(seq(delay(1), SoundAction::create(kPlateSound, 0.5f),
-                              SoundAction::create(kPlateSound, 0.5f)));
+    head_steps::riseFromBelow(panelPlate, plateBelow(), plateRest());
     return {t, false};
 }
 
@@ -658,12 +655,7 @@ void Phase9_HeadSurgery2::onPick(int t) {
         case kInjection:
             if (toolState[kInjection] == 1) {
                 // The design is chosen: this tap gives the injection.
-                stopRedEffect();
-                audio().playEffect("Injection.mp3");
-                toolState[kInjection] = kDone;
-                panelTools[kInjection]->setTexture(
-                    numbered("InjectionOnBody%d_1.png", subPanelLayer->chosenDesign));
-                stepDone(kInjection);
+                giveInjection(kInjection);
                 break;
             }
             if (toolState[kInjection] != 0) break;
@@ -769,19 +761,13 @@ void Phase9_HeadSurgery2::pickDrill() {
 void Phase9_HeadSurgery2::pickScrew(int t) {
     hint->HideHint();
     if (t == kFirstScrew) checkAndPlayVocalOnce(kFirstScrew, kPrompts[kFirstScrew]);
-    for (int i = 0; i < kHoles; ++i) {
-        if (plateHoles[i]->getOpacity() != 255) continue;
-        guideArrows[i]->setScale(0.5f * designX(), 0.5f * designY());
-        guideArrows[i]->setPosition(plateHoles[i]->getPosition());
-    }
+    head_steps::arrowsOnFreeHoles(guideArrows, plateHoles, {designX(), designY()});
     audio().playEffect(kTap);
 }
 
 void Phase9_HeadSurgery2::pickScrewMachine() {
     hint->HideHint();
-    for (int i = 0; i < kHoles; ++i)
-        if (plateHoles[i]->getOpacity() == kPlaced)
-            guideArrows[i]->setPosition(plateHoles[i]->getPosition());
+    head_steps::arrowsOnBoltedHoles(guideArrows, plateHoles);
     audio().playEffect(kTap);
 }
 
