@@ -5,6 +5,7 @@
 #include "DesignSubPanel.h"
 #include "SoundAction.h"
 #include "engine/Animation.h"
+#include "engine/Log.h"
 #include "engine/ProgressTimer.h"
 
 using engine::Vec2;
@@ -147,6 +148,16 @@ int countAt(std::span<engine::Sprite* const> pieces, uint8_t opacity) {
         pieces.begin(), pieces.end(), [opacity](auto* p) { return p->getOpacity() == opacity; }));
 }
 
+int tallyAt(std::span<engine::Sprite* const> pieces, uint8_t opacity) {
+    int found = 0;
+    for (engine::Sprite* p : pieces) {
+        if (p->getOpacity() != opacity) continue;
+        ++found;
+        engine::debugLog("x = %d", found);
+    }
+    return found;
+}
+
 bool rubOnce(engine::Sprite* pool, engine::Sprite* soak, Vec2 designScale) {
     if (pool->getOpacity() <= 9) return false;
     soak->setOpacity(static_cast<uint8_t>(std::min(255, soak->getOpacity() + 5)));
@@ -264,6 +275,18 @@ void arrowsOnBoltedHoles(const std::vector<engine::Sprite*>& arrows,
                          std::span<engine::Sprite* const> holes) {
     for (size_t j = 0; j < holes.size(); ++j)
         if (holes[j]->getOpacity() == 254) arrows[j]->setPosition(holes[j]->getPosition());
+}
+
+void clearPlateStage(std::span<engine::Sprite* const> marks, std::span<engine::Sprite* const> holes,
+                     std::span<engine::Sprite* const> bolts, engine::Sprite* headPlate) {
+    for (auto pieces : {marks, holes, bolts})
+        for (engine::Sprite* p : pieces) p->setPosition(10000, 10000);
+    if (headPlate) headPlate->setPosition(10000, 10000);
+}
+
+void closeSkin(engine::Sprite* brainPiece, Vec2 scale) {
+    brainPiece->setTexture("LastSkin.png");
+    brainPiece->setScale(scale.x, scale.y);
 }
 
 void turnScrewMachine(engine::Sprite* machine) {

@@ -133,6 +133,8 @@ void bob(engine::Sprite* arrow, engine::Vec2 bob);
 // Drawn now (opacity 255); it unfolds from nothing (sideways only, for a line) in 0.5 s.
 void drawPiece(engine::Sprite* piece, engine::Vec2 designScale, bool sideways);
 int countAt(std::span<engine::Sprite* const> pieces, uint8_t opacity);
+// The same, logging the running count ("x = N") at each piece found.
+int tallyAt(std::span<engine::Sprite* const> pieces, uint8_t opacity);
 
 // ---- pour and rub
 // One rub of the cotton on the pool; true when the pool is wiped (15 or less): the cotton is
@@ -176,6 +178,12 @@ void arrowsOnFreeHoles(const std::vector<engine::Sprite*>& arrows,
 // The arrows over the holes holding an unturned bolt (254), for the screw machine.
 void arrowsOnBoltedHoles(const std::vector<engine::Sprite*>& arrows,
                          std::span<engine::Sprite* const> holes);
+// The plate stage cleared once the bolts are turned: its marks, holes, bolts and the plate on
+// the head (if any) out of sight.
+void clearPlateStage(std::span<engine::Sprite* const> marks, std::span<engine::Sprite* const> holes,
+                     std::span<engine::Sprite* const> bolts, engine::Sprite* headPlate);
+// The skin closed over the plate: the brain piece shows the last skin at `scale`.
+void closeSkin(engine::Sprite* brainPiece, engine::Vec2 scale);
 // The screw machine's turn: its frames and the drill sound.
 void turnScrewMachine(engine::Sprite* machine);
 

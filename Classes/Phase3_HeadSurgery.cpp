@@ -1012,13 +1012,8 @@ void Phase3_HeadSurgery::placeBolt(int t) {
                                   hintTargets[t].y, 100000, 1);
         letGo(t);
     }
-    int bolted = 0;
-    for (int b = kFirstBolt; b <= kLastBolt; ++b) {
-        if (panelTools[b]->getOpacity() != kPlaced) continue;
-        ++bolted;
-        engine::debugLog("x = %d", bolted);
-    }
-    if (bolted < kBolts) return;
+    if (head_steps::tallyAt(std::span(panelTools).subspan(kFirstBolt, kBolts), kPlaced) < kBolts)
+        return;
 
     // All six are in: the machine comes, and hole j belongs to bolt 12 + j from now on.
     hint->HideHint();
@@ -1054,13 +1049,7 @@ void Phase3_HeadSurgery::screwBolts() {
         // The machine goes home and can be picked for the next bolt.
         scheduleOnce(&PanelToolScene::touchEndAction, 0.7);
     }
-    int screwed = 0;
-    for (engine::Sprite* hole : plateHoles) {
-        if (hole->getOpacity() != 255) continue;
-        ++screwed;
-        engine::debugLog("x = %d", screwed);
-    }
-    if (screwed < kBolts) return;
+    if (head_steps::tallyAt(plateHoles, 255) < kBolts) return;
     letGo(kScrewMachine);
     unschedule(&PanelToolScene::touchEndAction);
     scheduleOnce(&PanelToolScene::ToolComplete, 0.6);
@@ -1155,12 +1144,10 @@ void Phase3_HeadSurgery::onComplete(int t) {
         case kScrewMachine:
             // The alarm pulses again, silently, and the plate stage is cleared at once.
             setRedEffect();
-            for (engine::Sprite* mark : plateStitches) mark->setPosition(10000, 10000);
-            for (engine::Sprite* hole : plateHoles) hole->setPosition(10000, 10000);
-            for (int b = kFirstBolt; b <= kLastBolt; ++b) panelTools[b]->setPosition(10000, 10000);
-            brainPiece->setTexture("LastSkin.png");
-            brainPiece->setScale(0.9f * designX(), 0.9f * designY());
-            if (headPlate) headPlate->setPosition(10000, 10000);
+            head_steps::clearPlateStage(plateStitches, plateHoles,
+                                        std::span(panelTools).subspan(kFirstBolt, kBolts),
+                                        headPlate);
+            head_steps::closeSkin(brainPiece, {0.9f * designX(), 0.9f * designY()});
             break;
         default:
             break;

@@ -1199,12 +1199,8 @@ void Phase9_HeadSurgery2::placeScrew(int t) {
         letGo(t);
         break;
     }
-    int placed = 0;
-    for (int s = kFirstScrew; s <= kLastScrew; ++s) {
-        if (panelTools[s]->getOpacity() != kPlaced) continue;
-        engine::debugLog("x = %d", ++placed);
-    }
-    if (placed < kHoles) return;
+    if (head_steps::tallyAt(std::span(panelTools).subspan(kFirstScrew, kHoles), kPlaced) < kHoles)
+        return;
 
     // All six in: the plate leaves, the machine comes, and each hole now belongs to its screw.
     hint->HideHint();
@@ -1233,12 +1229,7 @@ void Phase9_HeadSurgery2::turnScrew() {
         scheduleOnce(&PanelToolScene::touchEndAction, 0.7);
         break;
     }
-    int turned = 0;
-    for (engine::Sprite* hole : plateHoles) {
-        if (hole->getOpacity() != 255) continue;
-        engine::debugLog("x = %d", ++turned);
-    }
-    if (turned < kHoles) return;
+    if (head_steps::tallyAt(plateHoles, 255) < kHoles) return;
     letGo(kScrewMachine);
     unschedule(&PanelToolScene::touchEndAction);
     scheduleOnce(&PanelToolScene::ToolComplete, 0.6);
@@ -1370,15 +1361,11 @@ void Phase9_HeadSurgery2::onComplete(int t) {
 
 // After the screws are turned the plate's pieces leave and the skin closes over it.
 void Phase9_HeadSurgery2::parkHeadPieces() {
-    Vec2 far{kParkedFar, kParkedFar};
-    for (engine::Sprite* s : plateStitches) s->setPosition(far);
-    for (engine::Sprite* s : plateHoles) s->setPosition(far);
-    for (int t = kFirstScrew; t <= kLastScrew; ++t) panelTools[t]->setPosition(far);
-    smallInjuries[1]->setPosition(far);
-    smallInjuries[2]->setPosition(far);
-    if (headPlate) headPlate->setPosition(far);
-    brainPiece->setTexture("LastSkin.png");
-    brainPiece->setScale(1.05f * designX(), 1.1f * designY());
+    head_steps::clearPlateStage(plateStitches, plateHoles,
+                                std::span(panelTools).subspan(kFirstScrew, kHoles), headPlate);
+    smallInjuries[1]->setPosition(kParkedFar, kParkedFar);
+    smallInjuries[2]->setPosition(kParkedFar, kParkedFar);
+    head_steps::closeSkin(brainPiece, {1.05f * designX(), 1.1f * designY()});
 }
 
 // ---------------------------------------------------------------- the sub-panel
