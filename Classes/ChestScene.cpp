@@ -286,6 +286,29 @@ engine::Sprite* ChestScene::addPanelPiece(int id, const PanelPiece& spec) {
     return sprite;
 }
 
+void ChestScene::addPanelPieces(std::span<const PieceRow> rows) {
+    for (const PieceRow& row : rows) addPanelPiece(row.id, row.spec);
+}
+
+engine::Sprite* ChestScene::addHeartChestArt() {
+    auto* background = engine::Sprite::create("Phase5_Bg.png");
+    background->setPosition(My_ScreenSize.width / 2, My_ScreenSize.height / 2);
+    background->setScale(designX(), designY());
+    bodyLayer->addChild(background);
+    engine::Sprite* inside = addBodySprite("Heart_Inside.png", {395, 519});
+    auto* bubbles = engine::ParticleSystem::create("BubblePArticle.plist");
+    bubbles->setPosition(scaled(395, 519));
+    bubbles->setScale(0.45f * designX(), 0.45f * designY());
+    bodyLayer->addChild(bubbles);
+    const Vec2 kVeins[] = {{346, 378}, {455, 442}, {325, 595}};
+    for (int i = 0; i < 3; ++i) addBodySprite(numbered("wain_%d.png", i + 1).c_str(), kVeins[i]);
+    return inside;
+}
+
+engine::ActionInterval* ChestScene::heartBeat() {
+    return seq(engine::EaseBounceOut::create(scaleToDesign(0.5, 1.05f)), scaleToDesign(0.5));
+}
+
 ChestScene::Bottle ChestScene::addBottle(int shadowId, int bottleId, int capId, const char* picture,
                                          const char* front, const char* liquid) {
     Bottle b;
@@ -413,6 +436,17 @@ void ChestScene::levelEnd(const char* closingPrompt) {
 }
 
 // ---------------------------------------------------------------- hints, arrows, bursts
+
+void ChestScene::startClosingTaps(Vec2 blinkAt) {
+    toolInHand = kClosingTaps;
+    TouchOn();
+    progressBar->setPercentage(0);
+    progressBarFrame->runAction(easeBackOut(moveTo(0.5, scaled(384, 950))));
+    progressBar->runAction(easeBackOut(moveTo(0.5, scaled(377, 965))));
+    playEffect("close them up properly  and you are done.mp3");
+    hint->HideHint();
+    hint->BlinkHint(scaled(blinkAt.x, blinkAt.y));
+}
 
 void ChestScene::oneWay(float wait, Vec2 from, Vec2 to, int repeats) {
     hint->OneWayHintAnimation(wait, from.x * designX(), from.y * designY(), to.x * designX(),

@@ -142,6 +142,12 @@ class ChestScene : public SurgeryScene {
         bool hidden = false;
     };
 
+    // A level's own panel piece, one row of its table.
+    struct PieceRow {
+        int id;
+        PanelPiece spec;
+    };
+
     // One restocking case: the pieces it places at their homes, its prompt and its hint.
     struct ToolSet {
         int set;
@@ -293,6 +299,12 @@ class ChestScene : public SurgeryScene {
     void addBodyClaw(engine::Vec2 position);
     engine::Sprite* addBodySprite(const char* picture, engine::Vec2 position, int z = 0);
     engine::Sprite* addPanelPiece(int id, const PanelPiece& spec);
+    void addPanelPieces(std::span<const PieceRow> rows);
+    // The open-heart art of levels 5 and 10 under the heart: background, the heart's inside
+    // (returned), its bubbles and three veins.
+    engine::Sprite* addHeartChestArt();
+    // One beat of a heart sprite, at the design scale.
+    engine::ActionInterval* heartBeat();
     // The plate, the injection, the red bottle and cotton, the marker, the cutter, the claw.
     void addCommonPanelTools();
     void addStaplerTools();
@@ -307,6 +319,9 @@ class ChestScene : public SurgeryScene {
     void placeSet(const ToolSet& set);
     // The last case: closing prompt, the panel away, the open setting panel, the burst.
     void levelEnd(const char* closingPrompt);
+    // The closing taps begin: touch on, the progress bar back in, the prompt, the hand blinking
+    // at `blinkAt`.
+    void startClosingTaps(engine::Vec2 blinkAt);
 
     // --- touch
     // A panel piece picked as tool number `tool` through its pick-up routine.

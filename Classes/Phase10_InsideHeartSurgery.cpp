@@ -97,12 +97,8 @@ const ChestScene::ChestConfig kConfig = [] {
 }();
 
 // Level 10's own panel pieces (the frame makes the shared ones).
-struct PieceRow {
-    int id;
-    ChestScene::PanelPiece spec;
-};
 using Parking = ChestScene::Parking;
-const PieceRow kOwnPanel[] = {
+const ChestScene::PieceRow kOwnPanel[] = {
     {P10::kRetractorShadow, {"p10Chipyoshadow.png", {409, 2}}},
     {P10::kPanelRetractor, {"P10Chipiyo1.png", {384, 56}, {0.7f, 0.1f}}},
     {P10::kScissorsShadow, {"p10scissorshadow.png", {391, 120}}},
@@ -165,22 +161,8 @@ void Phase10_InsideHeartSurgery::playOpeningPrompts() {
     playEffect("LETS PERFORM A VALVE REPLACEMENT SURGERY .mp3");
 }
 
-engine::ActionInterval* Phase10_InsideHeartSurgery::heartBeat() {
-    return seq(engine::EaseBounceOut::create(scaleToDesign(0.5, 1.05f)), scaleToDesign(0.5));
-}
-
 void Phase10_InsideHeartSurgery::buildBodyContent() {
-    auto* background = engine::Sprite::create("Phase5_Bg.png");
-    background->setPosition(My_ScreenSize.width / 2, My_ScreenSize.height / 2);
-    background->setScale(designX(), designY());
-    bodyLayer->addChild(background);
-    addBodySprite("Heart_Inside.png", {395, 519});
-    auto* bubbles = engine::ParticleSystem::create("BubblePArticle.plist");
-    bubbles->setPosition(scaled(395, 519));
-    bubbles->setScale(0.45f * designX(), 0.45f * designY());
-    bodyLayer->addChild(bubbles);
-    const Vec2 kVeins[] = {{346, 378}, {455, 442}, {325, 595}};
-    for (int i = 0; i < 3; ++i) addBodySprite(numbered("wain_%d.png", i + 1).c_str(), kVeins[i]);
+    addHeartChestArt();
     beatingHeart = addBodySprite("Heart1.png", {403, 619});
     beatingHeart->runAction(engine::RepeatForever::create(heartBeat()));
     heartCrack = addBodySprite("Heart_Crack.png", {403, 619});
@@ -207,7 +189,7 @@ void Phase10_InsideHeartSurgery::OnBodyTool() {
 
 void Phase10_InsideHeartSurgery::OnPanelTool() {
     addCommonPanelTools();
-    for (const PieceRow& row : kOwnPanel) addPanelPiece(row.id, row.spec);
+    addPanelPieces(kOwnPanel);
     for (const FirstPlace& first : kFirstPlaces) piece(first.id)->setPosition(scaled(first.at));
     addStaplerTools();
     addPanelPiece(kNeedle, {"needle.png", {384, 10}, {0.5f, 0.1f}});
@@ -247,14 +229,7 @@ void Phase10_InsideHeartSurgery::onRestock(int set) {
             toolInHand = 0;
             break;
         case 11:
-            toolInHand = kClosingTaps;
-            TouchOn();
-            progressBar->setPercentage(0);
-            progressBarFrame->runAction(easeBackOut(moveTo(0.5, scaled(384, 950))));
-            progressBar->runAction(easeBackOut(moveTo(0.5, scaled(377, 965))));
-            playEffect("close them up properly  and you are done.mp3");
-            hint->HideHint();
-            hint->BlinkHint(scaled(601, 393));
+            startClosingTaps({601, 393});
             break;
         case kLastSet:
             levelEnd("THE VALVE REPLACEMENT SURGERY IS DONE YOU DID A FANTASTIC JOB .mp3");

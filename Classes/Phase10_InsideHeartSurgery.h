@@ -122,5 +122,4 @@ class Phase10_InsideHeartSurgery : public ChestScene {
     void pickUpPulse(engine::Node* tool, engine::Node* shadow);
     void arrowAtValve();
     void showRetractorPictures();
-    engine::ActionInterval* heartBeat();
 };

@@ -95,12 +95,8 @@ const ChestScene::ChestConfig kConfig = [] {
 }();
 
 // Level 5's own panel pieces (the frame makes the shared ones).
-struct PieceRow {
-    int id;
-    ChestScene::PanelPiece spec;
-};
 using Parking = ChestScene::Parking;
-const PieceRow kOwnPanel[] = {
+const ChestScene::PieceRow kOwnPanel[] = {
     {P5::kScissorsShadow, {"Panel_Scissor_Shadow.png", {409, 2}}},
     {P5::kPanelScissors, {"Panel_Scissor.png", {384, 56}, {0.5f, 0}}},
     {P5::kOldHeart, {"Heart2.png", {403, 619}, {0.5f, 0.5f}, 5, 1, Parking::BackHome, true}},
@@ -120,22 +116,8 @@ void Phase5_HeartSurgery::playOpeningPrompts() {
                   SoundAction::create("lets give anesthesia.mp3", 1.77f)));
 }
 
-engine::ActionInterval* Phase5_HeartSurgery::heartBeat() {
-    return seq(engine::EaseBounceOut::create(scaleToDesign(0.5, 1.05f)), scaleToDesign(0.5));
-}
-
 void Phase5_HeartSurgery::buildBodyContent() {
-    auto* background = engine::Sprite::create("Phase5_Bg.png");
-    background->setPosition(My_ScreenSize.width / 2, My_ScreenSize.height / 2);
-    background->setScale(designX(), designY());
-    bodyLayer->addChild(background);
-    heartInside = addBodySprite("Heart_Inside.png", {395, 519});
-    auto* bubbles = engine::ParticleSystem::create("BubblePArticle.plist");
-    bubbles->setPosition(scaled(395, 519));
-    bubbles->setScale(0.45f * designX(), 0.45f * designY());
-    bodyLayer->addChild(bubbles);
-    const Vec2 kVeins[] = {{346, 378}, {455, 442}, {325, 595}};
-    for (int i = 0; i < 3; ++i) addBodySprite(numbered("wain_%d.png", i + 1).c_str(), kVeins[i]);
+    heartInside = addHeartChestArt();
     chestHeart = addBodySprite("Heart2.png", {403, 619});
     chestHeart->runAction(engine::RepeatForever::create(heartBeat()));
     chestSkin = addBodySprite("Chest_UpperScreen0.png", {395, 516});
@@ -154,7 +136,7 @@ void Phase5_HeartSurgery::OnBodyTool() {
 
 void Phase5_HeartSurgery::OnPanelTool() {
     addCommonPanelTools();
-    for (const PieceRow& row : kOwnPanel) addPanelPiece(row.id, row.spec);
+    addPanelPieces(kOwnPanel);
     addStaplerTools();
     greenBottle = addBottle(kGreenBottleShadow, kGreenBottle, kGreenCap, "Panel_Green_Bottal.png",
                             "Panel_Green_Bottal_1.png", "GreenLiquid.plist");
@@ -184,16 +166,9 @@ void Phase5_HeartSurgery::onRestock(int set) {
 
 // The paddles' step calls ReplaceTool itself: touch comes on at once, without a panel change.
 void Phase5_HeartSurgery::closingSet() {
-    toolInHand = kClosingTaps;
-    TouchOn();
     engine::AudioEngine::instance().stopEffect(heartBeatSoundId);
     heartBeatSoundId = engine::AudioEngine::instance().playEffect("heart beat.mp3", true);
-    progressBar->setPercentage(0);
-    progressBarFrame->runAction(easeBackOut(moveTo(0.5, scaled(384, 950))));
-    progressBar->runAction(easeBackOut(moveTo(0.5, scaled(377, 965))));
-    playEffect("close them up properly  and you are done.mp3");
-    hint->HideHint();
-    hint->BlinkHint(scaled(601, 393));
+    startClosingTaps({601, 393});
 }
 
 void Phase5_HeartSurgery::onChestClosed() {

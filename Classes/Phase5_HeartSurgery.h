@@ -107,5 +107,4 @@ class Phase5_HeartSurgery : public ChestScene {
     void newHeartDrop();
     void paddlesMove();
     void closingSet();
-    engine::ActionInterval* heartBeat();
 };

@@ -90,12 +90,8 @@ const ChestScene::ChestConfig kConfig = [] {
 }();
 
 // Level 8's own panel pieces (the frame makes the shared ones), in their order of creation.
-struct PieceRow {
-    int id;
-    ChestScene::PanelPiece spec;
-};
 using Parking = ChestScene::Parking;
-const PieceRow kOwnPanel[] = {
+const ChestScene::PieceRow kOwnPanel[] = {
     {P8::kScissorsShadow, {"Panel_Scissor_Shadow.png", {409, 2}}},
     {P8::kPanelScissors, {"Panel_Scissor.png", {384, 56}, {0.5f, 0}}},
     {P8::kOldLung, {"P8Panel_Tool1.png", {479, 580}, {0.5f, 0.5f}, 5, 1, Parking::BackHome, true}},
@@ -176,7 +172,7 @@ void Phase8_LungSurgery::OnBodyTool() {
 
 void Phase8_LungSurgery::OnPanelTool() {
     addCommonPanelTools();
-    for (const PieceRow& row : kOwnPanel) addPanelPiece(row.id, row.spec);
+    addPanelPieces(kOwnPanel);
     addStaplerTools();
 }
 
@@ -204,14 +200,7 @@ void Phase8_LungSurgery::onRestock(int set) {
 // No tool: the bar drops in and the hand blinks on the claw; touch comes on at once, while the
 // panel is still coming back.
 void Phase8_LungSurgery::closingSet() {
-    toolInHand = kClosingTaps;
-    TouchOn();
-    progressBar->setPercentage(0);
-    progressBarFrame->runAction(easeBackOut(moveTo(0.5, scaled(384, 950))));
-    progressBar->runAction(easeBackOut(moveTo(0.5, scaled(377, 965))));
-    playEffect("close them up properly  and you are done.mp3");
-    hint->HideHint();
-    hint->BlinkHint(scaled(636, 313));
+    startClosingTaps({636, 313});
 }
 
 // ---------------------------------------------------------------- pick-ups
