@@ -52,6 +52,10 @@ const Vec2 kProgressBarIn{377, 965};
 const Vec2 kProgressBarParked{377, 1165};
 const Vec2 kInjectionHome{504, 243};
 const Vec2 kInjectionWaits{576, 834};
+const Vec2 kNewOrganBack{403, 41};  // not where the new organ is offered
+const engine::Rect kNewOrganSquare{297, 420, 300, 300};
+constexpr float kOldOrganLaidBelow = 130;
+constexpr int kSetAfterOldOrgan = 9;
 
 constexpr double kOpeningZoomSeconds = 1.5;
 constexpr double kKeypadDelay = 1.5;
@@ -65,11 +69,7 @@ const char* const kPanelSound = "panel Entry & Exit.mp3";
 const char* const kTap = "tap button.mp3";
 
 // The panel pieces every chest level has, in their order of creation.
-struct CommonPieceRow {
-    int id;
-    ChestScene::PanelPiece spec;
-};
-const CommonPieceRow kCommonPanel[] = {
+const ChestScene::PieceRow kCommonPanel[] = {
     {ChestScene::kPlate,
      {"Panel_plate.png", {384, 90.5f}, {0.5f, 0.5f}, 0, 1, ChestScene::Parking::Fixed}},
     {ChestScene::kInjectionShadow, {"Panrl_Injuction_Shadow.png", {468, 25}}},
@@ -338,7 +338,7 @@ ChestScene::Cotton ChestScene::addCotton(int shadowId, int cottonId, const char*
 }
 
 void ChestScene::addCommonPanelTools() {
-    for (const CommonPieceRow& row : kCommonPanel) {
+    for (const PieceRow& row : kCommonPanel) {
         PanelPiece spec = row.spec;
         if (row.id == kInjectionShadow && config.injectionShadowAtStart)
             spec.parking = Parking::AtHome;
@@ -441,8 +441,9 @@ void ChestScene::startClosingTaps(Vec2 blinkAt) {
     toolInHand = kClosingTaps;
     TouchOn();
     progressBar->setPercentage(0);
-    progressBarFrame->runAction(easeBackOut(moveTo(0.5, scaled(384, 950))));
-    progressBar->runAction(easeBackOut(moveTo(0.5, scaled(377, 965))));
+    progressBarFrame->runAction(
+        easeBackOut(moveTo(0.5, scaled(kProgressFrameIn.x, kProgressFrameIn.y))));
+    progressBar->runAction(easeBackOut(moveTo(0.5, scaled(kProgressBarIn.x, kProgressBarIn.y))));
     playEffect("close them up properly  and you are done.mp3");
     hint->HideHint();
     hint->BlinkHint(scaled(blinkAt.x, blinkAt.y));
@@ -626,6 +627,61 @@ void ChestScene::ccTouchesEnded(const engine::TouchSet& touches) {
     if (openSelectionLayer != kNoOverlay) return;
     if (!releaseTapStage(toolInHand)) earlyRelease();
     logTouch();
+}
+
+// ---------------------------------------------------------------- the transplant
+
+void ChestScene::oldOrganTap(engine::Sprite* inChest, int carriedStage,
+                             const std::function<void()>& pickUp) {
+    if (!holds(inChest, bodyPoint) || inChest->numberOfRunningActions() > 0) return;
+    toolInHand = carriedStage;
+    hint->HideHint();
+    settingPanel->HideSettingPanel();
+    setAero(scaled(397, 55), 1, -90, panelLayer);
+    pickUp();
+    playEffect(kTap);
+}
+
+void ChestScene::oldOrganMove(int id) {
+    engine::Sprite* organ = piece(id);
+    if (organ->getPositionY() >= kOldOrganLaidBelow) return;
+    toolInHand = 0;
+    settingPanel->ShowSettingPanel();
+    removeArrow(panelLayer, nextArrowTag - 1);
+    TouchOff();
+    hint->HideHint();
+    nextPanelTool = kSetAfterOldOrgan;
+    playEffect("put in plate.mp3");
+    Vec2 laid = organ->getPosition();
+    organ->stopAllActions();
+    organ->runAction(seq(spawn(moveTo(0.5, scaled(390, 140)), scaleToDesign(0.5, 0.5f)), delay(0.5),
+                         callChangePanelTool()));
+    burst(laid, 0.5f);
+}
+
+void ChestScene::oldOrganRelease(int id, engine::Sprite* inChest, int tapStage, HintPath again) {
+    toolInHand = tapStage;
+    removeArrow(panelLayer, nextArrowTag - 1);
+    settingPanel->ShowSettingPanel();
+    engine::Sprite* organ = piece(id);
+    organ->stopAllActions();
+    organ->runAction(seq(spawn(easeBackOut(moveTo(0.5, homeOf(id))), scaleToDesign(0.5)), hide(),
+                         callTouchOn()));
+    inChest->runAction(seq(delay(0.5), show()));
+    rearmHint(again);
+}
+
+bool ChestScene::inNewOrganSquare() const {
+    engine::Rect square{kNewOrganSquare.origin.x * designX(), kNewOrganSquare.origin.y * designY(),
+                        kNewOrganSquare.size.width, kNewOrganSquare.size.height};
+    return square.containsPoint(bodyPoint);
+}
+
+void ChestScene::newOrganRelease(int id, HintPath again) {
+    sendHome(piece(id), scaled(kNewOrganBack.x, kNewOrganBack.y), 0.5f, nullptr);
+    removeArrow(bodyLayer, nextArrowTag - 1);
+    zoomBody({0.5f, 0.6f}, 1, {}, false);
+    rearmHint(again);
 }
 
 // ---------------------------------------------------------------- the overlays

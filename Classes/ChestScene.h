@@ -396,6 +396,19 @@ class ChestScene : public SurgeryScene {
     void staplerMove();
     // The stapler's hit box: 8 wide, height unchanged (level 8 makes it flat).
     virtual void setStaplerTip();
+    // The transplant of levels 5 and 8: the old organ (`inChest` in the body, panel piece `id`
+    // while carried) lifted onto the plate, the new one dropped into the chest.
+    // Tapped while idle: carried as `carriedStage` through `pickUp`, an arrow at the plate.
+    void oldOrganTap(engine::Sprite* inChest, int carriedStage,
+                     const std::function<void()>& pickUp);
+    // Laid below y 130: onto the plate at half size, then set 9.
+    void oldOrganMove(int id);
+    // Let go above the plate: back into the chest, waiting at `tapStage` again.
+    void oldOrganRelease(int id, engine::Sprite* inChest, int tapStage, HintPath again);
+    // The finger in the new organ's 300 x 300 square from (297, 420).
+    bool inNewOrganSquare() const;
+    // The new organ let go: back beside the plate at half size, the zoom undone.
+    void newOrganRelease(int id, HintPath again);
     void bottlePickUp(Bottle& bottle);
     void cottonPickUp(Cotton& cotton, engine::Sprite* stain);
     void bottleRelease(Bottle& bottle);

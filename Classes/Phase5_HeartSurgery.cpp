@@ -24,9 +24,7 @@ const Vec2 kHeartInChest{472, 523};
 const Vec2 kNewHeartBack{403, 41};
 const Vec2 kPaddleHome{464, 59};
 const Vec2 kScissorsHome{384, 56};
-const engine::Rect kHeartDropSquare{297, 420, 300, 300};
 constexpr float kPaddleCeiling = 340;
-constexpr float kOldHeartLaidBelow = 130;
 
 using Set = ChestScene::ToolSet;
 using Hint = ChestScene::HintPath;
@@ -244,7 +242,8 @@ bool Phase5_HeartSurgery::pickLevelTool() {
 void Phase5_HeartSurgery::tapStages() {
     if (toolInHand == kOpeningTaps) openingTap();
     if (toolInHand == kScissorCuts) scissorCut();
-    if (toolInHand == kOldHeartTap) oldHeartTap();
+    if (toolInHand == kOldHeartTap)
+        oldOrganTap(chestHeart, kOldHeartCarried, [this] { HeartInSideAction(); });
     if (toolInHand == kClosingTaps) closingTap();
     if (toolInHand == 0)
         tryPick(piece(kGreenCotton), kGreenCottonTool, [this] { GreenLiquidCottonAction(); });
@@ -265,7 +264,7 @@ bool Phase5_HeartSurgery::moveLevelTool(int t) {
             break;
         case kOldHeartCarried:
             drag(piece(kOldHeart), {0, 0});
-            oldHeartMove();
+            oldOrganMove(kOldHeart);
             break;
         case kGreenBottleTool:
             drag(greenBottle.bottle, {0, 0});
@@ -285,7 +284,8 @@ bool Phase5_HeartSurgery::moveLevelTool(int t) {
 
 bool Phase5_HeartSurgery::releaseTapStage(int stage) {
     if (stage != kOldHeartCarried) return false;
-    oldHeartRelease();
+    // Let go above the plate: back into the chest, and the chest heart shows again.
+    oldOrganRelease(kOldHeart, chestHeart, kOldHeartTap, {kHeartInChest, kHeartOnPlate});
     return true;
 }
 
@@ -297,10 +297,7 @@ bool Phase5_HeartSurgery::releaseLevelTool(int t) {
             rearmHint({kDefaultFrom, kDefaultTo});
             return true;
         case kNewHeartTool:
-            sendHome(piece(kNewHeart), scaled(kNewHeartBack.x, kNewHeartBack.y), 0.5f, nullptr);
-            removeArrow(bodyLayer, nextArrowTag - 1);
-            zoomBody({0.5f, 0.6f}, 1, {}, false);
-            rearmHint({kHeartOnPlate, kHeartInChest});
+            newOrganRelease(kNewHeart, {kHeartOnPlate, kHeartInChest});
             return true;
         case kPaddlesTool:
             sendHome(piece(kLeftPaddle), scaled(kPaddleHome.x, kPaddleHome.y), 1, nullptr);
@@ -319,7 +316,7 @@ bool Phase5_HeartSurgery::releaseLevelTool(int t) {
     }
 }
 
-// ---------------------------------------------------------------- scissors and the old heart
+// ---------------------------------------------------------------- scissors
 
 void Phase5_HeartSurgery::scissorsDrop() {
     if (!handMeets(layerDummy)) return;
@@ -389,53 +386,10 @@ void Phase5_HeartSurgery::scissorCut() {
     burst(cutAt, 0.3f);
 }
 
-void Phase5_HeartSurgery::oldHeartTap() {
-    if (!holds(chestHeart, bodyPoint) || chestHeart->numberOfRunningActions() > 0) return;
-    toolInHand = kOldHeartCarried;
-    hint->HideHint();
-    settingPanel->HideSettingPanel();
-    setAero(scaled(397, 55), 1, -90, panelLayer);
-    HeartInSideAction();
-    playEffect("tap button.mp3");
-}
-
-void Phase5_HeartSurgery::oldHeartMove() {
-    engine::Sprite* oldHeart = piece(kOldHeart);
-    if (oldHeart->getPositionY() >= kOldHeartLaidBelow) return;
-    toolInHand = 0;
-    settingPanel->ShowSettingPanel();
-    removeArrow(panelLayer, nextArrowTag - 1);
-    TouchOff();
-    hint->HideHint();
-    nextPanelTool = 9;
-    playEffect("put in plate.mp3");
-    Vec2 laid = oldHeart->getPosition();
-    oldHeart->stopAllActions();
-    oldHeart->runAction(seq(spawn(moveTo(0.5, scaled(390, 140)), scaleToDesign(0.5, 0.5f)),
-                            delay(0.5), callChangePanelTool()));
-    burst(laid, 0.5f);
-}
-
-// Let go above the plate: back into the chest, and the chest heart shows again.
-void Phase5_HeartSurgery::oldHeartRelease() {
-    toolInHand = kOldHeartTap;
-    removeArrow(panelLayer, nextArrowTag - 1);
-    settingPanel->ShowSettingPanel();
-    engine::Sprite* oldHeart = piece(kOldHeart);
-    oldHeart->stopAllActions();
-    oldHeart->runAction(seq(spawn(easeBackOut(moveTo(0.5, homeOf(kOldHeart))), scaleToDesign(0.5)),
-                            hide(), callTouchOn()));
-    chestHeart->runAction(seq(delay(0.5), show()));
-    rearmHint({kHeartInChest, kHeartOnPlate});
-}
-
 // ---------------------------------------------------------------- the new heart and its popup
 
 void Phase5_HeartSurgery::newHeartDrop() {
-    engine::Rect square{kHeartDropSquare.origin.x * designX(),
-                        kHeartDropSquare.origin.y * designY(), kHeartDropSquare.size.width,
-                        kHeartDropSquare.size.height};
-    if (!square.containsPoint(bodyPoint)) return;
+    if (!inNewOrganSquare()) return;
     toolInHand = 0;
     settingPanel->HideSettingPanel();
     TouchOff();

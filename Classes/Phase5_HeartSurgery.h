@@ -101,9 +101,6 @@ class Phase5_HeartSurgery : public ChestScene {
   private:
     void scissorsDrop();
     void scissorCut();
-    void oldHeartTap();
-    void oldHeartMove();
-    void oldHeartRelease();
     void newHeartDrop();
     void paddlesMove();
     void closingSet();

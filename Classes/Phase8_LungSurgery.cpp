@@ -18,14 +18,10 @@ const Vec2 kDefaultTo{389, 507};
 const Vec2 kChestBottom{389, 707};
 const Vec2 kLungOnPlate{442, 74};
 const Vec2 kLungInChest{472, 523};
-const Vec2 kNewLungBack{403, 41};
-const Vec2 kOldLungHome{479, 580};
 const Vec2 kScissorsHome{384, 56};
 const Vec2 kAirPumpHome{228, 114};
 const Vec2 kPumpBurst{444, 602};
 const Vec2 kStrokeArea{208, 414};
-const engine::Rect kLungDropSquare{297, 420, 300, 300};
-constexpr float kOldLungLaidBelow = 130;
 constexpr double kBreathSeconds = 1;
 
 using Set = ChestScene::ToolSet;
@@ -267,7 +263,8 @@ bool Phase8_LungSurgery::pickLevelTool() {
 void Phase8_LungSurgery::tapStages() {
     if (toolInHand == kOpeningTaps) openingTap();
     if (toolInHand == kScissorCut) scissorTap();
-    if (toolInHand == kOldLungTap) oldLungTap();
+    if (toolInHand == kOldLungTap)
+        oldOrganTap(leftLung, kOldLungCarried, [this] { HeartInSideAction(); });
     if (toolInHand == kClosingTaps) closingTap();
     if (toolInHand == kPumpStrokes) pumpStroke();
 }
@@ -288,7 +285,7 @@ bool Phase8_LungSurgery::moveLevelTool(int t) {
             break;
         case kOldLungCarried:
             drag(piece(kOldLung), {0, 0});
-            oldLungMove();
+            oldOrganMove(kOldLung);
             break;
         default:
             return false;
@@ -298,7 +295,8 @@ bool Phase8_LungSurgery::moveLevelTool(int t) {
 
 bool Phase8_LungSurgery::releaseTapStage(int stage) {
     if (stage != kOldLungCarried) return false;
-    oldLungRelease();
+    // Let go above the plate: back into the chest, and the left lung shows again.
+    oldOrganRelease(kOldLung, leftLung, kOldLungTap, {kLungInChest, kLungOnPlate});
     return true;
 }
 
@@ -310,10 +308,7 @@ bool Phase8_LungSurgery::releaseLevelTool(int t) {
             rearmHint({kDefaultFrom, kDefaultTo});
             return true;
         case kNewLungTool:
-            sendHome(piece(kNewLung), scaled(kNewLungBack.x, kNewLungBack.y), 0.5f, nullptr);
-            removeArrow(bodyLayer, nextArrowTag - 1);
-            zoomBody({0.5f, 0.6f}, 1, {}, false);
-            rearmHint({kLungOnPlate, kLungInChest});
+            newOrganRelease(kNewLung, {kLungOnPlate, kLungInChest});
             return true;
         case kAirPumpTool:
             sendHome(piece(kAirPump), homeOf(kAirPump), 1, piece(kAirPumpShadow));
@@ -397,56 +392,10 @@ void Phase8_LungSurgery::scissorTap() {
     burst(bodyScissors->getPosition(), 0.3f);
 }
 
-// ---------------------------------------------------------------- the old lung
-
-void Phase8_LungSurgery::oldLungTap() {
-    if (!holds(leftLung, bodyPoint) || leftLung->numberOfRunningActions() > 0) return;
-    toolInHand = kOldLungCarried;
-    settingPanel->HideSettingPanel();
-    hint->HideHint();
-    setAero(scaled(397, 55), 1, -90, panelLayer);
-    HeartInSideAction();
-    playEffect("tap button.mp3");
-}
-
-void Phase8_LungSurgery::oldLungMove() {
-    engine::Sprite* oldLung = piece(kOldLung);
-    if (oldLung->getPositionY() >= kOldLungLaidBelow) return;
-    toolInHand = 0;
-    TouchOff();
-    settingPanel->ShowSettingPanel();
-    removeArrow(panelLayer, nextArrowTag - 1);
-    hint->HideHint();
-    nextPanelTool = 9;
-    playEffect("put in plate.mp3");
-    Vec2 laid = oldLung->getPosition();
-    oldLung->stopAllActions();
-    oldLung->runAction(seq(spawn(moveTo(0.5, scaled(390, 140)), scaleToDesign(0.5, 0.5f)),
-                           delay(0.5), callChangePanelTool()));
-    burst(laid, 0.5f);
-}
-
-// Let go above the plate: back into the chest, and the left lung shows again; touch stays on.
-void Phase8_LungSurgery::oldLungRelease() {
-    toolInHand = kOldLungTap;
-    removeArrow(panelLayer, nextArrowTag - 1);
-    settingPanel->ShowSettingPanel();
-    engine::Sprite* oldLung = piece(kOldLung);
-    oldLung->stopAllActions();
-    oldLung->runAction(seq(
-        spawn(easeBackOut(moveTo(0.5, scaled(kOldLungHome.x, kOldLungHome.y))), scaleToDesign(0.5)),
-        hide(), callTouchOn()));
-    leftLung->runAction(seq(delay(0.5), show()));
-    hint->HideHint();
-    oneWay(0.5f, kLungInChest, kLungOnPlate);
-}
-
 // ---------------------------------------------------------------- the new lung
 
 void Phase8_LungSurgery::newLungDrop() {
-    engine::Rect square{kLungDropSquare.origin.x * designX(), kLungDropSquare.origin.y * designY(),
-                        kLungDropSquare.size.width, kLungDropSquare.size.height};
-    if (!square.containsPoint(bodyPoint)) return;
+    if (!inNewOrganSquare()) return;
     toolInHand = 0;
     settingPanel->ShowSettingPanel();
     TouchOff();

@@ -105,9 +105,6 @@ class Phase8_LungSurgery : public ChestScene {
     void closingSet();
     void scissorsDrop();
     void scissorTap();
-    void oldLungTap();
-    void oldLungMove();
-    void oldLungRelease();
     void newLungDrop();
     void airPumpDrop();
     void pumpStroke();
