@@ -10,12 +10,17 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "ChestScene.h"
 #include "GameTestSupport.h"
+#include "ParticleSetup.h"
+#include "SettingPanel.h"
 #include "TestSupport.h"
 #include "engine/Director.h"
 #include "engine/Node.h"
@@ -258,6 +263,44 @@ class ChestLevelTest : public game_testing::GameTest {
         ASSERT_TRUE(touchOn());
         for (int n = 0; n < 4; ++n) tap(worldCentre(level->bodyClaw));
         ASSERT_TRUE(touchOn());
+    }
+
+    // One touch as the monkey would send it, through this fixture's finger: a tap half the
+    // time, a drag of eight moves, or up to 1.5 s of waiting.
+    void randomTouch(std::mt19937& rng) {
+        auto coord = [&](float max) { return std::uniform_real_distribution<float>(0, max)(rng); };
+        Vec2 p{coord(768), coord(1024)};
+        int kind = std::uniform_int_distribution<int>(0, 9)(rng);
+        if (kind < 5) {
+            tap(p);
+        } else if (kind < 8) {
+            down(p);
+            for (int m = 0; m < 8; ++m) move({coord(768), coord(1024)});
+            up({coord(768), coord(1024)});
+        } else {
+            seconds(coord(1.5f));
+        }
+    }
+
+    // The recorder on when the variable `env` names a file.
+    static void recordWhen(const char* env) {
+        if (std::getenv(env)) Recorder::instance().start();
+    }
+    // A play-through's end: the end burst, home on the open setting panel, then the map; a
+    // recording, when on, is written to the file `env` names (how the level's script is made).
+    void homeToTheMap(const char* env) {
+        Recorder::instance().note(
+            "the end: home, pulsing on the open setting panel; the map follows");
+        seconds(2.1);
+        EXPECT_TRUE(game_testing::hasCompleteBurst(level->particles));
+        tap(worldCentre(level->settingPanel->homeButton));
+        seconds(3);
+        EXPECT_EQ(running()->getDescription(), "Level_Screen");
+        Recorder::instance().flush();
+        if (Recorder::instance().on) {
+            std::ofstream out(std::getenv(env));
+            for (const auto& line : Recorder::instance().lines) out << line << "\n";
+        }
     }
 
     int count(const std::string& prefix) { return game_testing::traceCount(prefix); }

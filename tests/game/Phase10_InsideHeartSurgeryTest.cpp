@@ -4,8 +4,6 @@
 // lock on the heart, the heart beat's stale stop, the needle), random touches and the monkey.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
@@ -204,7 +202,7 @@ const char* const kPrompts[] = {
 };
 
 TEST_F(Phase10Test, PlaysThroughEveryStageToTheOpenSettingPanelAndHome) {
-    if (std::getenv("WARDLARK_RECORD_LEVEL10")) Recorder::instance().start();
+    recordWhen("WARDLARK_RECORD_LEVEL10");
     startPlaying();
     playToTheEnd();
     EXPECT_EQ(count("analytics wardlark_InsideHeartSurgeryVieew"), 1);
@@ -229,17 +227,8 @@ TEST_F(Phase10Test, PlaysThroughEveryStageToTheOpenSettingPanelAndHome) {
     EXPECT_TRUE(level->cleanValve->isVisible());
     EXPECT_FALSE(level->dirtyValve->isVisible());
     EXPECT_EQ(level->chestLine->getPercentage(), 100);
-    Recorder::instance().note("the end: home, pulsing on the open setting panel; the map follows");
-    seconds(2.1);
-    tap(worldCentre(level->settingPanel->homeButton));
-    seconds(3);
-    EXPECT_EQ(running()->getDescription(), "Level_Screen");
     // WARDLARK_RECORD_LEVEL10=FILE writes the touches as driver lines (how level10.script is made).
-    Recorder::instance().flush();
-    if (Recorder::instance().on) {
-        std::ofstream out(std::getenv("WARDLARK_RECORD_LEVEL10"));
-        for (const auto& line : Recorder::instance().lines) out << line << "\n";
-    }
+    homeToTheMap("WARDLARK_RECORD_LEVEL10");
 }
 
 // ---------------------------------------------------------------- the build
@@ -631,22 +620,11 @@ TEST_F(Phase10Test, TheChestClosingsStaleHeartBeatStopCutsNothingAndEveryEffectE
 
 TEST_F(Phase10Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
     std::mt19937 rng(10);
-    auto coord = [&](float max) { return std::uniform_real_distribution<float>(0, max)(rng); };
     engine::RefPtr<P10> keep;
     auto storm = [&](int events) {
         keep = level;
         for (int i = 0; i < events && level->isRunning(); ++i) {
-            Vec2 p{coord(768), coord(1024)};
-            int kind = std::uniform_int_distribution<int>(0, 9)(rng);
-            if (kind < 5) {
-                tap(p);
-            } else if (kind < 8) {
-                down(p);
-                for (int m = 0; m < 8; ++m) move({coord(768), coord(1024)});
-                up({coord(768), coord(1024)});
-            } else {
-                seconds(coord(1.5f));
-            }
+            randomTouch(rng);
             int t = level->toolInHand;
             ASSERT_TRUE((t >= 0 && t <= P10::kNeedleTool) || t == 200 || t == 201 || t == 202 ||
                         t == 205 || t == 213 || t == 215)

@@ -3,7 +3,6 @@
 // ways out, the paddles, the closing bar), random touches and the seeded monkey.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -160,7 +159,7 @@ const char* const kPrompts[] = {
 };
 
 TEST_F(Phase5Test, PlaysThroughEveryStageToTheOpenSettingPanelAndHome) {
-    if (std::getenv("WARDLARK_RECORD_LEVEL5")) Recorder::instance().start();
+    recordWhen("WARDLARK_RECORD_LEVEL5");
     startPlaying();
     playToTheEnd();
     EXPECT_EQ(count("analytics wardlark_Phase4_HeartSurgery"), 1);
@@ -181,17 +180,8 @@ TEST_F(Phase5Test, PlaysThroughEveryStageToTheOpenSettingPanelAndHome) {
     EXPECT_GE(count("sound play Knife.mp3"), 1);
     EXPECT_GE(count("sound play cotton rub.mp3"), 12);
     EXPECT_EQ(level->chestLine->getPercentage(), 100);
-    Recorder::instance().note("the end: home, pulsing on the open setting panel; the map follows");
-    seconds(2.1);
-    tap(worldCentre(level->settingPanel->homeButton));
-    seconds(3);
-    EXPECT_EQ(running()->getDescription(), "Level_Screen");
     // WARDLARK_RECORD_LEVEL5=FILE writes the touches as driver lines (how level5.script is made).
-    Recorder::instance().flush();
-    if (Recorder::instance().on) {
-        std::ofstream out(std::getenv("WARDLARK_RECORD_LEVEL5"));
-        for (const auto& line : Recorder::instance().lines) out << line << "\n";
-    }
+    homeToTheMap("WARDLARK_RECORD_LEVEL5");
 }
 
 // ---------------------------------------------------------------- the tube popup
@@ -431,23 +421,12 @@ TEST_F(Phase5Test, ThePaddlesStayBelow340ButTheirTestUsesTheFinger) {
 // frame's words stay within their codes.
 TEST_F(Phase5Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
     std::mt19937 rng(5);
-    auto coord = [&](float max) { return std::uniform_real_distribution<float>(0, max)(rng); };
     // A storm may tap the setting panel's home: the level is kept alive, and the storm ends.
     engine::RefPtr<P5> keep;
     auto storm = [&](int events) {
         keep = level;
         for (int i = 0; i < events && level->isRunning(); ++i) {
-            Vec2 p{coord(768), coord(1024)};
-            int kind = std::uniform_int_distribution<int>(0, 9)(rng);
-            if (kind < 5) {
-                tap(p);
-            } else if (kind < 8) {
-                down(p);
-                for (int m = 0; m < 8; ++m) move({coord(768), coord(1024)});
-                up({coord(768), coord(1024)});
-            } else {
-                seconds(coord(1.5f));
-            }
+            randomTouch(rng);
             ASSERT_GE(level->toolInHand, 0);
             ASSERT_TRUE(level->toolInHand <= P5::kGreenCottonTool ||
                         (level->toolInHand >= P5::kOpeningTaps && level->toolInHand <= 205));

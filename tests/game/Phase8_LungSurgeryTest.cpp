@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -167,7 +166,7 @@ const char* const kPrompts[] = {
 };
 
 TEST_F(Phase8Test, PlaysThroughEveryStageToTheOpenSettingPanelAndHome) {
-    if (std::getenv("WARDLARK_RECORD_LEVEL8")) Recorder::instance().start();
+    recordWhen("WARDLARK_RECORD_LEVEL8");
     startPlaying();
     playToTheEnd();
     EXPECT_EQ(count("analytics wardlark_Phase8_LungSurgery"), 1);
@@ -186,18 +185,8 @@ TEST_F(Phase8Test, PlaysThroughEveryStageToTheOpenSettingPanelAndHome) {
     EXPECT_GE(count("sound play Knife.mp3"), 1);
     EXPECT_GE(count("sound play cotton rub.mp3"), 6);
     EXPECT_EQ(level->chestLine->getPercentage(), 100);
-    Recorder::instance().note("the end: home, pulsing on the open setting panel; the map follows");
-    seconds(2.1);
-    EXPECT_TRUE(game_testing::hasCompleteBurst(level->particles));
-    tap(worldCentre(level->settingPanel->homeButton));
-    seconds(3);
-    EXPECT_EQ(running()->getDescription(), "Level_Screen");
     // WARDLARK_RECORD_LEVEL8=FILE writes the touches as driver lines (how level8.script is made).
-    Recorder::instance().flush();
-    if (Recorder::instance().on) {
-        std::ofstream out(std::getenv("WARDLARK_RECORD_LEVEL8"));
-        for (const auto& line : Recorder::instance().lines) out << line << "\n";
-    }
+    homeToTheMap("WARDLARK_RECORD_LEVEL8");
 }
 
 // ---------------------------------------------------------------- the build
@@ -520,22 +509,11 @@ TEST_F(Phase8Test, TheStaplersSuccessSwitchesTouchOffAndTheLastSetEndsTheLevel) 
 // frame's words stay within their codes.
 TEST_F(Phase8Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
     std::mt19937 rng(8);
-    auto coord = [&](float max) { return std::uniform_real_distribution<float>(0, max)(rng); };
     engine::RefPtr<P8> keep;
     auto storm = [&](int events) {
         keep = level;
         for (int i = 0; i < events && level->isRunning(); ++i) {
-            Vec2 p{coord(768), coord(1024)};
-            int kind = std::uniform_int_distribution<int>(0, 9)(rng);
-            if (kind < 5) {
-                tap(p);
-            } else if (kind < 8) {
-                down(p);
-                for (int m = 0; m < 8; ++m) move({coord(768), coord(1024)});
-                up({coord(768), coord(1024)});
-            } else {
-                seconds(coord(1.5f));
-            }
+            randomTouch(rng);
             ASSERT_GE(level->toolInHand, 0);
             const std::vector<int> kStages{200, 201, 202, 203, 205, 220};
             ASSERT_TRUE(level->toolInHand <= P8::kStaplerTool ||
