@@ -219,6 +219,17 @@ engine::ProgressTimer* addLine(engine::Node* layer, const std::string& file, con
     return line;
 }
 
+void carryFlap(engine::Sprite* scissors, engine::Sprite*& flap, bool skin) {
+    scissors->setTexture("V3_Scissor_close.png");
+    engine::Size size = scissors->getContentSize();
+    // Made before the old flap goes, so the carried one is a new sprite.
+    auto* carried = engine::Sprite::create(skin ? "SkinPart2.png" : "Cut_part2.png");
+    carried->setPosition(size.width / 2, size.height - (skin ? 13 : 70));
+    flap->removeFromParent();
+    flap = carried;
+    scissors->addChild(carried, -1);
+}
+
 void drawLine(engine::ProgressTimer* line, double seconds, double after) {
     float done = line->getPercentage();
     auto* draw = engine::ProgressFromTo::create(seconds, done, done + 100);

@@ -156,6 +156,9 @@ void comesLoose(engine::Sprite* flap, const char* loose);
 // A bar line of `file` added to `layer` at z, empty, its place scaled by the design scale.
 engine::ProgressTimer* addLine(engine::Node* layer, const std::string& file, const Bar& bar,
                                engine::Vec2 designScale, int z);
+// The scissors close on the flap they lift, the skin (`skin`) or the layer under it: the flap
+// leaves the body and `flap` becomes its carried picture, hung under the scissors.
+void carryFlap(engine::Sprite* scissors, engine::Sprite*& flap, bool skin);
 // A progress bar line drawn 100 further in `seconds`, after `after` seconds.
 void drawLine(engine::ProgressTimer* line, double seconds, double after = 0);
 

@@ -906,24 +906,17 @@ void Phase3_HeadSurgery::lift(int t) {
     scissors->runAction(moveTo(0.3, bodyToPanel(target) - Vec2{50 * designX(), 250 * designY()}));
     letGo(t);
     scissors->setOpacity(kPlaced);
-    scissors->setTexture("V3_Scissor_close.png");
-    engine::Size size = scissors->getContentSize();
-    auto* carried = engine::Sprite::create(t == kScissors ? "SkinPart2.png" : "Cut_part2.png");
-    carried->setPosition(size.width / 2, size.height - (t == kScissors ? 13 : 70));
-    if (t == kScissors) {
+    bool skin = t == kScissors;
+    head_steps::carryFlap(scissors, skin ? skinFlap : innerFlap, skin);
+    if (skin) {
         innerFlap->setOpacity(255);
-        bodyLayer->removeChild(skinFlap);
-        skinFlap = carried;
         for (engine::ProgressTimer* line : cutLines) {
             line->setPercentage(0);
             bodyLayer->reorderChild(line, kCutLinesAfterLiftZ);
         }
     } else {
         brainPiece->setOpacity(255);
-        bodyLayer->removeChild(innerFlap);
-        innerFlap = carried;
     }
-    scissors->addChild(carried, -1);
     ToolComplete();
 }
 

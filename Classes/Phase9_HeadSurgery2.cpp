@@ -1036,13 +1036,7 @@ void Phase9_HeadSurgery2::lift(int t) {
     scissors->runAction(moveTo(0.3, bodyToPanel(toolTarget->getPosition()) + Vec2{-50, -250}));
     letGo(t);
     scissors->setOpacity(kPlaced);
-    scissors->setTexture("V3_Scissor_close.png");
-    engine::Size size = scissors->getContentSize();
-    engine::Sprite*& flap = first ? skinFlap : innerFlap;
-    flap->removeFromParent();
-    flap = engine::Sprite::create(first ? "SkinPart2.png" : "Cut_part2.png");
-    flap->setPosition(size.width / 2, size.height - (first ? 13 : 70));
-    scissors->addChild(flap, -1);
+    head_steps::carryFlap(scissors, first ? skinFlap : innerFlap, first);
     if (first) {
         innerFlap->setOpacity(255);
         for (int i = 1; i <= kCutLines; ++i) {
