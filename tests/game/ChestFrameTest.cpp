@@ -84,12 +84,6 @@ class ChestFixture : public ChestScene {
 
 class ChestFrameTest : public ChestLevelTest<ChestFixture> {
   protected:
-    // Straight to a set: the panel changes to it and touch comes back.
-    void offer(int set) {
-        level->nextPanelTool = set;
-        level->ChangePanelTool();
-        ASSERT_TRUE(touchOn());
-    }
     bool onScreen(const engine::Node* n) const {
         Vec2 p = n->getPosition();
         return p.x >= 0 && p.x <= 768 && p.y >= -100 && p.y <= 1100;

@@ -169,6 +169,19 @@ class ChestLevelTest : public game_testing::GameTest {
     // Down on a panel piece where it stands.
     void pickPiece(int id) { down(worldCentre(level->piece(id))); }
 
+    // Straight to a set, as its panel change would bring it: touch comes back.
+    void offer(int set) {
+        level->nextPanelTool = set;
+        level->ChangePanelTool();
+        ASSERT_TRUE(touchOn());
+    }
+    // The back key, unless the level has already gone, leads to the map.
+    void backToTheMap() {
+        if (level->isRunning()) back();
+        seconds(3);
+        EXPECT_EQ(running()->getDescription(), "Level_Screen");
+    }
+
     // ---- the steps every chest level shares, each at its earliest moment (a note names each
     // for the recorder)
     // `untilTheTap`: stops right after the tap that gives it.
@@ -301,6 +314,19 @@ class ChestLevelTest : public game_testing::GameTest {
             std::ofstream out(std::getenv(env));
             for (const auto& line : Recorder::instance().lines) out << line << "\n";
         }
+    }
+
+    // The transplant levels' old organ: tapped in the chest and, in the same touch, laid on the
+    // plate below y 130.
+    void oldOrganStep(const char* note, engine::Sprite* inChest, int tapStage, int carriedStage) {
+        Recorder::instance().note(note);
+        ASSERT_EQ(level->toolInHand, tapStage);
+        ASSERT_TRUE(idle(inChest));
+        down(worldCentre(inChest));
+        ASSERT_EQ(level->toolInHand, carriedStage);
+        move({403, 100});
+        up({403, 100});
+        ASSERT_TRUE(touchOn());
     }
 
     int count(const std::string& prefix) { return game_testing::traceCount(prefix); }

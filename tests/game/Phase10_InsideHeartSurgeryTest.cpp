@@ -168,12 +168,6 @@ class Phase10Test : public ChestLevelTest<P10> {
         chestClosing();
         stapler();
     }
-    // Straight to set `set` by a panel change.
-    void offer(int set) {
-        level->nextPanelTool = set;
-        level->ChangePanelTool();
-        ASSERT_TRUE(touchOn());
-    }
     // Where the hint hand is near the end of its first glide, in design units less the hand's
     // offset, `armedAt` seconds after the hint was armed with a 0.5 s delay.
     Vec2 handNearItsEnd(double armedAgo) {
@@ -649,9 +643,7 @@ TEST_F(Phase10Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
     openTheChest();
     cutterOnTheHeart();
     storm(80);
-    if (level->isRunning()) back();
-    seconds(3);
-    EXPECT_EQ(running()->getDescription(), "Level_Screen");
+    backToTheMap();
 }
 
 // The driver's seeded monkey let loose on level 10, reached from the map by touches.

@@ -45,15 +45,9 @@ class Phase5Test : public ChestLevelTest<P5> {
         ASSERT_TRUE(touchOn());
     }
     void oldHeart() {
-        Recorder::instance().note(
-            "8 the old heart: tapped and, in the same touch, laid on the plate below y 130");
-        ASSERT_EQ(level->toolInHand, P5::kOldHeartTap);
-        ASSERT_TRUE(idle(level->chestHeart));
-        down(worldCentre(level->chestHeart));
-        ASSERT_EQ(level->toolInHand, P5::kOldHeartCarried);
-        move({403, 100});
-        up({403, 100});
-        ASSERT_TRUE(touchOn());
+        oldOrganStep(
+            "8 the old heart: tapped and, in the same touch, laid on the plate below y 130",
+            level->chestHeart, P5::kOldHeartTap, P5::kOldHeartCarried);
     }
     void newHeart() {
         Recorder::instance().note(
@@ -133,9 +127,7 @@ class Phase5Test : public ChestLevelTest<P5> {
     // Straight to the popup: the new heart offered and dropped in.
     void atThePopup() {
         startPlaying();
-        level->nextPanelTool = 9;
-        level->ChangePanelTool();
-        ASSERT_TRUE(touchOn());
+        offer(9);
         newHeart();
     }
 };
@@ -293,9 +285,7 @@ TEST_F(Phase5Test, EveryWayOutOfThePopupClearsSubViewAndAGiveUpSendsTheHeartBack
 // The popup grows from scale 0: a touch in its first frame lands far outside every box.
 TEST_F(Phase5Test, ATouchInThePopupsFirstFrameHitsNothing) {
     startPlaying();
-    level->nextPanelTool = 9;
-    level->ChangePanelTool();
-    ASSERT_TRUE(touchOn());
+    offer(9);
     pickPiece(P5::kNewHeart);
     ASSERT_TRUE(idle(level->bodyLayer));
     move(bodyWorld({447, 570}));
@@ -316,9 +306,7 @@ TEST_F(Phase5Test, ATouchInThePopupsFirstFrameHitsNothing) {
 
 TEST_F(Phase5Test, TheScissorsDropOnlyOnTheHandAndTheFirstCutStopsTheHeartBeating) {
     startPlaying();
-    level->nextPanelTool = 7;
-    level->ChangePanelTool();
-    ASSERT_TRUE(touchOn());
+    offer(7);
     pickPiece(P5::kPanelScissors);
     move(fingerForTip(level->bodyScissors->getPosition() + Vec2{0, -80}, {-50, 230}));
     EXPECT_EQ(level->toolInHand, P5::kScissorsTool) << "not on the body scissors' place";
@@ -351,9 +339,7 @@ TEST_F(Phase5Test, TheScissorsDropOnlyOnTheHandAndTheFirstCutStopsTheHeartBeatin
 TEST_F(Phase5Test, TheOldHeartLetGoAboveThePlateGoesBackAndOnlyBelow130IsLaidDown) {
     startPlaying();
     level->chestHeart->stopAllActions();
-    level->nextPanelTool = 8;
-    level->ChangePanelTool();
-    ASSERT_TRUE(touchOn());
+    offer(8);
     down(worldCentre(level->chestHeart));
     ASSERT_EQ(level->toolInHand, P5::kOldHeartCarried);
     EXPECT_FALSE(level->chestHeart->isVisible());
@@ -375,9 +361,7 @@ TEST_F(Phase5Test, TheOldHeartLetGoAboveThePlateGoesBackAndOnlyBelow130IsLaidDow
 
 TEST_F(Phase5Test, TheNewHeartCountsOnlyInItsSquareAndGoesBackToItsOwnHome) {
     startPlaying();
-    level->nextPanelTool = 9;
-    level->ChangePanelTool();
-    ASSERT_TRUE(touchOn());
+    offer(9);
     EXPECT_NEAR(level->piece(P5::kNewHeart)->getPositionX(), 390, 0.01) << "offered at 390";
     pickPiece(P5::kNewHeart);
     ASSERT_TRUE(idle(level->bodyLayer));
@@ -398,9 +382,7 @@ TEST_F(Phase5Test, TheNewHeartCountsOnlyInItsSquareAndGoesBackToItsOwnHome) {
 
 TEST_F(Phase5Test, ThePaddlesStayBelow340ButTheirTestUsesTheFinger) {
     startPlaying();
-    level->nextPanelTool = 10;
-    level->ChangePanelTool();
-    ASSERT_TRUE(touchOn());
+    offer(10);
     pickPiece(P5::kLeftPaddle);
     move({100, 900});
     EXPECT_EQ(level->piece(P5::kLeftPaddle)->getPosition(), Vec2(100, 340));
@@ -438,16 +420,10 @@ TEST_F(Phase5Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
         SCOPED_TRACE(set);
         replay();
         startPlaying();
-        if (set) {
-            level->nextPanelTool = set;
-            level->ChangePanelTool();
-            ASSERT_TRUE(touchOn());
-        }
+        if (set) offer(set);
         storm(120);
     }
-    if (level->isRunning()) back();
-    seconds(3);
-    EXPECT_EQ(running()->getDescription(), "Level_Screen");
+    backToTheMap();
 }
 
 // The driver's seeded monkey let loose on level 5, reached from the map by touches.

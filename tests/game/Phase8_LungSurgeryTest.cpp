@@ -47,15 +47,9 @@ class Phase8Test : public ChestLevelTest<P8> {
         ASSERT_TRUE(touchOn());
     }
     void oldLung() {
-        Recorder::instance().note(
-            "8 the old lung: the left lung tapped and, in the same touch, laid below y 130");
-        ASSERT_EQ(level->toolInHand, P8::kOldLungTap);
-        ASSERT_TRUE(idle(level->leftLung));
-        down(worldCentre(level->leftLung));
-        ASSERT_EQ(level->toolInHand, P8::kOldLungCarried);
-        move({403, 100});
-        up({403, 100});
-        ASSERT_TRUE(touchOn());
+        oldOrganStep(
+            "8 the old lung: the left lung tapped and, in the same touch, laid below y 130",
+            level->leftLung, P8::kOldLungTap, P8::kOldLungCarried);
     }
     void newLung() {
         Recorder::instance().note(
@@ -118,12 +112,6 @@ class Phase8Test : public ChestLevelTest<P8> {
         airPump();
         closing();
         stapler();
-    }
-    // Straight to a set, as its panel change would bring it.
-    void offer(int set) {
-        level->nextPanelTool = set;
-        level->ChangePanelTool();
-        ASSERT_TRUE(touchOn());
     }
     // The chest opened by the claw (set 6 offered first).
     void openedChest() {
@@ -535,9 +523,7 @@ TEST_F(Phase8Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
         if (set) offer(set);
         storm(120);
     }
-    if (level->isRunning()) back();
-    seconds(3);
-    EXPECT_EQ(running()->getDescription(), "Level_Screen");
+    backToTheMap();
 }
 
 // The driver's seeded monkey let loose on level 8, reached from the map by touches.
