@@ -493,6 +493,15 @@ void ChestScene::pulse(engine::Node* node, float first, float second) {
     node->runAction(seq(scaleToDesign(0.25, first), scaleToDesign(0.25, second)));
 }
 
+void ChestScene::pickUpPulse(engine::Node* tool, engine::Node* shadow) {
+    pulse(tool, 1.1f);
+    if (shadow) {
+        shadow->stopAllActions();
+        shadow->setVisible(false);
+    }
+    hint->HideHint();
+}
+
 void ChestScene::zoomBody(Vec2 anchor, float scale, std::optional<Vec2> to, bool easeInward) {
     bodyLayer->stopAllActions();
     bodyLayer->setAnchorPoint(anchor);
@@ -803,11 +812,8 @@ void ChestScene::RedLiquidCottonAction() {
 }
 
 void ChestScene::MarkerAction() {
-    pulse(piece(kMarker), 1.1f);
-    piece(kMarkerShadow)->stopAllActions();
-    piece(kMarkerShadow)->setVisible(false);
+    pickUpPulse(piece(kMarker), piece(kMarkerShadow));
     layerDummy->setScale(0.2f);
-    hint->HideHint();
     engine::Sprite* cap = piece(kMarkerCap);
     cap->stopAllActions();
     cap->runAction(spawn(jumpTo(0.3, scaled(174, 96), 150 * designY()), rotateTo(0.3, 60)));

@@ -418,6 +418,8 @@ class ChestScene : public SurgeryScene {
 
     // --- shared pieces
     void pulse(engine::Node* node, float first, float second = 1);
+    // A pick-up's common start: the pulse, the shadow (if any) away, the hint away.
+    void pickUpPulse(engine::Node* tool, engine::Node* shadow);
     void removeArrow(engine::Node* parent, int tag);
     void removeAllArrows(engine::Node* parent);
     void burst(engine::Vec2 point, float delay);

@@ -241,16 +241,6 @@ void Phase10_InsideHeartSurgery::onRestock(int set) {
 
 // ---------------------------------------------------------------- pick-ups
 
-// The pick-up's common start: the pulse, the shadow away, the hint away.
-void Phase10_InsideHeartSurgery::pickUpPulse(engine::Node* tool, engine::Node* shadow) {
-    pulse(tool, 1.1f);
-    if (shadow) {
-        shadow->stopAllActions();
-        shadow->setVisible(false);
-    }
-    hint->HideHint();
-}
-
 void Phase10_InsideHeartSurgery::CutterAction() {
     // The frame's pick-up blinks the hand at the line's top until a blade has been chosen.
     ChestScene::CutterAction();

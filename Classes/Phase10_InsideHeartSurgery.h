@@ -119,7 +119,6 @@ class Phase10_InsideHeartSurgery : public ChestScene {
     void needleMove();
     void releaseCutter();
     void releaseValveScissors();
-    void pickUpPulse(engine::Node* tool, engine::Node* shadow);
     void arrowAtValve();
     void showRetractorPictures();
 };

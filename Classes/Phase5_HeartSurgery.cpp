@@ -176,11 +176,8 @@ void Phase5_HeartSurgery::onChestClosed() {
 // ---------------------------------------------------------------- pick-ups
 
 void Phase5_HeartSurgery::SnissorAction() {
-    pulse(piece(kPanelScissors), 1.1f);
-    piece(kScissorsShadow)->stopAllActions();
-    piece(kScissorsShadow)->setVisible(false);
+    pickUpPulse(piece(kPanelScissors), piece(kScissorsShadow));
     hintLayerZ(1);
-    hint->HideHint();
     hint->BlinkHint(scaled(400, 674));
 }
 

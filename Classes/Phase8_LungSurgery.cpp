@@ -202,11 +202,8 @@ void Phase8_LungSurgery::closingSet() {
 // ---------------------------------------------------------------- pick-ups
 
 void Phase8_LungSurgery::SnissorAction() {
-    pulse(piece(kPanelScissors), 1.1f);
-    piece(kScissorsShadow)->stopAllActions();
-    piece(kScissorsShadow)->setVisible(false);
+    pickUpPulse(piece(kPanelScissors), piece(kScissorsShadow));
     hintLayerZ(1);
-    hint->HideHint();
     hint->BlinkHint(scaled(500, 580));
 }
 
@@ -217,10 +214,7 @@ void Phase8_LungSurgery::HeartAction() {
 }
 
 void Phase8_LungSurgery::Electric_ToolAction() {
-    pulse(piece(kAirPump), 1.1f);
-    piece(kAirPumpShadow)->stopAllActions();
-    piece(kAirPumpShadow)->setVisible(false);
-    hint->HideHint();
+    pickUpPulse(piece(kAirPump), piece(kAirPumpShadow));
     hint->BlinkHint(scaled(445, 453));
 }
 
