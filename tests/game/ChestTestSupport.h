@@ -316,6 +316,28 @@ class ChestLevelTest : public game_testing::GameTest {
         }
     }
 
+    void chestClosingStep(
+        const char* note =
+            "11 four taps close the chest; the claw slides off and the panel changes") {
+        Recorder::instance().note(note);
+        for (int n = 0; n < 4; ++n) tap(worldCentre(level->bodyClaw));
+        ASSERT_TRUE(waitFor([&] { return !level->isTouchEnabled(); }));
+        ASSERT_TRUE(touchOn());
+    }
+    // Ends as the stapler is let go over the eight staples.
+    void staplerStep(const char* note) {
+        Recorder::instance().note(note);
+        pickPiece(ChestScene::kStapler);
+        // Its pick-up pulse let run, so that it clacks.
+        ASSERT_TRUE(idle(level->piece(ChestScene::kStapler)));
+        Vec2 f;
+        for (engine::Sprite* pin : level->staplePins) {
+            f = fingerForTip(pin->getPosition(), {190, -130});
+            move(f);
+        }
+        up(f);
+        ASSERT_EQ(level->toolInHand, 0);
+    }
     // The transplant levels' old organ: tapped in the chest and, in the same touch, laid on the
     // plate below y 130.
     void oldOrganStep(const char* note, engine::Sprite* inChest, int tapStage, int carriedStage) {

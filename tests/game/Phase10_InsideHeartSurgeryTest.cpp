@@ -126,26 +126,13 @@ class Phase10Test : public ChestLevelTest<P10> {
         ASSERT_TRUE(touchOn());
     }
     void chestClosing() {
-        Recorder::instance().note(
-            "14 four taps close the chest; the claw slides off and the panel changes");
         ASSERT_EQ(level->toolInHand, P10::kClosingTaps);
-        for (int n = 0; n < 4; ++n) tap(worldCentre(level->bodyClaw));
-        ASSERT_TRUE(waitFor([&] { return !level->isTouchEnabled(); }));
-        ASSERT_TRUE(touchOn());
+        chestClosingStep("14 four taps close the chest; the claw slides off and the panel changes");
     }
     void stapler() {
-        Recorder::instance().note(
+        staplerStep(
             "15 stapler: picked, its pulse let run, its tip over the eight staples; hands off "
             "for the 1 s before the panel change");
-        pickPiece(P10::kStapler);
-        ASSERT_TRUE(idle(level->piece(P10::kStapler)));
-        Vec2 f;
-        for (engine::Sprite* pin : level->staplePins) {
-            f = fingerForTip(pin->getPosition(), {190, -130});
-            move(f);
-        }
-        up(f);
-        ASSERT_EQ(level->toolInHand, 0);
         ASSERT_TRUE(level->isTouchEnabled()) << "the stapler's success leaves touch on";
         ASSERT_TRUE(waitFor([&] { return level->settingPanel->isLevelComplete; }));
     }

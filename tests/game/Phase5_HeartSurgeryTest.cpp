@@ -82,26 +82,10 @@ class Phase5Test : public ChestLevelTest<P5> {
         ASSERT_TRUE(touchOn());
         ASSERT_EQ(level->toolInHand, P5::kClosingTaps);
     }
-    void closing() {
-        Recorder::instance().note(
-            "11 four taps close the chest; the claw slides off and the panel changes");
-        for (int n = 0; n < 4; ++n) tap(worldCentre(level->bodyClaw));
-        ASSERT_TRUE(waitFor([&] { return !level->isTouchEnabled(); }));
-        ASSERT_TRUE(touchOn());
-    }
     void stapler() {
-        Recorder::instance().note(
+        staplerStep(
             "12 stapler: picked, its pulse let run, its tip over the eight staples; hands off for "
             "the 1 s before the panel change");
-        pickPiece(P5::kStapler);
-        ASSERT_TRUE(idle(level->piece(P5::kStapler)));  // its pick-up pulse, so that it clacks
-        Vec2 f;
-        for (engine::Sprite* pin : level->staplePins) {
-            f = fingerForTip(pin->getPosition(), {190, -130});
-            move(f);
-        }
-        up(f);
-        ASSERT_EQ(level->toolInHand, 0);
         ASSERT_TRUE(waitFor([&] { return !level->isTouchEnabled(); }));
         ASSERT_TRUE(touchOn());
     }
@@ -118,7 +102,7 @@ class Phase5Test : public ChestLevelTest<P5> {
         newHeart();
         joinWires();
         paddles();
-        closing();
+        chestClosingStep();
         stapler();
         pourStep(level->greenBottle, level->gelStain, P5::kGreenBottle, kPourNote);
         rubStep(P5::kGreenCotton, level->gelStain, P5::kGreenCottonTool, kRubNote);

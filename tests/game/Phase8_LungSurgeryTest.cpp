@@ -77,26 +77,10 @@ class Phase8Test : public ChestLevelTest<P8> {
         ASSERT_TRUE(touchOn());
         ASSERT_EQ(level->toolInHand, P8::kClosingTaps);
     }
-    void closing() {
-        Recorder::instance().note(
-            "11 four taps close the chest; the claw slides off and the panel changes");
-        for (int n = 0; n < 4; ++n) tap(worldCentre(level->bodyClaw));
-        ASSERT_TRUE(waitFor([&] { return !level->isTouchEnabled(); }));
-        ASSERT_TRUE(touchOn());
-    }
     void stapler() {
-        Recorder::instance().note(
+        staplerStep(
             "12 stapler: picked, its pulse let run, its tip over the eight staples; touch goes off "
             "at once and the level ends");
-        pickPiece(P8::kStapler);
-        ASSERT_TRUE(idle(level->piece(P8::kStapler)));  // its pick-up pulse, so that it clacks
-        Vec2 f;
-        for (engine::Sprite* pin : level->staplePins) {
-            f = fingerForTip(pin->getPosition(), {190, -130});
-            move(f);
-        }
-        up(f);
-        ASSERT_EQ(level->toolInHand, 0);
         ASSERT_TRUE(waitFor([&] { return level->settingPanel->isLevelComplete; }));
     }
     void playToTheEnd() {
@@ -110,7 +94,7 @@ class Phase8Test : public ChestLevelTest<P8> {
         oldLung();
         newLung();
         airPump();
-        closing();
+        chestClosingStep();
         stapler();
     }
     // The chest opened by the claw (set 6 offered first).
