@@ -686,6 +686,12 @@ bool ChestScene::inNewOrganSquare() const {
     return square.containsPoint(bodyPoint);
 }
 
+void ChestScene::newOrganPickUp(int id) {
+    pulse(piece(id), 1.2f, 1.18f);
+    zoomBody({0.5f, 0.6f}, 1.18f);
+    hint->HideHint();
+}
+
 void ChestScene::newOrganRelease(int id, HintPath again) {
     sendHome(piece(id), scaled(kNewOrganBack.x, kNewOrganBack.y), 0.5f, nullptr);
     removeArrow(bodyLayer, nextArrowTag - 1);

@@ -407,6 +407,8 @@ class ChestScene : public SurgeryScene {
     void oldOrganRelease(int id, engine::Sprite* inChest, int tapStage, HintPath again);
     // The finger in the new organ's 300 x 300 square from (297, 420).
     bool inNewOrganSquare() const;
+    // The new organ picked: the pulse, the body zoomed in about the chest.
+    void newOrganPickUp(int id);
     // The new organ let go: back beside the plate at half size, the zoom undone.
     void newOrganRelease(int id, HintPath again);
     void bottlePickUp(Bottle& bottle);

@@ -182,9 +182,7 @@ void Phase5_HeartSurgery::SnissorAction() {
 }
 
 void Phase5_HeartSurgery::HeartAction() {
-    pulse(piece(kNewHeart), 1.2f, 1.18f);
-    zoomBody({0.5f, 0.6f}, 1.18f);
-    hint->HideHint();
+    newOrganPickUp(kNewHeart);
 }
 
 void Phase5_HeartSurgery::Electric_ToolAction() {

@@ -208,9 +208,7 @@ void Phase8_LungSurgery::SnissorAction() {
 }
 
 void Phase8_LungSurgery::HeartAction() {
-    pulse(piece(kNewLung), 1.2f, 1.18f);
-    zoomBody({0.5f, 0.6f}, 1.18f);
-    hint->HideHint();
+    newOrganPickUp(kNewLung);
 }
 
 void Phase8_LungSurgery::Electric_ToolAction() {
