@@ -1,5 +1,7 @@
 #include "LaunchPath.h"
 
+#include <malloc.h>
+
 #include "GameApplication.h"
 #include "engine/Audio.h"
 #include "engine/ContentManifest.h"
@@ -29,6 +31,10 @@ Launcher::~Launcher() {
 }
 
 bool Launcher::start() {
+    // Pictures of megabytes come and go with every scene. glibc would raise its mmap threshold
+    // after the first ones are freed and then carve them from the heap, which fragments and
+    // never shrinks: fixed, each stays a mapping of its own and its memory goes back when freed.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     auto& files = engine::FileUtils::instance();
     std::string content = options_.contentDir.empty() ? WARDLARK_CONTENT_DIR : options_.contentDir;
     files.setContentRoots({content});
