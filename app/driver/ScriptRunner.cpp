@@ -108,14 +108,15 @@ void ScriptRunner::frames(int64_t count) {
             stepper_();
         else
             director->step();
+        // The screen's name is looked up only when the running scene changes.
         engine::Scene* scene = director->getRunningScene();
-        std::string screen = scene ? scene->getDescription() : "none";
-        if (screen != lastScreen_) {
-            lastScreen_ = screen;
+        if (scene != lastScene_ || !lastScreenTime_) {
+            lastScene_ = scene;
             sameScreenSeconds_ = 0;
+            lastScreenTime_ = &screenTime_[scene ? scene->getDescription() : "none"];
         }
         sameScreenSeconds_ += director->getAnimationInterval();
-        screenTime_[screen] += director->getAnimationInterval();
+        *lastScreenTime_ += director->getAnimationInterval();
     }
 }
 
@@ -327,7 +328,8 @@ bool ScriptRunner::relaunch() {
     launcher_.reset();
     engine::Director::reset();
     backgrounded_ = false;
-    lastScreen_.clear();
+    lastScene_ = nullptr;
+    lastScreenTime_ = nullptr;
     sameScreenSeconds_ = 0;
     return ensureLaunched();
 }

@@ -38,6 +38,10 @@
 
 #include "LaunchPath.h"
 
+namespace engine {
+class Scene;
+}
+
 namespace driver {
 
 class ScriptRunner {
@@ -88,7 +92,8 @@ class ScriptRunner {
     std::map<std::string, double> screenTime_;
     std::function<void()> stepper_;
     std::function<void(const std::string&)> lineObserver_;
-    std::string lastScreen_;
+    const engine::Scene* lastScene_ = nullptr;
+    double* lastScreenTime_ = nullptr;  // the running screen's entry of screenTime_
     double sameScreenSeconds_ = 0;
 };
 

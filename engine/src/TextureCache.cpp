@@ -22,17 +22,16 @@ Texture* TextureCache::addImage(const std::string& file) {
 
 Texture* TextureCache::load(const std::string& file) {
     std::string path = FileUtils::instance().fullPathForFilename(file);
-    int w = 0, h = 0;
     if (path.empty()) {
         reportOnce(file, "not found");
-    } else if (Texture::readPNGSize(path, w, h) &&
-               (w > Texture::kMaxSide || h > Texture::kMaxSide)) {
-        const std::string why = "is too large (" + std::to_string(w) + " x " + std::to_string(h) +
-                                "; at most " + std::to_string(Texture::kMaxSide) + " a side)";
-        reportOnce(file, why.c_str());
     } else if (Texture* texture = Texture::createFromPNGLazily(path)) {
         texture->setName(file);
         return texture;
+    } else if (int w = 0, h = 0; Texture::readPNGSize(path, w, h)) {
+        // Only the refusal reads the header a second time, to say why.
+        const std::string why = "is too large (" + std::to_string(w) + " x " + std::to_string(h) +
+                                "; at most " + std::to_string(Texture::kMaxSide) + " a side)";
+        reportOnce(file, why.c_str());
     } else {
         reportOnce(file, "is not a readable PNG");
     }
