@@ -876,10 +876,16 @@ void Phase2::stop_liquid(float) {
 
 // ---------------------------------------------------------------- steps 2 and 16: the cotton
 
+// Fifty rubs fill the puddle from half size. In single precision fifty steps of 0.01 stop a hair
+// under full size, so full means within half a step of it.
+bool Phase2::isFull(const engine::Sprite* puddle) const {
+    return puddle->getScaleX() >= designX() - kRubStep / 2;
+}
+
 void Phase2::rub(engine::Sprite* puddle, const char* soakedPicture) {
     engine::Rect cotton = movingTool(currentTool)->getBoundingBox();
     Vec2 top{cotton.getMidX(), cotton.getMaxY()};
-    if (puddle->getBoundingBox().containsPoint(top) && puddle->getScaleX() < designX()) {
+    if (puddle->getBoundingBox().containsPoint(top) && !isFull(puddle)) {
         Hide_All_Hint();
         puddle->setScale(puddle->getScaleX() + kRubStep, puddle->getScaleY() + kRubStep);
         PlaySfxContinous("cotton rub.mp3", 0.8f);
@@ -888,7 +894,7 @@ void Phase2::rub(engine::Sprite* puddle, const char* soakedPicture) {
             panelTool(currentTool)->setTexture(soakedPicture);
             movingTool(currentTool)->setTexture(soakedPicture);
         }
-    } else if (puddle->getScaleX() >= designX()) {
+    } else if (isFull(puddle)) {
         finishRub(puddle, soakedPicture);
     }
 }

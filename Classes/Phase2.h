@@ -14,6 +14,7 @@
 //   sander's last pass moves on to 11, whose Plat_Out gives 12.
 // - A tool picked again after its step (10, 12, 13, 14 leave it pickable) and still held when
 //   the plate goes down is sent home, so it is never dragged as the next step's tool.
+// - The cotton fills its puddle in fifty rubs from half size; the move after that ends the step.
 // - Box tests compare boxes in their parents' spaces as they stand, without converting between
 //   bodyLayer and the scene, also while bodyLayer is zoomed.
 // - Each step's prompt plays once and cuts the running prompt and praise; a praise is skipped
@@ -268,6 +269,7 @@ class Phase2 : public SurgeryScene {
     void onDrop(int step);
     void dropInjection();
     void dropBottle(int step);
+    bool isFull(const engine::Sprite* puddle) const;
     void rub(engine::Sprite* puddle, const char* soakedPicture);
     void finishRub(engine::Sprite* puddle, const char* soakedPicture);
     void drawMarks();

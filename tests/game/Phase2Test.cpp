@@ -3,7 +3,8 @@
 // words, prompts and praise, the design lists, the steps whose rules are its own (the knife's
 // order, the cotton's rub, the tongs' arms, the sander's passes and the skipped step 11), and the
 // mended faults (a tool held across the plate's fall, the loose piece's reference, the one-based
-// accessors). The whole level is played by tests/scripts/level2.script.
+// accessors, the cotton's fiftieth rub). The whole level is played by
+// tests/scripts/level2.script.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -79,6 +80,17 @@ class Phase2Test : public GameTest {
     }
     void tapOn(const engine::Node* node) { testing_support::tap(centreOf(node)); }
 
+    engine::Sprite* puddleOf(int step) const {
+        return step == Phase2::kCotton ? level->gelPuddle : level->creamPuddle;
+    }
+    // One move of the picked cotton that puts its top on the puddle (a pixel aside each time,
+    // so that every move is one).
+    void rubOnce() {
+        engine::Sprite* cotton = level->movingTool(level->currentTool);
+        ++rubMoves;
+        fingerMove(1, {380.0f + rubMoves % 2, 518 - cotton->getBoundingBox().size.height});
+    }
+
     int count(const std::string& body) {
         int n = 0;
         for (const auto& b : traceBodies())
@@ -105,6 +117,7 @@ class Phase2Test : public GameTest {
     }
 
     Phase2* level = nullptr;
+    int rubMoves = 0;
 };
 
 // ---------------------------------------------------------------- build and start
@@ -449,28 +462,47 @@ TEST_F(Phase2Test, MarksAndStitchesAreTakenInAnyOrderAndTheLastOneEndsTheStepAtO
     fingerUp(1, {0, 0});
 }
 
-// Single precision: 0.5 + 50 x 0.01 stays just below 1, so the puddle takes 51 rubs, and the
-// completion, on the move after it is full, sets the scale to exactly full size.
-TEST_F(Phase2Test, TheCottonTakesFiftyOneRubsAndTheCompletionSnapsThePuddleToFullSize) {
-    startPlaying();
-    jumpTo(Phase2::kCotton);
-    level->gelPuddle->setScale(0.5f);
-    pick(Phase2::kCotton);
-    engine::Sprite* cotton = level->movingTool(Phase2::kCotton);
-    Vec2 onPuddle{380, 518 - cotton->getBoundingBox().size.height};
-    int rubs = 0;
-    for (int i = 0; i < 200 && level->isToolHeld; ++i) {
-        float before = level->gelPuddle->getScaleX();
-        fingerMove(1, onPuddle + Vec2{static_cast<float>(i % 2), 0});
-        if (level->gelPuddle->getScaleX() > before) ++rubs;
+// In single precision 0.5 + 50 x 0.01 stays a hair under 1, which used to take a 51st rub. The
+// fiftieth fills the puddle, the move after it ends the step, and the completion sets the scale
+// to exactly full size.
+TEST_F(Phase2Test, TheCottonFillsItsPuddleInFiftyRubsAndTheNextMoveEndsTheStep) {
+    const struct {
+        int step;
+        int rubs;
+        bool full;
+        const char* soaked;
+    } kCases[] = {{Phase2::kCotton, 49, false, "Cotton_scissor_withLiquid.png"},
+                  {Phase2::kCotton, 50, true, "Cotton_scissor_withLiquid.png"},
+                  {Phase2::kCreamCotton, 49, false, "Cotton_scissor_withLiquid_Blue.png"},
+                  {Phase2::kCreamCotton, 50, true, "Cotton_scissor_withLiquid_Blue.png"}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "step " << c.step << ", " << c.rubs << " rubs");
+        TearDown();
+        SetUp();
+        startPlaying();
+        jumpTo(c.step);
+        engine::Sprite* puddle = puddleOf(c.step);
+        puddle->setScale(0.5f);
+        pick(c.step);
+        for (int i = 0; i < c.rubs; ++i) {
+            float before = puddle->getScaleX();
+            rubOnce();
+            ASSERT_GT(puddle->getScaleX(), before) << "rub " << i + 1;
+        }
+        EXPECT_TRUE(level->isToolHeld);
+        float afterRubs = puddle->getScaleX();
+        rubOnce();  // a rub more if the puddle is not yet full, else the step's end
+        EXPECT_EQ(level->isStepDone(c.step), c.full);
+        EXPECT_EQ(!level->isToolHeld, c.full);
+        if (c.full) {
+            EXPECT_EQ(puddle->getScaleX(), 1.0f);
+            EXPECT_EQ(puddle->getScaleY(), 1.0f);
+            EXPECT_EQ(pictureOf(level->panelTool(c.step)), c.soaked);
+        } else {
+            EXPECT_GT(puddle->getScaleX(), afterRubs);
+        }
+        fingerUp(1, {0, 0});
     }
-    EXPECT_EQ(rubs, 51);
-    EXPECT_FALSE(level->isToolHeld);
-    EXPECT_TRUE(level->isStepDone(Phase2::kCotton));
-    EXPECT_EQ(level->gelPuddle->getScaleX(), 1.0f);
-    EXPECT_EQ(level->gelPuddle->getScaleY(), 1.0f);
-    EXPECT_EQ(pictureOf(level->panelTool(Phase2::kCotton)), "Cotton_scissor_withLiquid.png");
-    fingerUp(1, onPuddle);
 }
 
 // The arms move at once, relative to where they stand; the left arm's opening (-117) and
