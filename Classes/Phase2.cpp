@@ -87,7 +87,6 @@ const ArmMove kClawCloses[] = {{-5, 5}, {-5, 5}, {-15, 15}, {-53, 53}};  // 1, 2
 const Vec2 kFirstPass[5] = {{-5, -49}, {80, 5}, {10, 30}, {-30, -30}, {50, -30}};
 const Vec2 kSecondPass[5] = {{-20, -9}, {100, 5}, {50, 30}, {-30, -20}, {50, -20}};
 const Vec2 kThirdPass[5] = {{-20, -9}, {100, 5}, {30, 30}, {-30, -20}, {50, -20}};
-const Vec2 kUntargetedPass[5] = {{-20, -9}, {150, 5}, {70, 30}, {-30, -20}, {50, -20}};
 const double kPassSeconds[5] = {0.5, 0.5, 0.3, 0.2, 0.2};
 
 constexpr float kPark = 10000;
@@ -667,7 +666,9 @@ void Phase2::runFirstMatchingTest() {
     bool sanderStill = holds(sander) && sander->numberOfRunningActions() == 0;
     if (sanderState == 1 && sanderStill) {
         grabSander();
-    } else if (sanderState >= 2 && sanderState <= 4 && sanderStill) {
+    } else if (sanderState == 2 && sanderStill) {
+        startFirstPass();  // a second finger on the held sander
+    } else if ((sanderState == 3 || sanderState == 4) && sanderStill) {
         grindPass(sanderState);
     } else if (kneeCloseState == 1 && holds(movingTool(kRotator))) {
         startKneeClose();
@@ -1344,6 +1345,10 @@ void Phase2::dragSander() {
     if (sander->getBoundingBox().containsPoint(scaled(231, 559))) startFirstPass();
 }
 
+// The first pass grinds from the bone's point, whether the held sander reached it or a second
+// finger pressed on the held sander (test 13). Either way the sander is no longer held, so no
+// finger's lift during the pass sends it back as a let-go, and passes 2 and 3 start where a tap
+// finds it on screen.
 void Phase2::startFirstPass() {
     Appriciation();
     isSanderHeld = 0;
@@ -1352,15 +1357,11 @@ void Phase2::startFirstPass() {
     startGrinding(kFirstPass, true);
 }
 
-// Tests 13 to 15: a second finger on the held sander runs a pass without a target; passes 2 and
-// 3 are taps on the still sander.
+// Tests 14 and 15: passes 2 and 3 are taps on the still sander.
 void Phase2::grindPass(int state) {
     if (state == 4) Appriciation();
     sander->stopAllActions();
-    if (state == 2)
-        startGrinding(kUntargetedPass, true);
-    else
-        startGrinding(state == 3 ? kSecondPass : kThirdPass, false);
+    startGrinding(state == 3 ? kSecondPass : kThirdPass, false);
 }
 
 void Phase2::startGrinding(Vec2 const (&moves)[5], bool looped) {

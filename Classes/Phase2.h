@@ -15,6 +15,8 @@
 // - A tool picked again after its step (10, 12, 13, 14 leave it pickable) and still held when
 //   the plate goes down is sent home, so it is never dragged as the next step's tool.
 // - The cotton fills its puddle in fifty rubs from half size; the move after that ends the step.
+// - A second finger pressed on the held sander starts the first pass from the bone's point, as
+//   reaching it does: the passes run 1, 2, 3 and each ends where the next tap finds the sander.
 // - Box tests compare boxes in their parents' spaces as they stand, without converting between
 //   bodyLayer and the scene, also while bodyLayer is zoomed.
 // - Each step's prompt plays once and cuts the running prompt and praise; a praise is skipped

@@ -3,8 +3,8 @@
 // words, prompts and praise, the design lists, the steps whose rules are its own (the knife's
 // order, the cotton's rub, the tongs' arms, the sander's passes and the skipped step 11), and the
 // mended faults (a tool held across the plate's fall, the loose piece's reference, the one-based
-// accessors, the cotton's fiftieth rub). The whole level is played by
-// tests/scripts/level2.script.
+// accessors, the cotton's fiftieth rub, a second finger on the held sander). The whole level is
+// played by tests/scripts/level2.script.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -20,6 +20,7 @@
 #include "StoryView.h"
 #include "engine/Director.h"
 #include "engine/Random.h"
+#include "engine/TextureCache.h"
 
 using namespace game_testing;
 using engine::Vec2;
@@ -89,6 +90,43 @@ class Phase2Test : public GameTest {
         engine::Sprite* cotton = level->movingTool(level->currentTool);
         ++rubMoves;
         fingerMove(1, {380.0f + rubMoves % 2, 518 - cotton->getBoundingBox().size.height});
+    }
+    // Waits until the step's tool has risen on the plate.
+    void waitUntilRaised(int step) {
+        ASSERT_TRUE(waitFor([&] {
+            engine::Sprite* tool = level->panelTool(step);
+            return level->currentTool == step && tool->numberOfRunningActions() == 0 &&
+                   tool->getPositionY() > -100;
+        })) << "step "
+            << step;
+    }
+    // Steps 12 to 16 by touches, as the play-through plays them, to the open setting panel. The
+    // rotator waits where step 6 puts it.
+    void playFromTheLowerBeltToTheEnd() {
+        level->movingTool(Phase2::kRotator)->setPosition({120, 539});
+        waitUntilRaised(Phase2::kLowerBelt);
+        drop(Phase2::kLowerBelt, {365, 472});
+        waitUntilRaised(Phase2::kKneeClose);
+        ASSERT_EQ(level->kneeCloseState, 1);
+        tapOn(level->movingTool(Phase2::kRotator));
+        for (int i = 0; i < 4; ++i) testing_support::tap({455, 285});
+        ASSERT_EQ(level->kneeCloseCount, 1);
+        waitUntilRaised(Phase2::kNeedle);
+        pick(Phase2::kNeedle);
+        engine::Sprite* needle = level->movingTool(Phase2::kNeedle);
+        for (engine::Sprite* stitch : level->stitchPoints) {
+            Vec2 st = stitch->getPosition();
+            fingerMove(1, {st.x, st.y - needle->getBoundingBox().size.height});
+        }
+        fingerUp(1, {0, 0});
+        waitUntilRaised(Phase2::kCream);
+        drop(Phase2::kCream, {406, 565});
+        waitUntilRaised(Phase2::kCreamCotton);
+        pick(Phase2::kCreamCotton);
+        for (int i = 0; i < 100 && level->isToolHeld; ++i) rubOnce();
+        fingerUp(1, {0, 0});
+        ASSERT_TRUE(waitFor([&] { return level->settingPanel->isLevelComplete; }));
+        EXPECT_EQ(count("sound play YOU HAVE PERFORMED A GREAT SURGERY WELL DONE .mp3"), 1);
     }
 
     int count(const std::string& body) {
@@ -300,6 +338,67 @@ TEST_F(Phase2Test, StepElevenIsNeverOfferedTheSandersLastPassLeadsToStepTwelve) 
     EXPECT_EQ(level->currentTool, Phase2::kLowerBelt);
     EXPECT_EQ(count("log Current_Tool 11"), 0);
     EXPECT_EQ(count("log Current_Tool 12"), 1);
+}
+
+// A second finger pressed on the held sander used to grind a pass with no target, far to the
+// right, and its lift counted as letting the sander go: the bone then asked for a picture 2 that
+// is not shipped, and the next taps pushed the sander off the screen, so the level never ended.
+// Now that press starts the first pass from the bone's point, and no lift interrupts it.
+TEST_F(Phase2Test, ASecondFingerOnTheHeldSanderStartsTheFirstPassAndTheLevelPlaysToItsEnd) {
+    enum Second { kTaps, kHoldsThroughThePass, kHoldsWhileTheFirstLifts };
+    const Vec2 kScreen{768, 1024};
+    for (Second second : {kTaps, kHoldsThroughThePass, kHoldsWhileTheFirstLifts}) {
+        SCOPED_TRACE(testing::Message() << "second finger " << second);
+        TearDown();
+        SetUp();
+        startPlaying();
+        jumpTo(Phase2::kUpperBelt);
+        drop(Phase2::kUpperBelt, {378, 545});
+        engine::Sprite* sander = level->sander;
+        ASSERT_TRUE(waitFor([&] { return sander->numberOfRunningActions() == 0; }));
+        Vec2 first = centreOf(sander);
+        fingerDown(1, first);
+        ASSERT_TRUE(level->isSanderHeld);
+        fingerDown(2, centreOf(sander) + Vec2{10, 10});
+        EXPECT_FALSE(level->isSanderHeld);
+        EXPECT_EQ(sander->getPosition(), (Vec2{267, 531}));
+        EXPECT_EQ(level->sanderState, 2);
+        switch (second) {
+            case kTaps:
+                fingerUp(2, first);
+                fingerMove(1, {600, 300});  // the first finger no longer drags it
+                fingerUp(1, {600, 300});
+                break;
+            case kHoldsThroughThePass:
+                ASSERT_TRUE(waitFor([&] { return level->sanderState == 3; }));
+                fingerUp(2, first);
+                fingerUp(1, first);
+                break;
+            case kHoldsWhileTheFirstLifts:
+                fingerUp(1, first);
+                ASSERT_TRUE(waitFor([&] { return level->sanderState == 3; }));
+                fingerUp(2, first);
+                break;
+        }
+        for (int pass : {3, 4, 5}) {
+            ASSERT_TRUE(waitFor([&] {
+                return level->sanderState == pass && sander->numberOfRunningActions() == 0;
+            })) << "pass "
+                << pass - 2;
+            EXPECT_EQ(pictureOf(level->lowerBone),
+                      "Ph2_Bone_Down_" + std::to_string(pass) + ".png");
+            if (pass == 5) break;
+            engine::Rect box = sander->getBoundingBox();
+            EXPECT_TRUE(box.getMinX() >= 0 && box.getMaxX() <= kScreen.x && box.getMinY() >= 0 &&
+                        box.getMaxY() <= kScreen.y)
+                << "pass " << pass - 2 << " leaves the sander at " << sander->getPositionX() << ", "
+                << sander->getPositionY();
+            tapOn(sander);
+        }
+        EXPECT_EQ(count("sound play Bone Cutter 2.mp3"), 3);
+        EXPECT_EQ(engine::TextureCache::instance().textureForKey("Ph2_Bone_Down_2.png"), nullptr);
+        playFromTheLowerBeltToTheEnd();
+    }
 }
 
 // ---------------------------------------------------------------- prompts and praise
