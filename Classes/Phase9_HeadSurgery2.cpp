@@ -688,12 +688,12 @@ void Phase9_HeadSurgery2::onPick(int t) {
             pickDrill();
             break;
         case kSpray:
-        case kPlate:
             hint->HideHint();
             audio().playEffect(kTap);
             prompt(t);
             putArrowOnTarget();
             break;
+        case kPlate:
         case kLaser:
             hint->HideHint();
             prompt(t);

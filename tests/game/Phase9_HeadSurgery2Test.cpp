@@ -410,6 +410,33 @@ TEST_F(Phase9Test, ATapAfterTheThirdDrillTapDoesNothing) {
     EXPECT_EQ(count("log  toolNo = 9"), 1) << "one completion";
 }
 
+TEST_F(Phase9Test, EachPickSaysItsPromptAndClicksInItsOwnOrder) {
+    struct Case {
+        int tool;
+        const char* first;
+        const char* second;
+    };
+    const Case kCases[] = {
+        {P9::kDrill, "tap button.mp3", "alright opening the skull now.mp3"},
+        {P9::kSpray, "tap button.mp3", "USE SOME SPRAY.mp3"},
+        {P9::kLaser, "USE THE LASER .mp3", "tap button.mp3"},
+        {P9::kPlate, "place the plate.mp3", "tap button.mp3"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.tool);
+        restart();
+        level->panelTools[P9::kTrimmer]->setOpacity(253);
+        level->setPanelTool(nullptr, c.tool);
+        ASSERT_TRUE(pickable(c.tool));
+        size_t before = soundsPlayed().size();
+        pick(c.tool);
+        std::vector<std::string> sounds = soundsPlayed();
+        ASSERT_GE(sounds.size(), before + 2);
+        EXPECT_EQ(sounds[before], c.first);
+        EXPECT_EQ(sounds[before + 1], c.second);
+    }
+}
+
 TEST_F(Phase9Test, TheSixthScrewAndTheSixthTurnFinishTheirStepsInTheirOwnMove) {
     start();
     level->panelTools[P9::kTrimmer]->setOpacity(253);
