@@ -299,7 +299,7 @@ void ParticleSystem::emit(float dt) {
     if (duration_ != kDurationInfinity && duration_ < elapsed_) stopSystem();
 }
 
-// Where a particle's birth place is remembered: the world for Free, the parent for Relative.
+// Where a particle lives from its birth: the world for Free, the parent for Relative.
 AffineTransform ParticleSystem::anchorSpaceTransform() const {
     switch (positionType_) {
         case PositionType::Free:
@@ -317,7 +317,7 @@ void ParticleSystem::addParticle(const AffineTransform& emitterToAnchorSpace) {
     p.timeToLive = std::max(0.0f, life_ + lifeVar_ * randomMinus1To1());
     const float invLife = p.timeToLive > 0 ? 1.0f / p.timeToLive : 0.0f;
     p.pos = {posVar_.x * randomMinus1To1(), posVar_.y * randomMinus1To1()};
-    p.birthAnchor = emitterToAnchorSpace.apply({0, 0});
+    p.birth = emitterToAnchorSpace;
 
     p.color = randomColor(startColor_, startColorVar_);
     const Color4F end = randomColor(endColor_, endColorVar_);
@@ -396,7 +396,6 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& toTarget) {
 
     for (const Particle& p : particles_) {
         if (p.size <= 0) continue;
-        const Vec2 at = grouped ? p.pos : p.pos + anchorToNode.apply(p.birthAnchor);
         // Positive rotation turns clockwise on screen, as nodes do.
         const double radians = degreesToRadians(p.rotation);
         const double cosR = std::cos(radians), sinR = std::sin(radians);
@@ -405,8 +404,10 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& toTarget) {
         quad.b = -sinR * p.size / texW;
         quad.c = sinR * p.size / texH;
         quad.d = cosR * p.size / texH;
-        quad.tx = at.x - (quad.a * texW + quad.c * texH) / 2;
-        quad.ty = at.y - (quad.b * texW + quad.d * texH) / 2;
+        quad.tx = p.pos.x - (quad.a * texW + quad.c * texH) / 2;
+        quad.ty = p.pos.y - (quad.b * texW + quad.d * texH) / 2;
+        // A free or relative particle is drawn as the emitter stood at its birth.
+        if (!grouped) quad = anchorToNode * p.birth * quad;
         const Color4B color{toTintByte(p.color.r), toTintByte(p.color.g), toTintByte(p.color.b),
                             toByte(p.color.a * opacity)};
         renderer.drawTexture(texture, source, toTarget * quad, color, blend_);

@@ -280,6 +280,96 @@ TEST_F(ParticleSystemTest, PositionTypeDecidesWhoCarriesLiveParticles) {
     }
 }
 
+// What the drawn particles cover in a frame: how much (the sum of alpha, in whole pixels) and
+// where (the alpha-weighted centre).
+struct Drawn {
+    double area = 0;
+    Vec2 centre{-1, -1};
+};
+Drawn drawnParticles() {
+    const Texture& frame = *Director::getInstance()->renderFrame();
+    double sum = 0, x = 0, y = 0;
+    for (int j = 0; j < frame.getPixelsHigh(); ++j)
+        for (int i = 0; i < frame.getPixelsWide(); ++i) {
+            const double a = frame.getPixel(i, j).a;
+            sum += a;
+            x += a * (i + 0.5);  // the pixel's centre
+            y += a * (j + 0.5);
+        }
+    if (sum == 0) return {};
+    return {sum / 255, {static_cast<float>(x / sum), static_cast<float>(y / sum)}};
+}
+
+// A pouring bottle turns its emitter a quarter to the left, lifts it, and turns it back: one
+// particle is born at the emitter's place in the world and sets off along the emitter's angle
+// and gravity as the bottle's turn sets them (the emitter's own up is then the world's left,
+// its own left the world's down); once born it lives in the world, so the bottle turning back,
+// moving on and growing leave its path and its size alone.
+TEST_F(ParticleSystemTest, AnEmitterUnderATurnedMovedParentEmitsFromItsPlaceAlongItsTurn) {
+    struct Case {
+        const char* what;
+        float speed;  // along the emitter's own up (angle 90)
+        Vec2 gravity;
+        Vec2 after1s, after2s;  // world, from the birth place
+    };
+    // Gravity: half of g t squared, t counting the birth frame, stepped frame by frame.
+    const Case kCases[] = {
+        {"still", 0, {0, 0}, {0, 0}, {0, 0}},
+        {"thrown along its own up: to the world's left", 60, {0, 0}, {-61, 0}, {-121, 0}},
+        {"thrown to its own down: to the world's right", -60, {0, 0}, {61, 0}, {121, 0}},
+        {"pulled to its own left: down in the world", 0, {-120, 0}, {0, -63}, {0, -246}},
+    };
+    PlistValue::Dict keys = burstKeys();
+    keys["duration"] = PlistValue::real(-1);
+    keys["maxParticles"] = PlistValue::integer(1);
+    keys["emissionRate"] = PlistValue::real(1000);
+    keys["particleLifespan"] = PlistValue::real(10);
+    keys["angleVariance"] = PlistValue::real(0);
+    keys["startParticleSize"] = PlistValue::real(8);
+    keys["finishParticleSize"] = PlistValue::real(-1);
+    keys["finishColorAlpha"] = PlistValue::real(1);
+    keys["blendFuncDestination"] = PlistValue::integer(771);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        keys["speed"] = PlistValue::real(c.speed);
+        keys["gravityx"] = PlistValue::real(c.gravity.x);
+        keys["gravityy"] = PlistValue::real(c.gravity.y);
+        Node* bottle = Node::create();
+        bottle->setPosition(400, 500);
+        bottle->setRotation(-90);
+        scene->addChild(bottle);
+        ParticleSystem* p = addSystem(keys, bottle);
+        p->setPosition(20, 100);  // in the bottle: 100 up it, 20 to its right
+        p->resetSystem();
+        const Vec2 birth = bottle->convertToWorldSpace({20, 100});
+        ASSERT_NEAR(birth.x, 300, 0.01);
+        ASSERT_NEAR(birth.y, 520, 0.01);
+
+        stepFrames(1);
+        ASSERT_EQ(p->getParticleCount(), 1u);
+        p->stopSystem();  // one particle only
+        const Drawn born = drawnParticles();
+        EXPECT_NEAR(born.centre.x, birth.x - c.speed / 60, 1);  // one frame on
+        EXPECT_NEAR(born.centre.y, birth.y, 1);
+
+        stepSeconds(1);
+        const Drawn later = drawnParticles();
+        EXPECT_NEAR(later.centre.x, birth.x + c.after1s.x, 1.5f);
+        EXPECT_NEAR(later.centre.y, birth.y + c.after1s.y, 1.5f);
+
+        // The bottle turns back upright, lifts by 80 and doubles in size.
+        bottle->setRotation(0);
+        bottle->setPosition(400, 580);
+        bottle->setScale(2);
+        stepSeconds(1);
+        const Drawn last = drawnParticles();
+        EXPECT_NEAR(last.centre.x, birth.x + c.after2s.x, 2);
+        EXPECT_NEAR(last.centre.y, birth.y + c.after2s.y, 2);
+        EXPECT_NEAR(last.area, born.area, born.area * 0.1) << "its size is its own";
+        bottle->removeFromParent();
+    }
+}
+
 TEST_F(ParticleSystemTest, MissingTextureDrawsSoftDots) {
     PlistValue::Dict keys = burstKeys();
     keys["textureFileName"] = PlistValue::string("no-such-spark-picture.png");

@@ -13,10 +13,14 @@
 // - Never more than `getTotalParticles()` particles at once (the file's maxParticles).
 // - Randomness comes from the engine's own stream (`engineRandom`), so a seed replays a run and
 //   particles never shift the game's draws.
-// - Positions: Free (the default) leaves particles where they were born in the world when the
-//   emitter (or an ancestor) moves, Relative leaves them in the parent's space (they follow the
-//   parent, not the emitter), Grouped moves them with the emitter. The emitter's rotation and
-//   scale apply to every particle, live ones included.
+// - A particle is born at the emitter's origin (plus the file's source variance) and sets off
+//   along the emitter's angle, pulled by its gravity, both in the emitter's own space: an
+//   emitter turned with a pouring bottle throws along the bottle's turn.
+// - Positions: Free (the default) keeps each particle in the world from its birth: a later move,
+//   turn or scale of the emitter or an ancestor leaves it, its path and its size alone, so the
+//   last drops of a pour fall on while the bottle turns back. Relative keeps it in the parent's
+//   space in the same way (it follows the parent, not the emitter). Grouped carries every
+//   particle, live ones included, with the emitter's current place, turn and scale.
 // - The file's sourcePositionx/y is the system's starting position; callers usually place it
 //   themselves afterwards.
 // - Absent keys read as 0, except duration (-1, endless), finishParticleSize (-1, the start
@@ -116,9 +120,10 @@ class ParticleSystem : public Node {
 
     // --- what a particle is now (tests, tools)
     struct Particle {
-        Vec2 pos;          // node space, relative to where the emitter was at birth
-        Vec2 birthAnchor;  // the emitter's origin at birth, in world or parent space
-        Vec2 dir;          // gravity mode: velocity
+        Vec2 pos;  // the emitter's space as it stood at birth, from its origin
+        // Free and Relative: from that space to the world or the parent, as at birth.
+        AffineTransform birth;
+        Vec2 dir;  // gravity mode: velocity
         float radialAccel = 0, tangentialAccel = 0;
         float angle = 0, degreesPerSecond = 0, radius = 0, deltaRadius = 0;  // radius mode
         Color4F color, deltaColor{0, 0, 0, 0};
