@@ -17,7 +17,9 @@
 #include "SettingPanel.h"
 #include "StoryView.h"
 #include "engine/Director.h"
+#include "engine/ParticleSystem.h"
 #include "engine/Random.h"
+#include "engine/Texture.h"
 
 using namespace game_testing;
 using engine::Vec2;
@@ -225,6 +227,95 @@ TEST_F(Phase1Test, TheTongsComeBackAfterTheScissorsAndTheirRemovalLeadsToTheStap
         }
         EXPECT_EQ(level->panelTools[P1::kTongs]->getOpacity() == 255, c.removal);
         EXPECT_EQ(level->panelPlate->getPositionY() < 0, c.removal) << "the plate sinks away";
+    }
+}
+
+// The pixels the stream adds to a frame: the frame drawn with the bottle's emitter, against the
+// same frame drawn without it.
+std::vector<Vec2> streamPixels(engine::ParticleSystem* emitter) {
+    auto pixels = [] {
+        engine::Texture* frame = engine::Director::getInstance()->renderFrame();
+        std::vector<engine::Color4B> out;
+        for (int y = 0; y < frame->getPixelsHigh(); ++y)
+            for (int x = 0; x < frame->getPixelsWide(); ++x) out.push_back(frame->getPixel(x, y));
+        return out;
+    };
+    std::vector<engine::Color4B> with = pixels();
+    emitter->setVisible(false);
+    std::vector<engine::Color4B> without = pixels();
+    emitter->setVisible(true);
+    std::vector<Vec2> out;
+    for (size_t i = 0; i < with.size(); ++i) {
+        const engine::Color4B a = with[i], b = without[i];
+        if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 24)
+            out.push_back({static_cast<float>(i % 768) + 0.5f, static_cast<float>(i / 768) + 0.5f});
+    }
+    return out;
+}
+
+// A pour seen as the player sees it: well into the pour the stream leaves the bottle's drawn
+// mouth (the top of its picture, turned towards the pool) and falls from there into the pool,
+// and its last drops fall on into the pool while the bottle turns back upright. Every stream
+// pixel lies between the mouth and the pool as it ends up.
+TEST_F(Phase1Test, ThePourRunsFromTheBottlesMouthIntoThePool) {
+    for (int bottle : {P1::kIodine, P1::kGel}) {
+        SCOPED_TRACE(bottle);
+        replay();
+        start();
+        stepSeconds(3.1);
+        level->panelTools[P1::kInjection]->setOpacity(253);
+        level->setPanelTool(nullptr, bottle);
+        dropOnTarget(bottle);
+        engine::Sprite* tool = level->panelTools[bottle];
+        engine::ParticleSystem* emitter = level->pourEmitters[bottle];
+        ASSERT_EQ(tool->getOpacity(), 254) << "it pours";
+
+        stepSeconds(2.6);  // the stream has run for 1.9 s of its 2.5 s
+        engine::Size size = tool->getContentSize();
+        // The mouth is the top of the picture; its rim is drawn down to 32 below it.
+        const Vec2 mouth = tool->convertToWorldSpace({size.width / 2, size.height});
+        const Vec2 rim = tool->convertToWorldSpace({size.width / 2, size.height - 32});
+        const Vec2 base = tool->convertToWorldSpace({size.width / 2, 0});
+        ASSERT_LT(mouth.x, base.x - 150) << "the bottle lies turned, its mouth to the pool";
+        const std::vector<Vec2> pouring = streamPixels(emitter);
+        ASSERT_GT(pouring.size(), 200u) << "a stream runs";
+
+        ASSERT_TRUE(waitFor([&] { return !emitter->isActive(); }));
+        stepSeconds(0.25);  // half way back upright
+        ASSERT_GT(std::abs(tool->getRotation()), 20);
+        ASSERT_LT(std::abs(tool->getRotation()), 65);
+        const std::vector<Vec2> lastDrops = streamPixels(emitter);
+        ASSERT_GT(lastDrops.size(), 20u) << "drops are still falling";
+
+        ASSERT_TRUE(waitFor([&] { return level->toolState[bottle] == 100; }));
+        engine::Node* pool = level->liquidPuddle;
+        const engine::Rect box = pool->getBoundingBox();
+        const Vec2 poolLow = pool->getParent()->convertToWorldSpace({box.getMinX(), box.getMinY()});
+        const Vec2 poolHigh =
+            pool->getParent()->convertToWorldSpace({box.getMaxX(), box.getMaxY()});
+        ASSERT_LT(poolHigh.y, mouth.y - 100) << "the pool lies below the mouth";
+
+        // The bottle rises 80 while it pours: the last drops may start that much higher.
+        auto onTheWay = [&](const std::vector<Vec2>& stream, float rise) {
+            for (Vec2 p : stream)
+                if (p.x < poolLow.x || p.x > rim.x + 10 || p.y < poolLow.y ||
+                    p.y > mouth.y + rise + 15)
+                    return ::testing::AssertionFailure()
+                           << "a stream pixel at " << p.x << ", " << p.y << " off the way from "
+                           << "the mouth (" << mouth.x << ", " << mouth.y << ") to the pool ("
+                           << poolLow.x << ", " << poolLow.y << " to " << poolHigh.x << ", "
+                           << poolHigh.y << ")";
+            return ::testing::AssertionSuccess();
+        };
+        EXPECT_TRUE(onTheWay(pouring, 0));
+        EXPECT_TRUE(onTheWay(lastDrops, 30));
+        float nearestToMouth = 1e9f, lowest = 1e9f;
+        for (Vec2 p : pouring) {
+            nearestToMouth = std::min(nearestToMouth, p.distance(mouth));
+            lowest = std::min(lowest, p.y);
+        }
+        EXPECT_LT(nearestToMouth, 25) << "the stream starts at the mouth";
+        EXPECT_LT(lowest, poolHigh.y) << "the stream reaches the pool";
     }
 }
 

@@ -32,7 +32,9 @@ const Style kStyles[] = {
     {"sparkle", 40, 0.5, 0.2, 90, 180, 120, 40, 0, -100, 4, 4, 16, 6, 2, 1, 0, true},
     {"confetti", 150, 1.8, 0.6, 90, 60, 380, 120, 0, -300, 20, 20, 18, 8, 10, 1, 0.6, false},
     {"dust", 30, 4.0, 1.5, 90, 180, 12, 6, 0, 0, 384, 512, 8, 4, 4, 0.35, 0, true},
-    {"stream", 80, 0.7, 0.1, 270, 6, 160, 20, 0, -400, 4, 2, 14, 4, 8, 1, 0.8, false},
+    // A pour: the game turns the emitter a quarter to the left with its bottle (or by itself),
+    // so its own up runs out of the mouth and its own left is the world's down.
+    {"stream", 100, 0.67, 0.07, 90, 5, 100, 15, -900, 0, 2, 3, 5, 2, 14, 1, 0.3, false},
     {"spurt", 40, 0.5, 0.15, 90, 35, 180, 50, 0, -600, 3, 3, 14, 5, 6, 1, 0.4, false},
     {"bits", 12, 0.6, 0.2, 270, 60, 60, 30, 0, -300, 20, 20, 8, 3, 6, 1, 0.5, false},
     {"mist", 60, 0.8, 0.3, 150, 15, 150, 40, 0, 0, 4, 4, 20, 8, 50, 0.6, 0, true},
