@@ -214,6 +214,16 @@ void Node::cleanup() {
     for (auto& c : snapshot) c->cleanup();
 }
 
+void Node::pauseSchedulerAndActionsInTree() {
+    pauseSchedulerAndActions();
+    for (Node* child : children_) child->pauseSchedulerAndActionsInTree();
+}
+
+void Node::resumeSchedulerAndActionsInTree() {
+    resumeSchedulerAndActions();
+    for (Node* child : children_) child->resumeSchedulerAndActionsInTree();
+}
+
 // --- actions
 
 Action* Node::runAction(Action* action) {

@@ -108,6 +108,54 @@ TEST_F(SchedulerTest, TimersWaitWhileTheTargetIsPausedOrNotRunning) {
     EXPECT_EQ(gLog, (std::vector<std::string>{at("b", 36), at("a", 36)}));
 }
 
+// A whole tree paused at once: the timers, per-frame update and actions of every node under it
+// wait, a sibling outside goes on, and a node added under it afterwards runs; resumed, the
+// tree goes on from where it stood.
+TEST_F(SchedulerTest, APausedTreeHoldsTheTimersAndActionsOfEveryNodeUnderItUntilResumed) {
+    struct Named : Clock {
+        std::string name;
+        void fire(float) { gLog.push_back(name); }
+    };
+    auto make = [](const char* name) {
+        auto* n = new Named();
+        n->autorelease();
+        n->name = name;
+        return n;
+    };
+    Named* root = make("root");
+    Named* child = make("child");
+    Named* grandchild = make("grandchild");
+    Named* sibling = make("sibling");
+    scene->addChild(root);
+    root->addChild(child);
+    child->addChild(grandchild);
+    scene->addChild(sibling);
+    for (Named* n : {root, child, grandchild, sibling}) {
+        n->scheduleOnce(&Named::fire, 0.1);
+        n->runAction(Sequence::create(DelayTime::create(0.1), CallFunc::create([n] {
+                                          gLog.push_back(n->name + " action");
+                                      })));
+    }
+    grandchild->scheduleUpdate();
+
+    root->pauseSchedulerAndActionsInTree();
+    Named* late = make("late");
+    child->addChild(late);
+    late->scheduleOnce(&Named::fire, 0.1);
+    stepFrames(30);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"sibling action", "sibling", "late"}));
+    EXPECT_TRUE(root->isPaused() && child->isPaused() && grandchild->isPaused());
+    EXPECT_FALSE(late->isPaused() || sibling->isPaused());
+
+    gLog.clear();
+    root->resumeSchedulerAndActionsInTree();
+    stepFrames(6);
+    EXPECT_EQ(gLog, (std::vector<std::string>{at("update", 31), at("update", 32), at("update", 33),
+                                              at("update", 34), at("update", 35), "root action",
+                                              "child action", "grandchild action", "root", "child",
+                                              "grandchild", at("update", 36)}));
+}
+
 TEST_F(SchedulerTest, CancelAllOfOneNodeLeavesOthersAlone) {
     Clock* other = Clock::create();
     scene->addChild(other);

@@ -14,6 +14,8 @@
 // - Actions and timers of a node run only while it is part of the running scene and not paused;
 //   ones made earlier wait for it to enter. Removal with clean-up stops its actions (without
 //   calling their stop) and timers, for the whole subtree.
+// - Pausing holds a node's own timers and actions; `pauseSchedulerAndActionsInTree` holds its
+//   whole subtree's.
 // - A node removed inside its own call-back stays alive until that call-back returns.
 #pragma once
 
@@ -176,6 +178,10 @@ class Node : public Ref {
     // Pauses this node's own timers and actions; children go on.
     void pauseSchedulerAndActions() { paused_ = true; }
     void resumeSchedulerAndActions() { paused_ = false; }
+    // The same for this node and every node under it as the tree stands now (a node added
+    // afterwards runs unless paused itself): a whole screen stops where it is.
+    void pauseSchedulerAndActionsInTree();
+    void resumeSchedulerAndActionsInTree();
     bool isPaused() const { return paused_; }
     // Timers and actions of this node advance now.
     bool isActive() const { return running_ && !paused_; }
