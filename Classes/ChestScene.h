@@ -49,9 +49,9 @@
 //   once still uses up its tag.
 // - Pieces set one by one (dashes, staples) are never tested again once shown; the step ends on
 //   the move in which the last piece shows.
-// - The back key (ignored while isSettingWorking) leaves for the level map at any moment: the
-//   scene's own timers are cancelled and its actions paused; children's sequences go on through
-//   the 1.5 s transition.
+// - The back key (ignored while isSettingWorking) leaves for the level map at any moment, as
+//   every surgery scene does (SurgeryScene): the siren and every prompt stop, and nothing of the
+//   level (panel change, next prompt, pending burst) sounds or moves through the transition.
 #pragma once
 
 #include <functional>

@@ -244,7 +244,9 @@ void SurgeryScene::leaveForLevelMap() {
     setTouchEnabled(false);
     audio().stopAllEffects();
     unscheduleAllSelectors();
-    pauseSchedulerAndActions();
+    // The whole level stops where it is: tools, panels and the services' pending bursts too,
+    // so nothing of it sounds or moves over the way back.
+    pauseSchedulerAndActionsInTree();
     replaceByLevelMap();
 }
 

@@ -33,8 +33,9 @@
 // - Each prompt number plays once in a scene; a new prompt cuts the one before. A paced effect
 //   starts at most once per 0.5 s and is cut 0.5 s after it starts.
 // - The back key (ignored while isSettingWorking) leaves for the level map at any moment: the
-//   scene's own timers are cancelled and its actions paused, so nothing pending of it fires.
-//   Children's sequences go on through the 1.5 s transition.
+//   scene's own timers are cancelled, and the timers and actions of the layer and of every node
+//   under it (tools, panels, the hint, particle and setting layers) are paused, so after its
+//   "stop all effects" nothing of the level sounds or moves through the 1.5 s transition.
 #pragma once
 
 #include <cstdint>
@@ -155,7 +156,8 @@ class SurgeryScene : public engine::Layer {
     // How far ViewZoomIn zooms beyond bodyScale.
     virtual float zoomStep() const { return kZoomStep; }
 
-    // Back key off, touch off, sounds stopped, timers cancelled, actions paused, to the map.
+    // Back key off, touch off, sounds stopped, the layer's timers cancelled, the whole tree's
+    // timers and actions paused, to the map.
     void leaveForLevelMap();
     void replaceByLevelMap();
 

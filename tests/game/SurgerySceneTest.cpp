@@ -1,0 +1,210 @@
+// What every surgery level shares through SurgeryScene, told once over all ten levels: the back
+// key silences and stills the whole level until the map runs, at the worst moments of each
+// frame (just after a tap that starts a step's end, mid-drill, mid-cut, mid-pass, during a
+// chest panel change).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "GameTestSupport.h"
+#include "ScriptRunner.h"
+#include "SurgeryScene.h"
+#include "engine/Director.h"
+#include "engine/ParticleSystem.h"
+#include "engine/Trace.h"
+
+namespace {
+
+using game_testing::GameTest;
+
+std::string bodyOf(const std::string& line) {
+    return line.substr(line.find(' ') + 1);
+}
+bool startsWith(const std::string& text, const std::string& prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+// What a player could see move: every node under the level, in tree order, with its place,
+// scale, turn, opacity, visibility and children, and a particle system's live particles.
+std::string stateOfTree(const engine::Node* node) {
+    std::ostringstream out;
+    out << node->getDescription() << " " << node->getPositionX() << "," << node->getPositionY()
+        << " s" << node->getScaleX() << "," << node->getScaleY() << " r" << node->getRotation()
+        << " o" << int(node->getOpacity()) << (node->isVisible() ? " v" : " h") << " c"
+        << node->getChildrenCount();
+    if (auto* system = dynamic_cast<const engine::ParticleSystem*>(node)) {
+        out << " p" << system->getParticleCount();
+        for (const auto& p : system->particles()) out << " " << p.pos.x << "," << p.pos.y;
+    }
+    out << "\n";
+    for (const engine::Node* child : node->getChildren()) out << stateOfTree(child);
+    return out.str();
+}
+
+// The first node line that differs between two states of a tree ("" when none does).
+std::string firstChange(const std::string& before, const std::string& after) {
+    std::istringstream a(before), b(after);
+    std::string lineA, lineB;
+    while (true) {
+        bool moreA = static_cast<bool>(std::getline(a, lineA));
+        bool moreB = static_cast<bool>(std::getline(b, lineB));
+        if (!moreA && !moreB) return "";
+        if (!moreA || !moreB || lineA != lineB) return lineA + "  ->  " + lineB;
+    }
+}
+
+// A level's play-through script, played by the driver up to a moment named by its trace (the
+// nth line starting with `trigger`, then `after` seconds more), where the back key is pressed.
+struct BackKeyMoment {
+    const char* when;
+    const char* script;
+    const char* trigger;
+    int nth;
+    double after;
+};
+
+class SurgerySceneTest : public GameTest {
+  protected:
+    void TearDown() override {
+        engine::Trace::instance().setSink(nullptr);
+        GameTest::TearDown();
+    }
+
+    // Plays the case's script to its moment, presses the back key there and lets the way back
+    // run until the map does. `trace` gets every line; `backAt` is the size of `trace` when the
+    // key was pressed; `stateAtBack` is the level as the key found it, `stateLater` the same
+    // level (kept alive) once the map runs.
+    void playAndPressBack(const BackKeyMoment& c) {
+        trace.clear();
+        engine::Trace::instance().setSink(
+            [this](const std::string& line) { trace.push_back(line); });
+        std::ifstream script(std::string(WARDLARK_SOURCE_DIR "/tests/scripts/") + c.script);
+        ASSERT_TRUE(script) << c.script;
+        launch::Options options;
+        options.dataDir = dataDir;
+        std::ostringstream errors;
+        driver::ScriptRunner runner(options, errors);
+
+        int hits = 0;
+        int framesToGo = -1;
+        bool pressed = false;
+        size_t scanned = 0;
+        runner.setFrameStepper([&] {
+            auto* director = engine::Director::getInstance();
+            director->step();
+            if (pressed) {
+                if (!level) return;
+                if (stateAtBack.empty()) stateAtBack = stateOfTree(level.get());
+                return;
+            }
+            for (; scanned < trace.size() && framesToGo < 0; ++scanned)
+                if (startsWith(bodyOf(trace[scanned]), c.trigger) && ++hits == c.nth)
+                    framesToGo = static_cast<int>(std::lround(c.after * 60));
+            if (framesToGo < 0) return;
+            if (framesToGo-- > 0) return;
+            level = runningLevel();
+            backAt = trace.size();
+            director->queueBackKey();
+            pressed = true;
+        });
+
+        std::string line;
+        for (int number = 1; !pressed && std::getline(script, line); ++number) {
+            if (startsWith(line, "shot ")) continue;  // no pictures needed here
+            ASSERT_EQ(runner.runLine(line, number), 0)
+                << c.script << ":" << number << " " << errors.str();
+        }
+        ASSERT_TRUE(pressed) << "the script never reached " << c.trigger << " #" << c.nth;
+        ASSERT_NE(level, nullptr) << "no surgery level ran at the moment";
+        auto* director = engine::Director::getInstance();
+        if (stateAtBack.empty()) {  // pressed in the line's last frame: it is handled in the next
+            director->step();
+            stateAtBack = stateOfTree(level.get());
+        }
+        for (int frame = 0; frame < 240 && !reachedTheMap(); ++frame) director->step();
+        stateLater = stateOfTree(level.get());
+    }
+
+    SurgeryScene* runningLevel() const {
+        engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+        if (!scene) return nullptr;
+        for (engine::Node* child : scene->getChildren())
+            if (auto* surgery = dynamic_cast<SurgeryScene*>(child)) return surgery;
+        return nullptr;
+    }
+    bool reachedTheMap() const {
+        for (size_t i = backAt; i < trace.size(); ++i)
+            if (bodyOf(trace[i]) == "scene Level_Screen") return true;
+        return false;
+    }
+
+    std::vector<std::string> trace;
+    size_t backAt = 0;
+    engine::RefPtr<SurgeryScene> level;
+    std::string stateAtBack;
+    std::string stateLater;
+};
+
+// ---------------------------------------------------------------- the back key
+
+TEST_F(SurgerySceneTest, AfterTheBackKeyNothingOfTheLevelSoundsOrMovesUntilTheMapRuns) {
+    const BackKeyMoment kMoments[] = {
+        // the panel-tool frame
+        {"level 1, 0.13 s after the tap that gives the injection", "level1.script",
+         "sound play Injection.mp3", 1, 0.13},
+        {"level 1, just after the last tongs tap", "level1.script",
+         "sound play Skin pull back Tap.mp3", 6, 0},
+        {"level 3, while drilling", "level3.script", "sound play Drill Cutter.mp3", 1, 0.5},
+        {"level 4, just after the last claw tap", "level4.script",
+         "sound play Skin pull With Claw.mp3", 6, 0},
+        {"level 6, just after the last claw tap", "level6.script",
+         "sound play Skin pull With Claw.mp3", 4, 0},
+        {"level 7, while drilling", "level7.script", "sound play Drill Cutter.mp3", 1, 0.5},
+        {"level 7, just after the last claw tap", "level7.script",
+         "sound play Skin pull With Claw.mp3", 4, 0},
+        {"level 9, 0.13 s after the tap that gives the injection", "level9.script",
+         "sound play Injection.mp3", 1, 0.13},
+        // level 2's own step machine
+        {"level 2, during the first saw cut", "level2.script", "sound play Bone Cutter 1.mp3", 1,
+         1.0},
+        {"level 2, during the first sander pass", "level2.script", "sound play Bone Cutter 2.mp3",
+         1, 1.0},
+        // the chest frame
+        {"level 5, just after the tap that gives the injection", "level5.script",
+         "sound play Injection.mp3", 1, 0},
+        {"level 5, during the first panel change", "level5.script",
+         "sound play panel Entry & Exit.mp3", 1, 0.1},
+        {"level 8, during the panel change that brings the cutter", "level8.script",
+         "sound play panel Entry & Exit.mp3", 11, 0.3},
+        {"level 8, just after the last tap that opens the chest", "level8.script",
+         "sound play Skin pull With Claw.mp3", 4, 0},
+        {"level 10, during the panel change that brings the new valve", "level10.script",
+         "sound play panel Entry & Exit.mp3", 17, 0.1},
+        {"level 10, just after the last tap that closes the chest", "level10.script",
+         "sound play Skin pull With Claw.mp3", 8, 0},
+    };
+    for (const BackKeyMoment& c : kMoments) {
+        SCOPED_TRACE(c.when);
+        TearDown();
+        SetUp();
+        level = nullptr;
+        stateAtBack.clear();
+        playAndPressBack(c);
+        if (HasFatalFailure()) return;
+
+        size_t stopAll = backAt;
+        while (stopAll < trace.size() && bodyOf(trace[stopAll]) != "sound stopall") ++stopAll;
+        ASSERT_LT(stopAll, trace.size()) << "the back key stops every effect";
+        ASSERT_TRUE(reachedTheMap());
+        for (size_t i = stopAll; i < trace.size() && bodyOf(trace[i]) != "scene Level_Screen"; ++i)
+            EXPECT_FALSE(startsWith(bodyOf(trace[i]), "sound play")) << trace[i];
+        EXPECT_EQ(firstChange(stateAtBack, stateLater), "") << "moved on the way back";
+        level = nullptr;
+    }
+}
+
+}  // namespace
