@@ -28,7 +28,9 @@ constexpr int kHintZ = 100;
 constexpr int kHintUnderPanelZ = 1;
 constexpr int kParticlesZ = 100;
 constexpr int kSettingPanelZ = 500;
-constexpr int kRedAlarmZ = 50;
+// Over the body and the panel; named apart from SurgeryScene::kRedAlarmZ (5), which would hide
+// a file-level constant of the same name inside the frame's members.
+constexpr int kChestRedAlarmZ = 50;
 constexpr int kTipZ = 500;
 constexpr int kBodyToolZ = 5;
 constexpr int kProgressZ = 50;
@@ -182,7 +184,7 @@ void ChestScene::startRedAlarm() {
     redAlarm = engine::Sprite::create("Screen_Red.png");
     redAlarm->setPosition(My_ScreenSize.width / 2, My_ScreenSize.height / 2);
     redAlarm->setScale(designX(), designY());
-    addChild(redAlarm, kRedAlarmZ);
+    addChild(redAlarm, kChestRedAlarmZ);
     auto* pulseOnce = seq(fadeTo(0.3, 100), fadeTo(0.3, 255));
     if (config.alarmRepeats > 0)
         redAlarm->runAction(engine::Repeat::create(pulseOnce, config.alarmRepeats));

@@ -327,7 +327,6 @@ constexpr int kBarPercentPerTap = 20;
 constexpr int kBarPercentPerStitch = 6;
 constexpr int kCarefulAfterStitches = 10;
 const char* const kTap = "tap button.mp3";
-const char* const kPlateSound = "panel Entry & Exit.mp3";
 const char* const kClawSound = "Skin pull With Claw.mp3";
 const char* const kFountain = "Blood_Fountain.plist";
 

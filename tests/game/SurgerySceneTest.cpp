@@ -1,16 +1,30 @@
 // What every surgery level shares through SurgeryScene, told once over all ten levels: the back
 // key silences and stills the whole level until the map runs, at the worst moments of each
 // frame (just after a tap that starts a step's end, mid-drill, mid-cut, mid-pass, during a
-// chest panel change).
+// chest panel change); and the red alarm stands at its frame's z order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "ChestScene.h"
 #include "GameTestSupport.h"
+#include "HintAnimation.h"
+#include "Phase10_InsideHeartSurgery.h"
+#include "Phase1_BabyBornView.h"
+#include "Phase2.h"
+#include "Phase3_HeadSurgery.h"
+#include "Phase4_ElbowSurgeryView.h"
+#include "Phase5_HeartSurgery.h"
+#include "Phase6_WoodInjuryView.h"
+#include "Phase7_ShoulderView.h"
+#include "Phase8_LungSurgery.h"
+#include "Phase9_HeadSurgery2.h"
 #include "ScriptRunner.h"
 #include "SurgeryScene.h"
 #include "engine/Director.h"
@@ -204,6 +218,43 @@ TEST_F(SurgerySceneTest, AfterTheBackKeyNothingOfTheLevelSoundsOrMovesUntilTheMa
             EXPECT_FALSE(startsWith(bodyOf(trace[i]), "sound play")) << trace[i];
         EXPECT_EQ(firstChange(stateAtBack, stateLater), "") << "moved on the way back";
         level = nullptr;
+    }
+}
+
+// ---------------------------------------------------------------- the red alarm
+
+TEST_F(SurgerySceneTest, TheRedAlarmStandsAtItsFramesZOrder) {
+    struct Case {
+        const char* number;
+        std::function<engine::Scene*()> scene;
+        int z;
+    };
+    const Case kCases[] = {
+        {"1", Phase1_BabyBornView::scene, 5},   {"2", Phase2::scene, 4},
+        {"3", Phase3_HeadSurgery::scene, 5},    {"4", Phase4_ElbowSurgeryView::scene, 5},
+        {"6", Phase6_WoodInjuryView::scene, 5}, {"7", Phase7_ShoulderView::scene, 5},
+        {"9", Phase9_HeadSurgery2::scene, 5},   {"5", Phase5_HeartSurgery::scene, 50},
+        {"8", Phase8_LungSurgery::scene, 50},   {"10", Phase10_InsideHeartSurgery::scene, 50},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string("level ") + c.number);
+        freshDirectorAndTrace();
+        runScene(c.scene());
+        auto* surgery = runningLayer<SurgeryScene>();
+        ASSERT_NE(surgery, nullptr);
+        ASSERT_NE(surgery->redAlarm, nullptr);
+        EXPECT_EQ(surgery->redAlarm->getParent(), surgery) << "on the scene's layer";
+        EXPECT_EQ(surgery->redAlarm->getZOrder(), c.z);
+        if (auto* chest = dynamic_cast<ChestScene*>(surgery)) {
+            // Over the body and the tool panel, under the hint, particle and setting layers.
+            auto order = surgery->sortedChildren();
+            auto at = [&](const engine::Node* n) {
+                return std::find(order.begin(), order.end(), n) - order.begin();
+            };
+            EXPECT_GT(at(surgery->redAlarm), at(surgery->bodyLayer));
+            EXPECT_GT(at(surgery->redAlarm), at(chest->panelLayer));
+            EXPECT_LT(at(surgery->redAlarm), at(surgery->hint));
+        }
     }
 }
 
