@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "GameGlobals.h"
 #include "ScriptRunner.h"
+#include "core/GameGlobals.h"
 #include "engine/Director.h"
 #include "engine/Trace.h"
 #include "recording/RecordingAudio.h"

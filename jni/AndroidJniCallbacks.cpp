@@ -7,8 +7,8 @@
 // frame thread, so nothing here touches the game directly.
 #include <jni.h>
 
-#include "AndroidJNI.h"
 #include "Glue.h"
+#include "core/AndroidJNI.h"
 #include "jni/JniHost.h"
 
 extern "C" {

@@ -1,6 +1,6 @@
-#include "ImageChange.h"
+#include "actions/ImageChange.h"
 
-#include "GameApplication.h"
+#include "core/GameApplication.h"
 #include "engine/Actions.h"
 #include "engine/Animation.h"
 #include "engine/Node.h"

@@ -1,6 +1,6 @@
-#include "SoundAction.h"
+#include "actions/SoundAction.h"
 
-#include "GameApplication.h"
+#include "core/GameApplication.h"
 #include "engine/Audio.h"
 
 SoundAction* SoundAction::create(const std::string& fileName, float seconds) {

@@ -1,4 +1,4 @@
-#include "ZorderChange.h"
+#include "actions/ZorderChange.h"
 
 #include <climits>
 

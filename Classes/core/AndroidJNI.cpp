@@ -1,9 +1,9 @@
-#include "AndroidJNI.h"
+#include "core/AndroidJNI.h"
 
 #include <climits>
 #include <cstdlib>
 
-#include "demoClass.h"
+#include "core/demoClass.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/MessageBox.h"

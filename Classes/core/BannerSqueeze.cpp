@@ -1,4 +1,4 @@
-#include "BannerSqueeze.h"
+#include "core/BannerSqueeze.h"
 
 #include "engine/Director.h"
 #include "engine/Scene.h"

@@ -1,16 +1,16 @@
-#include "GameApplication.h"
+#include "core/GameApplication.h"
 
 #include <charconv>
 
-#include "AndroidJNI.h"
-#include "BannerSqueeze.h"
-#include "GameLanguage.h"
-#include "GoogleAnalytics.h"
-#include "SkeletonCache.h"
-#include "SplashScreen.h"
+#include "core/AndroidJNI.h"
+#include "core/BannerSqueeze.h"
+#include "core/GoogleAnalytics.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/Settings.h"
+#include "language/GameLanguage.h"
+#include "services/SkeletonCache.h"
+#include "shell/SplashScreen.h"
 
 #ifndef WARDLARK_TRACKING_ID
 #error "WARDLARK_TRACKING_ID is a build setting (AA-12345678-1); the root CMakeLists.txt sets it"

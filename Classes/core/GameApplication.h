@@ -14,7 +14,7 @@
 #include <map>
 #include <string>
 
-#include "GameGlobals.h"
+#include "core/GameGlobals.h"
 #include "engine/Application.h"
 #include "engine/Types.h"
 

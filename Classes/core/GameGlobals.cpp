@@ -1,4 +1,4 @@
-#include "GameGlobals.h"
+#include "core/GameGlobals.h"
 
 engine::Size My_ScreenSize;
 unsigned char isIphone5 = 0;

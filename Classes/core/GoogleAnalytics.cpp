@@ -1,4 +1,4 @@
-#include "GoogleAnalytics.h"
+#include "core/GoogleAnalytics.h"
 
 #include "engine/HostBridge.h"
 #include "engine/Log.h"

@@ -1,4 +1,4 @@
-#include "demoClass.h"
+#include "core/demoClass.h"
 
 #include <cmath>
 #include <cstdio>

@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "GameGlobals.h"
+#include "core/GameGlobals.h"
 
 class demoClass {
   public:

@@ -1,11 +1,11 @@
-#include "GameLanguage.h"
+#include "language/GameLanguage.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 
-#include "GameApplication.h"
-#include "demoClass.h"
+#include "core/GameApplication.h"
+#include "core/demoClass.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
 

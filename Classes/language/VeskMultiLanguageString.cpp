@@ -1,11 +1,11 @@
-#include "VeskMultiLanguageString.h"
+#include "language/VeskMultiLanguageString.h"
 
 #include <cstddef>
 
-#include "GameApplication.h"
-#include "GameLanguage.h"
+#include "core/GameApplication.h"
 #include "engine/Log.h"
 #include "engine/PropertyList.h"
+#include "language/GameLanguage.h"
 
 std::string VeskMultiLanguageString(const std::string& key) {
     LanguageID = GameLanguage::deviceLanguageID();

@@ -1,12 +1,12 @@
-#include "HeadSteps.h"
+#include "levels/HeadSteps.h"
 
 #include <algorithm>
 
-#include "DesignSubPanel.h"
-#include "SoundAction.h"
+#include "actions/SoundAction.h"
 #include "engine/Animation.h"
 #include "engine/Log.h"
 #include "engine/ProgressTimer.h"
+#include "surgery/panel/DesignSubPanel.h"
 
 using engine::Vec2;
 

@@ -1,15 +1,15 @@
-#include "Phase10_InsideHeartSurgery.h"
+#include "levels/Phase10_InsideHeartSurgery.h"
 
-#include "GameApplication.h"
-#include "HintAnimation.h"
-#include "ImageChange.h"
-#include "ParticleSetup.h"
-#include "SettingPanel.h"
-#include "SoundAction.h"
+#include "actions/ImageChange.h"
+#include "actions/SoundAction.h"
+#include "core/GameApplication.h"
 #include "engine/Animation.h"
 #include "engine/Audio.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Scene.h"
+#include "services/HintAnimation.h"
+#include "services/ParticleSetup.h"
+#include "services/SettingPanel.h"
 
 using engine::Vec2;
 using P10 = Phase10_InsideHeartSurgery;

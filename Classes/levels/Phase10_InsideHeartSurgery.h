@@ -19,9 +19,9 @@
 // - Closing the chest stops every effect, the new heart-beat loop and the claw's sound included.
 #pragma once
 
-#include "ChestScene.h"
 #include "engine/ActionsInterval.h"
 #include "engine/Ref.h"
+#include "surgery/chest/ChestScene.h"
 
 namespace engine {
 class Scene;

@@ -1,22 +1,22 @@
-#include "Phase1_BabyBornView.h"
+#include "levels/Phase1_BabyBornView.h"
 
 #include <algorithm>
 #include <string>
 
-#include "GameApplication.h"
-#include "GoogleAnalytics.h"
-#include "HintAnimation.h"
-#include "ParticleSetup.h"
-#include "SettingPanel.h"
-#include "SkeletonCache.h"
-#include "SoundAction.h"
-#include "ToolOffsets.h"
-#include "ZorderChange.h"
+#include "actions/SoundAction.h"
+#include "actions/ZorderChange.h"
+#include "core/GameApplication.h"
+#include "core/GoogleAnalytics.h"
 #include "engine/Animation.h"
 #include "engine/Audio.h"
 #include "engine/Menu.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
+#include "services/HintAnimation.h"
+#include "services/ParticleSetup.h"
+#include "services/SettingPanel.h"
+#include "services/SkeletonCache.h"
+#include "surgery/panel/ToolOffsets.h"
 
 using engine::Vec2;
 

@@ -17,11 +17,11 @@
 
 #include <array>
 
-#include "GameGlobals.h"
-#include "PanelToolScene.h"
+#include "core/GameGlobals.h"
 #include "engine/ProgressTimer.h"
 #include "engine/Skeleton.h"
 #include "engine/Sprite.h"
+#include "surgery/panel/PanelToolScene.h"
 
 namespace engine {
 class Menu;

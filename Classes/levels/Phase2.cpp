@@ -1,20 +1,20 @@
-#include "Phase2.h"
+#include "levels/Phase2.h"
 
 #include <optional>
 #include <string>
 
-#include "GameApplication.h"
-#include "GoogleAnalytics.h"
-#include "HintAnimation.h"
-#include "ImageChange.h"
-#include "ParticleSetup.h"
-#include "SettingPanel.h"
-#include "SoundAction.h"
-#include "demoClass.h"
+#include "actions/ImageChange.h"
+#include "actions/SoundAction.h"
+#include "core/GameApplication.h"
+#include "core/GoogleAnalytics.h"
+#include "core/demoClass.h"
 #include "engine/Animation.h"
 #include "engine/Audio.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "services/HintAnimation.h"
+#include "services/ParticleSetup.h"
+#include "services/SettingPanel.h"
 
 using engine::Vec2;
 

@@ -28,13 +28,13 @@
 #include <cstdint>
 #include <string>
 
-#include "SurgeryScene.h"
 #include "engine/Actions.h"
 #include "engine/Menu.h"
 #include "engine/ParticleSystem.h"
 #include "engine/ProgressTimer.h"
 #include "engine/Sprite.h"
 #include "engine/Types.h"
+#include "surgery/SurgeryScene.h"
 
 class HintAnimation;
 

@@ -1,21 +1,21 @@
-#include "Phase3_HeadSurgery.h"
+#include "levels/Phase3_HeadSurgery.h"
 
 #include <algorithm>
 #include <string>
 
-#include "GameApplication.h"
-#include "GoogleAnalytics.h"
-#include "HeadSteps.h"
-#include "HintAnimation.h"
-#include "ParticleSetup.h"
-#include "SettingPanel.h"
-#include "SoundAction.h"
-#include "ToolOffsets.h"
-#include "ZorderChange.h"
+#include "actions/SoundAction.h"
+#include "actions/ZorderChange.h"
+#include "core/GameApplication.h"
+#include "core/GoogleAnalytics.h"
 #include "engine/Animation.h"
 #include "engine/Audio.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "levels/HeadSteps.h"
+#include "services/HintAnimation.h"
+#include "services/ParticleSetup.h"
+#include "services/SettingPanel.h"
+#include "surgery/panel/ToolOffsets.h"
 
 using engine::Vec2;
 

@@ -1,18 +1,18 @@
-#include "Phase4_ElbowSurgeryView.h"
+#include "levels/Phase4_ElbowSurgeryView.h"
 
 #include <algorithm>
 #include <string>
 
-#include "GoogleAnalytics.h"
-#include "HintAnimation.h"
-#include "ParticleSetup.h"
-#include "SettingPanel.h"
-#include "SoundAction.h"
-#include "ToolOffsets.h"
-#include "ZorderChange.h"
+#include "actions/SoundAction.h"
+#include "actions/ZorderChange.h"
+#include "core/GoogleAnalytics.h"
 #include "engine/Animation.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "services/HintAnimation.h"
+#include "services/ParticleSetup.h"
+#include "services/SettingPanel.h"
+#include "surgery/panel/ToolOffsets.h"
 
 using engine::Vec2;
 using P4 = Phase4_ElbowSurgeryView;

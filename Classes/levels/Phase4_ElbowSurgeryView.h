@@ -20,10 +20,10 @@
 
 #include <array>
 
-#include "PanelToolScene.h"
 #include "engine/ProgressTimer.h"
 #include "engine/Sprite.h"
 #include "engine/Types.h"
+#include "surgery/panel/PanelToolScene.h"
 
 namespace engine {
 class Scene;

@@ -1,16 +1,16 @@
-#include "Phase5_HeartSurgery.h"
+#include "levels/Phase5_HeartSurgery.h"
 
-#include "BannerSqueeze.h"
-#include "GameApplication.h"
-#include "HintAnimation.h"
-#include "ParticleSetup.h"
-#include "Phase5_SubView.h"
-#include "SettingPanel.h"
-#include "SoundAction.h"
-#include "ZorderChange.h"
+#include "actions/SoundAction.h"
+#include "actions/ZorderChange.h"
+#include "core/BannerSqueeze.h"
+#include "core/GameApplication.h"
 #include "engine/Animation.h"
 #include "engine/Audio.h"
 #include "engine/Scene.h"
+#include "levels/Phase5_SubView.h"
+#include "services/HintAnimation.h"
+#include "services/ParticleSetup.h"
+#include "services/SettingPanel.h"
 
 using engine::Vec2;
 using P5 = Phase5_HeartSurgery;

@@ -17,7 +17,7 @@
 // - The new heart goes back to (403, 41) at half size, not to (390, 41) where it is offered.
 #pragma once
 
-#include "ChestScene.h"
+#include "surgery/chest/ChestScene.h"
 
 namespace engine {
 class Scene;

@@ -1,15 +1,15 @@
-#include "Phase5_SubView.h"
+#include "levels/Phase5_SubView.h"
 
 #include <cstdio>
 
-#include "GameApplication.h"
-#include "GoogleAnalytics.h"
-#include "HintAnimation.h"
-#include "Phase5_HeartSurgery.h"
-#include "demoClass.h"
+#include "core/GameApplication.h"
+#include "core/GoogleAnalytics.h"
+#include "core/demoClass.h"
 #include "engine/Actions.h"
 #include "engine/Audio.h"
 #include "engine/Log.h"
+#include "levels/Phase5_HeartSurgery.h"
+#include "services/HintAnimation.h"
 
 using engine::Vec2;
 

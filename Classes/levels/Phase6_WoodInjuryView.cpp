@@ -1,19 +1,19 @@
-#include "Phase6_WoodInjuryView.h"
+#include "levels/Phase6_WoodInjuryView.h"
 
 #include <algorithm>
 #include <string>
 
-#include "GameApplication.h"
-#include "GoogleAnalytics.h"
-#include "HintAnimation.h"
-#include "ParticleSetup.h"
-#include "SettingPanel.h"
-#include "SoundAction.h"
-#include "ToolOffsets.h"
-#include "ZorderChange.h"
+#include "actions/SoundAction.h"
+#include "actions/ZorderChange.h"
+#include "core/GameApplication.h"
+#include "core/GoogleAnalytics.h"
 #include "engine/Animation.h"
 #include "engine/Audio.h"
 #include "engine/Scene.h"
+#include "services/HintAnimation.h"
+#include "services/ParticleSetup.h"
+#include "services/SettingPanel.h"
+#include "surgery/panel/ToolOffsets.h"
 
 using engine::Vec2;
 using P6 = Phase6_WoodInjuryView;

@@ -20,9 +20,9 @@
 
 #include <array>
 
-#include "PanelToolScene.h"
 #include "engine/ProgressTimer.h"
 #include "engine/Sprite.h"
+#include "surgery/panel/PanelToolScene.h"
 
 namespace engine {
 class Scene;

@@ -1,13 +1,13 @@
-#include "Phase8_LungSurgery.h"
+#include "levels/Phase8_LungSurgery.h"
 
-#include "GameApplication.h"
-#include "HintAnimation.h"
-#include "ImageChange.h"
-#include "ParticleSetup.h"
-#include "SettingPanel.h"
-#include "SoundAction.h"
+#include "actions/ImageChange.h"
+#include "actions/SoundAction.h"
+#include "core/GameApplication.h"
 #include "engine/Animation.h"
 #include "engine/Scene.h"
+#include "services/HintAnimation.h"
+#include "services/ParticleSetup.h"
+#include "services/SettingPanel.h"
 
 using engine::Vec2;
 using P8 = Phase8_LungSurgery;

@@ -23,7 +23,7 @@
 // - The stapler's success switches touch off until the last panel change.
 #pragma once
 
-#include "ChestScene.h"
+#include "surgery/chest/ChestScene.h"
 
 namespace engine {
 class Scene;

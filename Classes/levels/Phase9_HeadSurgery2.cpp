@@ -1,25 +1,25 @@
-#include "Phase9_HeadSurgery2.h"
+#include "levels/Phase9_HeadSurgery2.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
-#include "BannerSqueeze.h"
-#include "GameApplication.h"
-#include "GoogleAnalytics.h"
-#include "HeadSteps.h"
-#include "HintAnimation.h"
-#include "ParticleSetup.h"
-#include "SettingPanel.h"
-#include "SoundAction.h"
-#include "ToolOffsets.h"
-#include "ZorderChange.h"
+#include "actions/SoundAction.h"
+#include "actions/ZorderChange.h"
+#include "core/BannerSqueeze.h"
+#include "core/GameApplication.h"
+#include "core/GoogleAnalytics.h"
 #include "engine/Animation.h"
 #include "engine/Audio.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Touch.h"
+#include "levels/HeadSteps.h"
+#include "services/HintAnimation.h"
+#include "services/ParticleSetup.h"
+#include "services/SettingPanel.h"
+#include "surgery/panel/ToolOffsets.h"
 
 using engine::Vec2;
 using P9 = Phase9_HeadSurgery2;

@@ -25,10 +25,10 @@
 #include <array>
 #include <vector>
 
-#include "PanelToolScene.h"
 #include "engine/ProgressTimer.h"
 #include "engine/RenderTexture.h"
 #include "engine/Sprite.h"
+#include "surgery/panel/PanelToolScene.h"
 
 namespace engine {
 class Scene;

@@ -1,6 +1,6 @@
-#include "HintAnimation.h"
+#include "services/HintAnimation.h"
 
-#include "GameApplication.h"
+#include "core/GameApplication.h"
 #include "engine/Actions.h"
 
 namespace {

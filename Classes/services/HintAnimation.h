@@ -13,10 +13,10 @@
 
 #include <string>
 
-#include "TouchStoringLayer.h"
 #include "engine/Layer.h"
 #include "engine/Sprite.h"
 #include "engine/Types.h"
+#include "services/TouchStoringLayer.h"
 
 class HintAnimation : public TouchStoringLayer {
   public:

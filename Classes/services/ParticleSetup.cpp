@@ -1,6 +1,6 @@
-#include "ParticleSetup.h"
+#include "services/ParticleSetup.h"
 
-#include "GameApplication.h"
+#include "core/GameApplication.h"
 #include "engine/Audio.h"
 #include "engine/ParticleSystem.h"
 

@@ -9,9 +9,9 @@
 // - The level-complete burst always sounds; a small one only when asked.
 #pragma once
 
-#include "TouchStoringLayer.h"
 #include "engine/Layer.h"
 #include "engine/Types.h"
+#include "services/TouchStoringLayer.h"
 
 class ParticleSetup : public TouchStoringLayer {
   public:

@@ -1,18 +1,18 @@
-#include "SettingPanel.h"
+#include "services/SettingPanel.h"
 
 #include <cstdio>
 
-#include "BannerSqueeze.h"
-#include "GameApplication.h"
-#include "Level_Screen.h"
-#include "RoundFadeTransition.h"
-#include "StoryView.h"
-#include "demoClass.h"
+#include "core/BannerSqueeze.h"
+#include "core/GameApplication.h"
+#include "core/demoClass.h"
 #include "engine/Actions.h"
 #include "engine/Audio.h"
 #include "engine/Log.h"
 #include "engine/RenderTexture.h"
 #include "engine/TextureCache.h"
+#include "shell/Level_Screen.h"
+#include "shell/RoundFadeTransition.h"
+#include "shell/StoryView.h"
 
 namespace {
 constexpr int kButtonCount = 5;

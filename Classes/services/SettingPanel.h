@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "GameGlobals.h"
-#include "TouchStoringLayer.h"
+#include "core/GameGlobals.h"
 #include "engine/Action.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"
 #include "engine/Types.h"
+#include "services/TouchStoringLayer.h"
 
 class SettingPanel : public TouchStoringLayer {
   public:

@@ -1,4 +1,4 @@
-#include "SkeletonCache.h"
+#include "services/SkeletonCache.h"
 
 #include "engine/Log.h"
 #include "engine/Settings.h"

@@ -1,4 +1,4 @@
-#include "TouchStoringLayer.h"
+#include "services/TouchStoringLayer.h"
 
 void TouchStoringLayer::storeTouch(const engine::TouchSet& touches) {
     if (!touches.empty()) touchPoint = storedPoint(touches.front());

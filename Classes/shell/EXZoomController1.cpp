@@ -1,4 +1,4 @@
-#include "EXZoomController1.h"
+#include "shell/EXZoomController1.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,15 +1,15 @@
-#include "LanguageSelection.h"
+#include "shell/LanguageSelection.h"
 
 #include <cstdio>
 
-#include "BannerSqueeze.h"
-#include "GameApplication.h"
-#include "MainScreen.h"
-#include "demoClass.h"
+#include "core/BannerSqueeze.h"
+#include "core/GameApplication.h"
+#include "core/demoClass.h"
 #include "engine/Actions.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/Settings.h"
+#include "shell/MainScreen.h"
 
 namespace {
 // By tag: zh, fr, de, es, ru, ko, ja, nl, ar, hi, en.

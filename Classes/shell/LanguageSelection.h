@@ -13,11 +13,11 @@
 
 #include <array>
 
-#include "GameGlobals.h"
-#include "TouchStoringLayer.h"
+#include "core/GameGlobals.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "services/TouchStoringLayer.h"
 
 class LanguageSelection : public TouchStoringLayer {
   public:

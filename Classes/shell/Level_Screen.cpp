@@ -1,16 +1,11 @@
-#include "Level_Screen.h"
+#include "shell/Level_Screen.h"
 
 #include <cstdio>
 
-#include "BannerSqueeze.h"
-#include "EXZoomController1.h"
-#include "GameApplication.h"
-#include "GoogleAnalytics.h"
-#include "LanguageSelection.h"
-#include "MainScreen.h"
-#include "RoundFadeTransition.h"
-#include "StoryView.h"
-#include "demoClass.h"
+#include "core/BannerSqueeze.h"
+#include "core/GameApplication.h"
+#include "core/GoogleAnalytics.h"
+#include "core/demoClass.h"
 #include "engine/Actions.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
@@ -18,6 +13,11 @@
 #include "engine/ParticleSystem.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
+#include "shell/EXZoomController1.h"
+#include "shell/LanguageSelection.h"
+#include "shell/MainScreen.h"
+#include "shell/RoundFadeTransition.h"
+#include "shell/StoryView.h"
 
 namespace {
 using engine::Vec2;

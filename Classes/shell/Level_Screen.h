@@ -23,7 +23,7 @@
 #include <array>
 #include <string>
 
-#include "GameGlobals.h"
+#include "core/GameGlobals.h"
 #include "engine/Layer.h"
 #include "engine/Sprite.h"
 

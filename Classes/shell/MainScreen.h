@@ -16,7 +16,7 @@
 
 #include <array>
 
-#include "GameGlobals.h"
+#include "core/GameGlobals.h"
 #include "engine/Layer.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Skeleton.h"

@@ -1,7 +1,7 @@
-#include "RoundFadeTransition.h"
+#include "shell/RoundFadeTransition.h"
 
-#include "BannerSqueeze.h"
-#include "GameApplication.h"
+#include "core/BannerSqueeze.h"
+#include "core/GameApplication.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/Sprite.h"

@@ -1,11 +1,11 @@
-#include "SplashScreen.h"
+#include "shell/SplashScreen.h"
 
-#include "BannerSqueeze.h"
-#include "GameApplication.h"
-#include "GoogleAnalytics.h"
-#include "MainScreen.h"
-#include "demoClass.h"
+#include "core/BannerSqueeze.h"
+#include "core/GameApplication.h"
+#include "core/GoogleAnalytics.h"
+#include "core/demoClass.h"
 #include "engine/Scene.h"
+#include "shell/MainScreen.h"
 
 namespace {
 constexpr double kSplashSeconds = 0.5;

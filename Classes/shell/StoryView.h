@@ -22,11 +22,11 @@
 #include <cstdint>
 #include <string>
 
-#include "GameGlobals.h"
-#include "TouchStoringLayer.h"
+#include "core/GameGlobals.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"
 #include "engine/Types.h"
+#include "services/TouchStoringLayer.h"
 
 namespace engine {
 class Scene;

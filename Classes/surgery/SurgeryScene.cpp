@@ -1,16 +1,16 @@
-#include "SurgeryScene.h"
+#include "surgery/SurgeryScene.h"
 
 #include <cstdio>
 
-#include "BannerSqueeze.h"
-#include "GoogleAnalytics.h"
-#include "HintAnimation.h"
-#include "Level_Screen.h"
-#include "ParticleSetup.h"
-#include "RoundFadeTransition.h"
-#include "SettingPanel.h"
-#include "SoundAction.h"
-#include "demoClass.h"
+#include "actions/SoundAction.h"
+#include "core/BannerSqueeze.h"
+#include "core/GoogleAnalytics.h"
+#include "core/demoClass.h"
+#include "services/HintAnimation.h"
+#include "services/ParticleSetup.h"
+#include "services/SettingPanel.h"
+#include "shell/Level_Screen.h"
+#include "shell/RoundFadeTransition.h"
 
 using engine::Vec2;
 

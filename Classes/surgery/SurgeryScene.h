@@ -42,7 +42,7 @@
 #include <string>
 #include <vector>
 
-#include "GameApplication.h"
+#include "core/GameApplication.h"
 #include "engine/Actions.h"
 #include "engine/Audio.h"
 #include "engine/Layer.h"

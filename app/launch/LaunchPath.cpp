@@ -2,7 +2,7 @@
 
 #include <malloc.h>
 
-#include "GameApplication.h"
+#include "core/GameApplication.h"
 #include "engine/Audio.h"
 #include "engine/ContentManifest.h"
 #include "engine/Director.h"

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "GameTestSupport.h"
-#include "Level_Screen.h"
-#include "StoryView.h"
 #include "engine/Sprite.h"
 #include "engine/TransitionScene.h"
+#include "shell/Level_Screen.h"
+#include "shell/StoryView.h"
 
 using namespace game_testing;
 using engine::Vec2;

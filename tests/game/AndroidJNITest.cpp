@@ -5,8 +5,8 @@
 #include <climits>
 #include <thread>
 
-#include "AndroidJNI.h"
 #include "GameTestSupport.h"
+#include "core/AndroidJNI.h"
 #include "engine/MessageBox.h"
 
 using namespace game_testing;

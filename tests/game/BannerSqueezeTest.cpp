@@ -3,9 +3,9 @@
 // hand-over) starts at it; the report's edge cases.
 #include <gtest/gtest.h>
 
-#include "AndroidJNI.h"
 #include "GameTestSupport.h"
-#include "RoundFadeTransition.h"
+#include "core/AndroidJNI.h"
+#include "shell/RoundFadeTransition.h"
 
 using namespace game_testing;
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "ChestTestSupport.h"
-#include "HintAnimation.h"
-#include "ParticleSetup.h"
-#include "SettingPanel.h"
 #include "engine/Director.h"
 #include "engine/ParticleSystem.h"
+#include "services/HintAnimation.h"
+#include "services/ParticleSetup.h"
+#include "services/SettingPanel.h"
 
 using namespace chest_testing;
 

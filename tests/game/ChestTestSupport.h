@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "ChestScene.h"
 #include "GameTestSupport.h"
-#include "ParticleSetup.h"
-#include "SettingPanel.h"
 #include "TestSupport.h"
 #include "engine/Director.h"
 #include "engine/Node.h"
+#include "services/ParticleSetup.h"
+#include "services/SettingPanel.h"
+#include "surgery/chest/ChestScene.h"
 
 namespace chest_testing {
 

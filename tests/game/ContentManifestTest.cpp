@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "GameLanguage.h"
-#include "LanguageSelection.h"
 #include "engine/ContentManifest.h"
+#include "language/GameLanguage.h"
+#include "shell/LanguageSelection.h"
 
 namespace fs = std::filesystem;
 using engine::ContentManifest;
@@ -323,14 +323,21 @@ TEST(GameContent, EveryNameTheGameAsksForIsListed) {
     ASSERT_FALSE(manifest().entries().empty());
     std::vector<std::string> missing;
     fs::path classes = fs::path(WARDLARK_SOURCE_DIR) / "Classes";
+    // The game's sources live in folders by role, so the walk goes down every one of them.
     std::error_code ec;
-    for (const auto& file : fs::directory_iterator(classes, ec)) {
-        auto ext = file.path().extension();
+    int sourcesRead = 0;
+    for (fs::recursive_directory_iterator it(classes, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        auto ext = it->path().extension();
         if (ext != ".cpp" && ext != ".h") continue;
-        for (const auto& name : namesMissingFromManifest(readText(file.path()), manifestNames())) {
-            missing.push_back(file.path().filename().string() + ": " + name);
+        ++sourcesRead;
+        for (const auto& name : namesMissingFromManifest(readText(it->path()), manifestNames())) {
+            missing.push_back(fs::relative(it->path(), classes).string() + ": " + name);
         }
     }
+    ASSERT_FALSE(ec) << "walking " << classes << ": " << ec.message();
+    // Every level has a .cpp and a .h; fewer files read means the walk missed folders.
+    EXPECT_GE(sourcesRead, 20) << "read only " << sourcesRead << " sources under " << classes;
     EXPECT_TRUE(missing.empty()) << "named in Classes/ but not in content/manifest:"
                                  << joined(missing);
 #endif

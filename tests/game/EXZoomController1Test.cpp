@@ -3,9 +3,9 @@
 // the pinch centre, the zoom-out limit, and a controller that is never added.
 #include <gtest/gtest.h>
 
-#include "EXZoomController1.h"
 #include "GameTestSupport.h"
 #include "engine/Layer.h"
+#include "shell/EXZoomController1.h"
 
 using namespace game_testing;
 using engine::Vec2;

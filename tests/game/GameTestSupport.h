@@ -15,17 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "BannerSqueeze.h"
-#include "GameApplication.h"
-#include "GameGlobals.h"
-#include "LanguageSelection.h"
 #include "LaunchPath.h"
-#include "Level_Screen.h"
 #include "ScriptRunner.h"
-#include "SettingPanel.h"
-#include "StoryView.h"
 #include "TestSupport.h"
-#include "demoClass.h"
+#include "core/BannerSqueeze.h"
+#include "core/GameApplication.h"
+#include "core/GameGlobals.h"
+#include "core/demoClass.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -34,6 +30,10 @@
 #include "engine/Settings.h"
 #include "engine/Trace.h"
 #include "recording/RecordingHost.h"
+#include "services/SettingPanel.h"
+#include "shell/LanguageSelection.h"
+#include "shell/Level_Screen.h"
+#include "shell/StoryView.h"
 
 namespace game_testing {
 

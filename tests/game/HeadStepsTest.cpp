@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "GameTestSupport.h"
-#include "HeadSteps.h"
 #include "engine/Node.h"
 #include "engine/Sprite.h"
+#include "levels/HeadSteps.h"
 
 using namespace game_testing;
 using engine::Vec2;

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "GameTestSupport.h"
-#include "GoogleAnalytics.h"
+#include "core/GoogleAnalytics.h"
 
 using namespace game_testing;
 

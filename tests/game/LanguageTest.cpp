@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "GameLanguage.h"
 #include "GameTestSupport.h"
-#include "VeskMultiLanguageString.h"
 #include "engine/Application.h"
+#include "language/GameLanguage.h"
+#include "language/VeskMultiLanguageString.h"
 
 using namespace game_testing;
 

@@ -3,12 +3,12 @@
 // and a level tap that still hits its icon after a pinch and a pan.
 #include <gtest/gtest.h>
 
-#include "EXZoomController1.h"
 #include "GameTestSupport.h"
-#include "LanguageSelection.h"
-#include "Level_Screen.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Sprite.h"
+#include "shell/EXZoomController1.h"
+#include "shell/LanguageSelection.h"
+#include "shell/Level_Screen.h"
 
 using namespace game_testing;
 using engine::Vec2;

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "GameTestSupport.h"
-#include "LanguageSelection.h"
-#include "Level_Screen.h"
-#include "MainScreen.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Random.h"
 #include "engine/Sprite.h"
+#include "shell/LanguageSelection.h"
+#include "shell/Level_Screen.h"
+#include "shell/MainScreen.h"
 
 using namespace game_testing;
 using engine::Vec2;

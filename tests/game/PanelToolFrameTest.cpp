@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "GameTestSupport.h"
-#include "HintAnimation.h"
-#include "PanelToolScene.h"
 #include "PanelToolTestSupport.h"
-#include "SettingPanel.h"
-#include "StoryView.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
+#include "services/HintAnimation.h"
+#include "services/SettingPanel.h"
+#include "shell/StoryView.h"
+#include "surgery/panel/PanelToolScene.h"
 
 using namespace game_testing;
 using engine::Vec2;

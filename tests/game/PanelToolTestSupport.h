@@ -8,9 +8,9 @@
 
 #include <functional>
 
-#include "PanelToolScene.h"
 #include "TestSupport.h"
 #include "engine/Node.h"
+#include "surgery/panel/PanelToolScene.h"
 
 namespace panel_tool_testing {
 

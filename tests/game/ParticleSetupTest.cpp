@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "GameTestSupport.h"
-#include "ParticleSetup.h"
 #include "engine/ParticleSystem.h"
+#include "services/ParticleSetup.h"
 
 using namespace game_testing;
 

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "ChestTestSupport.h"
-#include "HintAnimation.h"
-#include "Phase10_InsideHeartSurgery.h"
-#include "SettingPanel.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/ParticleSystem.h"
+#include "levels/Phase10_InsideHeartSurgery.h"
+#include "services/HintAnimation.h"
+#include "services/SettingPanel.h"
 
 using namespace chest_testing;
 using P10 = Phase10_InsideHeartSurgery;

@@ -8,18 +8,18 @@
 #include <vector>
 
 #include "GameTestSupport.h"
-#include "HintAnimation.h"
 #include "LevelTestSupport.h"
-#include "Level_Screen.h"
 #include "PanelToolTestSupport.h"
-#include "ParticleSetup.h"
-#include "Phase1_BabyBornView.h"
-#include "SettingPanel.h"
-#include "StoryView.h"
 #include "engine/Director.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Random.h"
 #include "engine/Texture.h"
+#include "levels/Phase1_BabyBornView.h"
+#include "services/HintAnimation.h"
+#include "services/ParticleSetup.h"
+#include "services/SettingPanel.h"
+#include "shell/Level_Screen.h"
+#include "shell/StoryView.h"
 
 using namespace game_testing;
 using engine::Vec2;

@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "GameTestSupport.h"
-#include "HintAnimation.h"
 #include "PanelToolTestSupport.h"
-#include "ParticleSetup.h"
-#include "Phase2.h"
-#include "SettingPanel.h"
-#include "StoryView.h"
 #include "engine/Director.h"
 #include "engine/Random.h"
 #include "engine/TextureCache.h"
+#include "levels/Phase2.h"
+#include "services/HintAnimation.h"
+#include "services/ParticleSetup.h"
+#include "services/SettingPanel.h"
+#include "shell/StoryView.h"
 
 using namespace game_testing;
 using engine::Vec2;

@@ -7,15 +7,15 @@
 #include <random>
 
 #include "GameTestSupport.h"
-#include "HintAnimation.h"
 #include "LevelTestSupport.h"
-#include "Level_Screen.h"
 #include "PanelToolTestSupport.h"
-#include "ParticleSetup.h"
-#include "Phase3_HeadSurgery.h"
-#include "SettingPanel.h"
 #include "engine/Director.h"
 #include "engine/ParticleSystem.h"
+#include "levels/Phase3_HeadSurgery.h"
+#include "services/HintAnimation.h"
+#include "services/ParticleSetup.h"
+#include "services/SettingPanel.h"
+#include "shell/Level_Screen.h"
 
 using namespace game_testing;
 using engine::Vec2;

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "GameTestSupport.h"
-#include "HintAnimation.h"
 #include "LevelTestSupport.h"
 #include "PanelToolTestSupport.h"
-#include "ParticleSetup.h"
-#include "Phase4_ElbowSurgeryView.h"
-#include "SettingPanel.h"
 #include "engine/Director.h"
 #include "engine/Random.h"
+#include "levels/Phase4_ElbowSurgeryView.h"
+#include "services/HintAnimation.h"
+#include "services/ParticleSetup.h"
+#include "services/SettingPanel.h"
 
 using namespace game_testing;
 using engine::Vec2;

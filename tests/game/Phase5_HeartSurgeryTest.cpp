@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "ChestTestSupport.h"
-#include "HintAnimation.h"
-#include "Phase5_HeartSurgery.h"
-#include "Phase5_SubView.h"
-#include "SettingPanel.h"
-#include "StoryView.h"
 #include "engine/Director.h"
+#include "levels/Phase5_HeartSurgery.h"
+#include "levels/Phase5_SubView.h"
+#include "services/HintAnimation.h"
+#include "services/SettingPanel.h"
+#include "shell/StoryView.h"
 
 using namespace chest_testing;
 using P5 = Phase5_HeartSurgery;

@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "GameTestSupport.h"
-#include "HintAnimation.h"
 #include "LevelTestSupport.h"
 #include "PanelToolTestSupport.h"
-#include "ParticleSetup.h"
-#include "Phase6_WoodInjuryView.h"
-#include "SettingPanel.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
+#include "levels/Phase6_WoodInjuryView.h"
+#include "services/HintAnimation.h"
+#include "services/ParticleSetup.h"
+#include "services/SettingPanel.h"
 
 using namespace game_testing;
 using engine::Vec2;

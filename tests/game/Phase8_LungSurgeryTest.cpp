@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "ChestTestSupport.h"
-#include "HintAnimation.h"
-#include "ParticleSetup.h"
-#include "Phase8_LungSurgery.h"
 #include "ScriptRunner.h"
-#include "SettingPanel.h"
 #include "engine/Director.h"
 #include "engine/ParticleSystem.h"
+#include "levels/Phase8_LungSurgery.h"
+#include "services/HintAnimation.h"
+#include "services/ParticleSetup.h"
+#include "services/SettingPanel.h"
 
 using namespace chest_testing;
 using P8 = Phase8_LungSurgery;

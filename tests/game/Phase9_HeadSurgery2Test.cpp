@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "GameTestSupport.h"
-#include "HintAnimation.h"
 #include "LevelTestSupport.h"
 #include "PanelToolTestSupport.h"
-#include "ParticleSetup.h"
-#include "Phase9_HeadSurgery2.h"
-#include "SettingPanel.h"
-#include "StoryView.h"
 #include "engine/Director.h"
 #include "engine/ParticleSystem.h"
+#include "levels/Phase9_HeadSurgery2.h"
+#include "services/HintAnimation.h"
+#include "services/ParticleSetup.h"
+#include "services/SettingPanel.h"
+#include "shell/StoryView.h"
 
 using namespace game_testing;
 using engine::Vec2;

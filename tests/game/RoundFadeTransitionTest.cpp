@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "GameTestSupport.h"
-#include "RoundFadeTransition.h"
 #include "engine/Layer.h"
 #include "engine/Texture.h"
+#include "shell/RoundFadeTransition.h"
 
 using namespace game_testing;
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "GameTestSupport.h"
-#include "ImageChange.h"
-#include "SoundAction.h"
-#include "ZorderChange.h"
+#include "actions/ImageChange.h"
+#include "actions/SoundAction.h"
+#include "actions/ZorderChange.h"
 #include "engine/Actions.h"
 #include "engine/Sprite.h"
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "GameTestSupport.h"
-#include "StoryView.h"
 #include "SurgeryFixtureScene.h"
 #include "engine/Texture.h"
+#include "shell/StoryView.h"
 
 using namespace game_testing;
 

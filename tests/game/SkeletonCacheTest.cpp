@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "GameTestSupport.h"
-#include "SkeletonCache.h"
 #include "engine/Texture.h"
+#include "services/SkeletonCache.h"
 
 using namespace game_testing;
 

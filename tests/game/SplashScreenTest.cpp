@@ -2,10 +2,10 @@
 // by the main menu, a banner squeeze while it shows, and a back key that does nothing.
 #include <gtest/gtest.h>
 
-#include "AndroidJNI.h"
 #include "GameTestSupport.h"
-#include "SplashScreen.h"
+#include "core/AndroidJNI.h"
 #include "engine/Sprite.h"
+#include "shell/SplashScreen.h"
 
 using namespace game_testing;
 

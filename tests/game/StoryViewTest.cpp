@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "GameTestSupport.h"
-#include "Level_Screen.h"
-#include "StoryView.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
+#include "shell/Level_Screen.h"
+#include "shell/StoryView.h"
 
 using namespace game_testing;
 

@@ -4,16 +4,16 @@
 // unless a share is running.
 #pragma once
 
-#include "BannerSqueeze.h"
-#include "HintAnimation.h"
-#include "Level_Screen.h"
-#include "RoundFadeTransition.h"
-#include "SettingPanel.h"
+#include "core/BannerSqueeze.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/Layer.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
+#include "services/HintAnimation.h"
+#include "services/SettingPanel.h"
+#include "shell/Level_Screen.h"
+#include "shell/RoundFadeTransition.h"
 
 namespace game_testing {
 

@@ -12,24 +12,24 @@
 #include <string>
 #include <vector>
 
-#include "ChestScene.h"
 #include "GameTestSupport.h"
-#include "HintAnimation.h"
-#include "Phase10_InsideHeartSurgery.h"
-#include "Phase1_BabyBornView.h"
-#include "Phase2.h"
-#include "Phase3_HeadSurgery.h"
-#include "Phase4_ElbowSurgeryView.h"
-#include "Phase5_HeartSurgery.h"
-#include "Phase6_WoodInjuryView.h"
-#include "Phase7_ShoulderView.h"
-#include "Phase8_LungSurgery.h"
-#include "Phase9_HeadSurgery2.h"
 #include "ScriptRunner.h"
-#include "SurgeryScene.h"
 #include "engine/Director.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Trace.h"
+#include "levels/Phase10_InsideHeartSurgery.h"
+#include "levels/Phase1_BabyBornView.h"
+#include "levels/Phase2.h"
+#include "levels/Phase3_HeadSurgery.h"
+#include "levels/Phase4_ElbowSurgeryView.h"
+#include "levels/Phase5_HeartSurgery.h"
+#include "levels/Phase6_WoodInjuryView.h"
+#include "levels/Phase7_ShoulderView.h"
+#include "levels/Phase8_LungSurgery.h"
+#include "levels/Phase9_HeadSurgery2.h"
+#include "services/HintAnimation.h"
+#include "surgery/SurgeryScene.h"
+#include "surgery/chest/ChestScene.h"
 
 namespace {
 

@@ -1,23 +1,23 @@
-#include "ChestScene.h"
+#include "surgery/chest/ChestScene.h"
 
 #include <cstdio>
 
-#include "BannerSqueeze.h"
-#include "GameApplication.h"
-#include "GoogleAnalytics.h"
-#include "HintAnimation.h"
-#include "Level_Screen.h"
-#include "ParticleSetup.h"
-#include "RoundFadeTransition.h"
-#include "SettingPanel.h"
-#include "SoundAction.h"
-#include "ZorderChange.h"
-#include "demoClass.h"
+#include "actions/SoundAction.h"
+#include "actions/ZorderChange.h"
+#include "core/BannerSqueeze.h"
+#include "core/GameApplication.h"
+#include "core/GoogleAnalytics.h"
+#include "core/demoClass.h"
 #include "engine/Animation.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "services/HintAnimation.h"
+#include "services/ParticleSetup.h"
+#include "services/SettingPanel.h"
+#include "shell/Level_Screen.h"
+#include "shell/RoundFadeTransition.h"
 
 using engine::Vec2;
 

@@ -61,14 +61,14 @@
 #include <string>
 #include <vector>
 
-#include "SurgeryScene.h"
-#include "VariantSelection.h"
 #include "engine/Actions.h"
 #include "engine/Layer.h"
 #include "engine/ParticleSystem.h"
 #include "engine/ProgressTimer.h"
 #include "engine/Sprite.h"
 #include "engine/Types.h"
+#include "surgery/SurgeryScene.h"
+#include "surgery/chest/VariantSelection.h"
 
 class SettingPanel;
 class HintAnimation;

@@ -1,9 +1,9 @@
-#include "VariantSelection.h"
+#include "surgery/chest/VariantSelection.h"
 
 #include <cstdio>
 #include <vector>
 
-#include "GameApplication.h"
+#include "core/GameApplication.h"
 #include "engine/Actions.h"
 #include "engine/Audio.h"
 

@@ -1,11 +1,11 @@
-#include "DesignSubPanel.h"
+#include "surgery/panel/DesignSubPanel.h"
 
-#include "GameApplication.h"
-#include "SoundAction.h"
-#include "SurgeryScene.h"
+#include "actions/SoundAction.h"
+#include "core/GameApplication.h"
 #include "engine/Actions.h"
 #include "engine/Audio.h"
 #include "engine/Log.h"
+#include "surgery/SurgeryScene.h"
 
 using engine::Vec2;
 

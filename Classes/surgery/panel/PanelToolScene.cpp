@@ -1,17 +1,17 @@
-#include "PanelToolScene.h"
+#include "surgery/panel/PanelToolScene.h"
 
 #include <algorithm>
 
-#include "GameApplication.h"
-#include "HeadSteps.h"
-#include "HintAnimation.h"
-#include "ParticleSetup.h"
-#include "SettingPanel.h"
-#include "SoundAction.h"
-#include "StoryView.h"
-#include "ZorderChange.h"
+#include "actions/SoundAction.h"
+#include "actions/ZorderChange.h"
+#include "core/GameApplication.h"
 #include "engine/Audio.h"
 #include "engine/Log.h"
+#include "levels/HeadSteps.h"
+#include "services/HintAnimation.h"
+#include "services/ParticleSetup.h"
+#include "services/SettingPanel.h"
+#include "shell/StoryView.h"
 
 using engine::Vec2;
 

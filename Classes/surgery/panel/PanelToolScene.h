@@ -40,14 +40,14 @@
 #include <string>
 #include <vector>
 
-#include "DesignSubPanel.h"
-#include "SurgeryScene.h"
 #include "engine/Actions.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Sprite.h"
 #include "engine/Types.h"
+#include "surgery/SurgeryScene.h"
+#include "surgery/panel/DesignSubPanel.h"
 
 class PanelToolScene : public SurgeryScene {
   public:
