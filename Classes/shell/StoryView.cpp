@@ -12,16 +12,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "language/VeskMultiLanguageString.h"
-#include "levels/Phase10_InsideHeartSurgery.h"
-#include "levels/Phase1_BabyBornView.h"
-#include "levels/Phase2.h"
-#include "levels/Phase3_HeadSurgery.h"
-#include "levels/Phase4_ElbowSurgeryView.h"
-#include "levels/Phase5_HeartSurgery.h"
-#include "levels/Phase6_WoodInjuryView.h"
-#include "levels/Phase7_ShoulderView.h"
-#include "levels/Phase8_LungSurgery.h"
-#include "levels/Phase9_HeadSurgery2.h"
+#include "levels/LevelScenes.h"
 #include "shell/Level_Screen.h"
 
 namespace {
@@ -30,29 +21,18 @@ constexpr float kLineSeconds[StoryView::kLevelCount] = {
     1.6425f, 1.72f, 2.18f, 1.9166666f, 1.92f, 1.99f, 2.2333333f, 2.19f, 1.55f, 2.3733332f};
 constexpr float kUnknownLevelLineSeconds = 2;
 
-// The surgery scene of each level, by level number. A level without a builder would end its
-// story without a change of scene.
-constexpr StoryView::SceneBuilder kLevelScenes[StoryView::kLevelCount] = {
-    &Phase1_BabyBornView::scene,         // 1
-    &Phase2::scene,                      // 2
-    &Phase3_HeadSurgery::scene,          // 3
-    &Phase4_ElbowSurgeryView::scene,     // 4
-    &Phase5_HeartSurgery::scene,         // 5
-    &Phase6_WoodInjuryView::scene,       // 6
-    &Phase7_ShoulderView::scene,         // 7
-    &Phase8_LungSurgery::scene,          // 8
-    &Phase9_HeadSurgery2::scene,         // 9
-    &Phase10_InsideHeartSurgery::scene,  // 10
-};
-
+// A level's surgery scene comes from LevelScenes; tests may put their own builder in its place.
+// A level without a builder would end its story without a change of scene.
 std::array<StoryView::SceneBuilder, StoryView::kLevelCount>& levelScenes() {
     static std::array<StoryView::SceneBuilder, StoryView::kLevelCount> builders = [] {
         std::array<StoryView::SceneBuilder, StoryView::kLevelCount> initial{};
-        for (int i = 0; i < StoryView::kLevelCount; ++i) initial[i] = kLevelScenes[i];
+        for (int i = 0; i < StoryView::kLevelCount; ++i) initial[i] = LevelScenes::builderOf(i + 1);
         return initial;
     }();
     return builders;
 }
+
+static_assert(StoryView::kLevelCount == LevelScenes::kCount, "one story per surgery scene");
 
 bool isLevel(int level) {
     return level >= 1 && level <= StoryView::kLevelCount;
@@ -111,7 +91,7 @@ void StoryView::setLevelSceneBuilder(int level, SceneBuilder builder) {
 
 void StoryView::resetLevelSceneBuilders() {
     for (int level = 1; level <= kLevelCount; ++level)
-        levelScenes()[level - 1] = kLevelScenes[level - 1];
+        levelScenes()[level - 1] = LevelScenes::builderOf(level);
 }
 
 engine::Scene* StoryView::scene() {
