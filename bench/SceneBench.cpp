@@ -22,8 +22,6 @@
 #include "core/GameGlobals.h"
 #include "engine/Director.h"
 #include "engine/Trace.h"
-#include "recording/RecordingAudio.h"
-#include "recording/RecordingHost.h"
 
 namespace {
 
@@ -66,8 +64,6 @@ int main(int argc, char** argv) {
         if (!mkdtemp(pattern)) return 2;
         launch::Options options;
         options.dataDir = pattern;
-        options.audio = [] { return std::make_unique<engine::RecordingAudio>(); };
-        options.host = [] { return std::make_unique<engine::RecordingHost>(); };
         std::filesystem::path shots = std::filesystem::path(pattern) / "shots";
         std::filesystem::create_directories(shots);
         {

@@ -22,7 +22,6 @@
 #include "engine/HostBridge.h"
 #include "engine/MessageBox.h"
 #include "engine/Texture.h"
-#include "recording/AbsentHost.h"
 #include "sdl/SdlAudio.h"
 #include "sdl/SdlWindow.h"
 

@@ -12,6 +12,7 @@
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
+#include "recording/RecordingAudio.h"
 #include "recording/RecordingHost.h"
 
 namespace driver {
@@ -77,9 +78,20 @@ engine::Vec2 designToView(float x, float y) {
 }  // namespace
 
 ScriptRunner::ScriptRunner(launch::Options options, std::ostream& err, std::string shotDir)
-    : options_(std::move(options)), err_(err), options_shotDir_(std::move(shotDir)) {}
+    : options_(std::move(options)), err_(err), options_shotDir_(std::move(shotDir)) {
+    options_.audio = [] { return std::make_unique<engine::RecordingAudio>(); };
+    options_.host = [this] { return makeHost(); };
+}
 
 ScriptRunner::~ScriptRunner() = default;
+
+// Each launch gets a fresh recording host that lacks what the script declared missing so far.
+std::unique_ptr<engine::RecordingHost> ScriptRunner::makeHost() {
+    auto host = std::make_unique<engine::RecordingHost>();
+    for (const auto& method : missingHostMethods_) host->setMissing(method);
+    host_ = host.get();
+    return host;
+}
 
 std::string ScriptRunner::shotPath(const std::string& file) const {
     if (options_shotDir_.empty() || (!file.empty() && file[0] == '/')) return file;
@@ -183,7 +195,7 @@ int ScriptRunner::runLine(const std::string& raw, int n) {
     // Given before launch, `missing` holds from the very first host call on.
     if (cmd == "missing" && !launched()) {
         if (w.size() != 2) return fail(n, "usage: missing METHOD", 2);
-        options_.missingHostMethods.push_back(w[1]);
+        missingHostMethods_.push_back(w[1]);
         return 0;
     }
     if (cmd == "language" || cmd == "seed") {
@@ -236,8 +248,9 @@ int ScriptRunner::runLine(const std::string& raw, int n) {
         frames(1);
     } else if (cmd == "missing") {
         if (w.size() != 2) return fail(n, "usage: missing METHOD", 2);
-        if (auto* rec = dynamic_cast<engine::RecordingHost*>(&engine::host()))
-            rec->setMissing(w[1]);
+        missingHostMethods_.push_back(w[1]);
+        // Unless a test has put a host of its own since the launch.
+        if (host_ && &engine::host() == host_) host_->setMissing(w[1]);
     } else if (cmd == "shot") {
         if (w.size() != 2) return fail(n, "usage: shot FILE.png", 2);
         engine::Texture* frame = engine::Director::getInstance()->renderFrame();

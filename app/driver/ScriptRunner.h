@@ -23,6 +23,8 @@
 //
 // `language`, `seed` and an early `missing` take effect at launch, which happens before the
 // first other command.
+// The driver plays through the recording backends whatever the options name: sounds make no
+// noise, host calls go into the trace, and `missing` applies to the driver's own recording host.
 // Every input command is followed by one frame so that it is dispatched. Exit codes: 0 done,
 // 1 an expectation failed, 2 the script is malformed or unreadable.
 #pragma once
@@ -35,12 +37,14 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "LaunchPath.h"
 
 namespace engine {
+class RecordingHost;
 class Scene;
-}
+}  // namespace engine
 
 namespace driver {
 
@@ -83,11 +87,14 @@ class ScriptRunner {
     void drag(int finger, float x1, float y1, float x2, float y2, double seconds);
     int fail(int lineNumber, const std::string& message, int code);
     std::string shotPath(const std::string& file) const;
+    std::unique_ptr<engine::RecordingHost> makeHost();
 
     launch::Options options_;
     std::ostream& err_;
     std::string options_shotDir_;
     std::unique_ptr<launch::Launcher> launcher_;
+    std::vector<std::string> missingHostMethods_;
+    engine::RecordingHost* host_ = nullptr;  // the host of the latest launch
     bool backgrounded_ = false;
     std::map<std::string, double> screenTime_;
     std::function<void()> stepper_;

@@ -10,8 +10,6 @@
 #include "ScriptRunner.h"
 #include "engine/Director.h"
 #include "engine/Trace.h"
-#include "recording/RecordingAudio.h"
-#include "recording/RecordingHost.h"
 
 namespace {
 int usage() {
@@ -80,9 +78,6 @@ int main(int argc, char** argv) {
     int code = 0;
     {
         options.seed = static_cast<uint32_t>(seed);
-        // Headless: sounds and host calls are recorded into the trace.
-        options.audio = [] { return std::make_unique<engine::RecordingAudio>(); };
-        options.host = [] { return std::make_unique<engine::RecordingHost>(); };
         driver::ScriptRunner runner(options, std::cerr, shotDir);
         if (monkey) {
             code = runner.monkey(monkeyEvents, static_cast<uint32_t>(seed));

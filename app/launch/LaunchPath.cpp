@@ -10,7 +10,6 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Settings.h"
-#include "recording/RecordingHost.h"
 
 namespace launch {
 
@@ -44,8 +43,6 @@ bool Launcher::start() {
     engine::Application::setDeviceLanguage(options_.language);
     if (options_.audio) engine::AudioEngine::instance().setBackend(options_.audio());
     if (options_.host) engine::setHost(options_.host());
-    if (auto* recording = dynamic_cast<engine::RecordingHost*>(&engine::host()))
-        for (const auto& method : options_.missingHostMethods) recording->setMissing(method);
 
     auto manifest = engine::ContentManifest::load(content + "/manifest");
     if (manifest) {

@@ -8,7 +8,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "engine/Application.h"
 #include "engine/Audio.h"
@@ -16,8 +15,8 @@
 
 namespace launch {
 
-// Makes the backends a front end plays through; null keeps what is installed (the engine's
-// headless defaults, RecordingAudio and RecordingHost, unless a test put its own).
+// Makes the backends a front end plays through; null keeps what is installed (the engine's own
+// default, SilentAudio and AbsentHost, unless a test put its own).
 using AudioFactory = std::function<std::unique_ptr<engine::AudioBackend>()>;
 using HostFactory = std::function<std::unique_ptr<engine::HostBridge>()>;
 
@@ -30,8 +29,6 @@ struct Options {
     float frameHeight = 1024;
     AudioFactory audio;
     HostFactory host;
-    // Methods the host lacks from launch on (the headless driver's `missing`).
-    std::vector<std::string> missingHostMethods;
 };
 
 // Native call-backs the host may make into the game ("ScaleMyView" with "88", ...).

@@ -5,7 +5,6 @@
 
 #include "engine/Director.h"
 #include "engine/Trace.h"
-#include "recording/RecordingAudio.h"
 
 namespace engine {
 
@@ -53,12 +52,12 @@ AudioEngine& AudioEngine::instance() {
     return audio;
 }
 
-AudioEngine::AudioEngine() : backend_(std::make_unique<RecordingAudio>()) {}
+AudioEngine::AudioEngine() : backend_(std::make_unique<SilentAudio>()) {}
 
 AudioEngine::~AudioEngine() = default;
 
 void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
-    backend_ = backend ? std::move(backend) : std::make_unique<RecordingAudio>();
+    backend_ = backend ? std::move(backend) : std::make_unique<SilentAudio>();
 }
 
 void AudioEngine::reset() {
@@ -68,7 +67,7 @@ void AudioEngine::reset() {
     musicVolume_ = 1;
     effectsVolume_ = 1;
     lengthLookup_ = nullptr;
-    backend_ = std::make_unique<RecordingAudio>();
+    backend_ = std::make_unique<SilentAudio>();
 }
 
 void AudioEngine::setSoundLengthLookup(std::function<double(const std::string&)> lookup) {

@@ -1,15 +1,23 @@
 #include "engine/HostBridge.h"
 
-#include "recording/RecordingHost.h"
-
 namespace engine {
 
 namespace {
 std::unique_ptr<HostBridge>& current() {
-    static std::unique_ptr<HostBridge> bridge = std::make_unique<RecordingHost>();
+    static std::unique_ptr<HostBridge> bridge = std::make_unique<AbsentHost>();
     return bridge;
 }
 }  // namespace
+
+bool AbsentHost::callStaticVoidMethod(const HostCall& call) {
+    (void)call;
+    return false;
+}
+
+bool AbsentHost::callStaticObjectMethod(const HostCall& call) {
+    (void)call;
+    return false;
+}
 
 std::string traceLineOf(const HostCall& call) {
     if (call.method == "sendScreen")
@@ -24,7 +32,7 @@ HostBridge& host() {
 }
 
 void setHost(std::unique_ptr<HostBridge> bridge) {
-    current() = bridge ? std::move(bridge) : std::make_unique<RecordingHost>();
+    current() = bridge ? std::move(bridge) : std::make_unique<AbsentHost>();
 }
 
 }  // namespace engine

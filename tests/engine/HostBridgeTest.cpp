@@ -9,7 +9,6 @@
 #include "engine/HostBridge.h"
 #include "engine/MessageBox.h"
 #include "engine/Trace.h"
-#include "recording/AbsentHost.h"
 #include "recording/RecordingHost.h"
 
 using namespace engine;
@@ -92,12 +91,11 @@ TEST_F(HostBridgeTest, TheAbsentHostHasNoMethods) {
     EXPECT_TRUE(traced().empty());
 }
 
-TEST_F(HostBridgeTest, ResettingTheHostGivesAFreshRecordingHost) {
-    recording->setMissing("showMore");
+TEST_F(HostBridgeTest, ResettingTheHostGivesTheAbsentHost) {
     setHost(nullptr);
-    auto* fresh = dynamic_cast<RecordingHost*>(&host());
-    ASSERT_NE(fresh, nullptr);
-    EXPECT_TRUE(host().callStaticObjectMethod({kActivity, "showMore", kInstanceSignature, {}}));
+    EXPECT_NE(dynamic_cast<AbsentHost*>(&host()), nullptr);
+    EXPECT_FALSE(host().callStaticObjectMethod({kActivity, "showMore", kInstanceSignature, {}}));
+    EXPECT_TRUE(traced().empty());
 }
 
 TEST_F(HostBridgeTest, MessageBoxesAreTracedAndPresented) {

@@ -29,6 +29,7 @@
 #include "engine/ParticleSystem.h"
 #include "engine/Settings.h"
 #include "engine/Trace.h"
+#include "recording/RecordingAudio.h"
 #include "recording/RecordingHost.h"
 #include "services/SettingPanel.h"
 #include "shell/LanguageSelection.h"
@@ -140,8 +141,10 @@ class GameTest : public ::testing::Test {
         engine::FileUtils::instance().reset();
         engine::FileUtils::instance().setWritablePath(dataDir);
         engine::Settings::instance().reset();
+        // The headless driver's backends: sounds recorded, host calls recorded and traced.
         engine::AudioEngine::instance().reset();
-        engine::setHost(nullptr);
+        engine::AudioEngine::instance().setBackend(std::make_unique<engine::RecordingAudio>());
+        freshRecordingHost();
         // What every launch writes before the first scene.
         settings().setFloatForKey("Scale_Ratio", 1.0f);
         settings().setBoolForKey("Ad_Gravity_Bottom", true);
@@ -204,6 +207,8 @@ class GameTest : public ::testing::Test {
     engine::RecordingHost& recordingHost() {
         return dynamic_cast<engine::RecordingHost&>(engine::host());
     }
+    // A new recording host that has heard nothing and lacks nothing.
+    void freshRecordingHost() { engine::setHost(std::make_unique<engine::RecordingHost>()); }
 
     engine::Settings& settings() { return engine::Settings::instance(); }
 

@@ -64,7 +64,7 @@ TEST_F(HostBridgeCallsTest, EachCallReachesItsMethod) {
     };
     for (const CallCase& c : kCases) {
         SCOPED_TRACE(c.name);
-        engine::setHost(nullptr);
+        freshRecordingHost();
         c.call();
         ASSERT_EQ(recordingHost().calls().size(), 1u);
         const engine::HostCall& made = recordingHost().calls()[0];
@@ -107,7 +107,7 @@ TEST_F(HostBridgeCallsTest, AnalyticsLogsToTheSystemLog) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.missing ? c.missing : "none");
-        engine::setHost(nullptr);
+        freshRecordingHost();
         engine::Trace::instance().clear();
         if (c.missing) recordingHost().setMissing(c.missing);
         GoogleAnalytics::setTrackerWithTrackingId("UA-12345678-1");

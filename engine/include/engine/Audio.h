@@ -1,6 +1,7 @@
 // The audio engine: background music and sound effects known by id, with volumes. A backend
-// makes the sound (recording for tests and headless runs, SDL2_mixer on the desktop); the
-// engine keeps the bookkeeping and the trace, so every backend behaves and traces the same.
+// makes the sound (SDL2_mixer on the desktop; the recording one of tests and the headless
+// driver; silence until a front end chooses); the engine keeps the bookkeeping and the trace,
+// so every backend behaves and traces the same.
 //
 // Rules:
 // - Effect ids are unique for the process and never reused; 0 is never a valid id.
@@ -55,11 +56,26 @@ class AudioBackend {
     }
 };
 
+// The engine's own default: plays nothing and knows no lengths.
+class SilentAudio : public AudioBackend {
+  public:
+    void playMusic(const std::string&, bool) override {}
+    void stopMusic() override {}
+    void pauseMusic() override {}
+    void resumeMusic() override {}
+    void setMusicVolume(float) override {}
+    void playEffect(unsigned, const std::string&, bool) override {}
+    void stopEffect(unsigned) override {}
+    void pauseEffect(unsigned) override {}
+    void resumeEffect(unsigned) override {}
+    void setEffectsVolume(float) override {}
+};
+
 class AudioEngine {
   public:
     static AudioEngine& instance();
 
-    // Null goes back to the recording backend.
+    // Null goes back to the silent backend.
     void setBackend(std::unique_ptr<AudioBackend> backend);
     AudioBackend& backend() { return *backend_; }
 
@@ -86,7 +102,7 @@ class AudioEngine {
     // Sound lengths in seconds by file name (negative when unknown), e.g. from the manifest.
     void setSoundLengthLookup(std::function<double(const std::string&)> lookup);
 
-    // Silence, default volumes, the recording backend and no lookup (tests). Ids keep counting.
+    // Silence, default volumes, the silent backend and no lookup (tests). Ids keep counting.
     void reset();
 
   private:
