@@ -13,8 +13,8 @@
 
 #include "Glue.h"
 #include "LaunchPath.h"
+#include "engine/Audio.h"
 #include "engine/Director.h"
-#include "engine/HostBridge.h"
 #include "engine/Log.h"
 #include "jni/JniHost.h"
 
@@ -23,6 +23,13 @@ namespace {
 launch::Options& pendingOptions() {
     static launch::Options options;
     return options;
+}
+
+// Made while the library loads (its class loader serves the threads it attaches later) and
+// handed to the game at launch.
+std::unique_ptr<engine::JniHost>& loadedHost() {
+    static std::unique_ptr<engine::JniHost> host;
+    return host;
 }
 
 bool launched() {
@@ -57,7 +64,10 @@ extern "C" {
 
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
     return glue::guarded("JNI_OnLoad", jint{JNI_VERSION_1_4}, [vm] {
-        engine::setHost(std::make_unique<engine::JniHost>(vm, glue::kRendererClass));
+        loadedHost() = std::make_unique<engine::JniHost>(vm, glue::kRendererClass);
+        // The host is the Java part; the library has no sound of its own.
+        pendingOptions().host = [] { return std::move(loadedHost()); };
+        pendingOptions().audio = [] { return std::make_unique<engine::SilentAudio>(); };
         return jint{JNI_VERSION_1_4};
     });
 }
