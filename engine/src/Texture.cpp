@@ -302,6 +302,13 @@ Color4B Texture::getPixel(int x, int y) const {
             unpremultiply(static_cast<uint8_t>(argb), a), a};
 }
 
+Texture::PixelView Texture::pixelView() const {
+    cairo_surface_t* surface = pixels_->ready();
+    cairo_surface_flush(surface);
+    return {cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
+            cairo_image_surface_get_height(surface), cairo_image_surface_get_stride(surface)};
+}
+
 // --- internals
 
 void markTextureChanged(Texture& texture) {

@@ -79,6 +79,26 @@ TEST_F(TextureTest, PixelsOutsideThePictureAreTransparent) {
         EXPECT_EQ(t->getPixel(x, y), (Color4B{0, 0, 0, 0}));
 }
 
+// What a window shows: rows from the top, premultiplied words; the same pixels getPixel reads.
+TEST_F(TextureTest, ThePixelViewHoldsThePictureTopRowFirst) {
+    Texture* t = paintedTexture();
+    const Texture::PixelView view = t->pixelView();
+    ASSERT_NE(view.data, nullptr);
+    EXPECT_EQ(view.width, 6);
+    EXPECT_EQ(view.height, 4);
+    ASSERT_GE(view.stride, 6 * 4);
+    auto word = [&](int x, int row) {
+        return reinterpret_cast<const uint32_t*>(view.data + row * view.stride)[x];
+    };
+    for (int row = 0; row < 4; ++row)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(word(x, row) >> 24, t->getPixel(x, 3 - row).a) << x << "," << row;
+    EXPECT_EQ(word(0, 0), 0xffff0000u);       // opaque red, top left
+    EXPECT_EQ(word(5, 0), 0u);                // nothing painted at the top right
+    EXPECT_EQ(word(5, 3) & 0x00ff00ffu, 0u);  // the half-green strip, bottom right
+    EXPECT_NEAR(static_cast<int>((word(5, 3) >> 8) & 0xff), 128, 1);
+}
+
 TEST_F(TextureTest, UnreadableFilesGiveNoTexture) {
     writeFile("garbage.png", "not a png at all");
     writeFile("truncated.png", std::string("\x89PNG\r\n\x1a\n\0\0", 10));

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <string>
 
-#include "CairoTexture.h"
 #include "engine/Log.h"
+#include "engine/Texture.h"
 
 namespace engine {
 
@@ -60,16 +60,16 @@ void SdlWindow::present(const Texture& frame) {
     // The window's surface is made again after a resize; asking each frame keeps it current.
     SDL_Surface* window = SDL_GetWindowSurface(window_);
     if (!window) return;
-    cairo_surface_t* surface = cairoSurface(frame);
-    const int width = cairo_image_surface_get_width(surface);
-    const int height = cairo_image_surface_get_height(surface);
+    const Texture::PixelView view = frame.pixelView();
+    const int width = view.width;
+    const int height = view.height;
     SDL_FillRect(window, nullptr, SDL_MapRGB(window->format, 0, 0, 0));
-    if (width > 0 && height > 0) {
-        cairo_surface_flush(surface);
-        // Cairo's ARGB32 is a native-endian 32-bit word per pixel, which is what ARGB8888 means.
-        SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormatFrom(
-            cairo_image_surface_get_data(surface), width, height, 32,
-            cairo_image_surface_get_stride(surface), SDL_PIXELFORMAT_ARGB8888);
+    if (view.data && width > 0 && height > 0) {
+        // A native-endian 32-bit word per pixel is what ARGB8888 means. SDL only reads from
+        // the frame: it is the source of the blits below.
+        SDL_Surface* pixels =
+            SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(view.data), width, height,
+                                               32, view.stride, SDL_PIXELFORMAT_ARGB8888);
         if (pixels) {
             // The frame's alpha is not the window's: what the scene leaves uncovered shows black.
             SDL_SetSurfaceBlendMode(pixels, SDL_BLENDMODE_NONE);

@@ -41,6 +41,16 @@ class Texture : public Ref {
     bool saveToPNG(const std::string& path) const;
     // Transparent black outside the picture.
     Color4B getPixel(int x, int y) const;
+    // The stored pixels, read-only, for a front end to show: `height` rows of `stride` bytes,
+    // the top row first, each pixel a native-endian 32-bit premultiplied ARGB word. Valid
+    // until the picture is next drawn into or goes.
+    struct PixelView {
+        const unsigned char* data = nullptr;
+        int width = 0;
+        int height = 0;
+        int stride = 0;
+    };
+    PixelView pixelView() const;
     // The file name it was loaded as, or the placeholder's label.
     const std::string& getName() const { return name_; }
     void setName(const std::string& name) { name_ = name; }
