@@ -96,8 +96,7 @@ int main(int argc, char** argv) {
             });
             if (runner.run(script) != 0) std::cerr << "SceneBench: " << argv[a] << " failed\n";
         }
-        engine::Director::reset();
-        resetGameGlobals();  // each script starts as a fresh process would
+        launch::resetToFreshProcess();  // each script starts as a fresh process would
         std::filesystem::remove_all(pattern);
     }
     for (const auto& [name, s] : screens)

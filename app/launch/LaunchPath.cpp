@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include "core/GameApplication.h"
+#include "core/GameGlobals.h"
 #include "engine/Audio.h"
 #include "engine/ContentManifest.h"
 #include "engine/Director.h"
@@ -10,6 +11,7 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Settings.h"
+#include "engine/Trace.h"
 
 namespace launch {
 
@@ -20,6 +22,16 @@ const std::map<std::string, HostCallback>& hostCallbacks() {
 
 std::unique_ptr<engine::Application> createApplication() {
     return std::make_unique<GameApplication>();
+}
+
+void resetToFreshProcess() {
+    engine::Director::reset();
+    engine::FileUtils::instance().reset();
+    engine::Settings::instance().reset();
+    engine::AudioEngine::instance().reset();
+    engine::setHost(nullptr);
+    engine::Trace::instance().clear();
+    resetGameGlobals();
 }
 
 Launcher::Launcher(const Options& options) : options_(options) {}

@@ -38,6 +38,11 @@ const std::map<std::string, HostCallback>& hostCallbacks();
 // Makes the game's application object.
 std::unique_ptr<engine::Application> createApplication();
 
+// Back to the state a new process starts in, for runs that launch the game many times in one
+// process (the tests, the scene bench): no director, default files and settings, the engine's
+// silent audio and absent host, an empty trace, and the game's globals as at start.
+void resetToFreshProcess();
+
 // Sets up the services (content, writable folder, settings, random source, device language,
 // sound lengths) and runs the application's launch handler.
 class Launcher {

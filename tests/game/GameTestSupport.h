@@ -1,6 +1,6 @@
-// The game tests' fixture: a fresh writable folder and settings store, a fresh director,
-// trace, audio engine and recording host, the game's globals at their launch values, and the
-// game launched through the real launch path when a test asks for it.
+// The game tests' fixture: each test starts as a fresh process (launch::resetToFreshProcess)
+// with a fresh writable folder, the headless driver's recording backends, the game's globals at
+// their launch values, and the game launched through the real launch path when a test asks.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -137,19 +137,15 @@ class GameTest : public ::testing::Test {
         char pattern[] = "/tmp/wardlark-game-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dataDir = pattern;
-        engine::Director::reset();
-        engine::FileUtils::instance().reset();
+        launch::resetToFreshProcess();
         engine::FileUtils::instance().setWritablePath(dataDir);
-        engine::Settings::instance().reset();
         // The headless driver's backends: sounds recorded, host calls recorded and traced.
-        engine::AudioEngine::instance().reset();
         engine::AudioEngine::instance().setBackend(std::make_unique<engine::RecordingAudio>());
         freshRecordingHost();
         // What every launch writes before the first scene.
         settings().setFloatForKey("Scale_Ratio", 1.0f);
         settings().setBoolForKey("Ad_Gravity_Bottom", true);
         engine::Trace::instance().clear();
-        resetGameGlobals();
         // What launch sets before the first scene.
         My_ScreenSize = engine::Size(768, 1024);
         isIphone5 = 1;
@@ -158,12 +154,7 @@ class GameTest : public ::testing::Test {
     void TearDown() override {
         engine::Director::reset();
         launcher.reset();
-        resetGameGlobals();
-        engine::Settings::instance().reset();
-        engine::FileUtils::instance().reset();
-        engine::AudioEngine::instance().reset();
-        engine::setHost(nullptr);
-        engine::Trace::instance().clear();
+        launch::resetToFreshProcess();
         std::error_code ec;
         std::filesystem::remove_all(dataDir, ec);
     }
