@@ -5,10 +5,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 
 #include "LaunchPath.h"
 #include "engine/Director.h"
 #include "engine/Trace.h"
+#include "recording/RecordingAudio.h"
+#include "recording/RecordingHost.h"
 
 namespace {
 
@@ -21,6 +24,9 @@ void BM_HeadlessSecondsOfPlay(benchmark::State& state) {
         engine::Trace::instance().clear();
         launch::Options options;
         options.dataDir = data.string();
+        // The headless driver's backends, so the figure is the driver's speed.
+        options.audio = [] { return std::make_unique<engine::RecordingAudio>(); };
+        options.host = [] { return std::make_unique<engine::RecordingHost>(); };
         auto start = std::chrono::steady_clock::now();
         {
             launch::Launcher launcher(options);
