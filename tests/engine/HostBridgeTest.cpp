@@ -1,5 +1,6 @@
 // The host bridge: recorded and traced calls, skipped calls to missing methods, the absent
-// host of the desktop; and message boxes, which the host's call-backs show.
+// host (the engine's default and the desktop's); and message boxes, which the host's
+// call-backs show.
 #include <gtest/gtest.h>
 
 #include <memory>
