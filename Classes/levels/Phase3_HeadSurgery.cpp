@@ -19,10 +19,6 @@
 
 using engine::Vec2;
 
-SettingPanel* Setting3 = nullptr;
-HintAnimation* Hint3 = nullptr;
-ParticleSetup* particle3 = nullptr;
-
 namespace {
 using Tool = PanelToolScene::ToolSpec;
 using CapKind = PanelToolScene::CapKind;
@@ -366,9 +362,6 @@ Phase3_HeadSurgery::Phase3_HeadSurgery() : PanelToolScene(kFrame) {}
 
 bool Phase3_HeadSurgery::init() {
     if (!beginBuild()) return false;
-    Setting3 = settingPanel;
-    Hint3 = hint;
-    particle3 = particles;
     poolsCleared = 0;
     addBackdrop();
     createRedAlarm(0);

@@ -28,15 +28,6 @@ namespace engine {
 class Scene;
 }
 
-class SettingPanel;
-class HintAnimation;
-class ParticleSetup;
-
-// The scene's services; the scene owns them as children, these do not.
-extern SettingPanel* Setting3;
-extern HintAnimation* Hint3;
-extern ParticleSetup* particle3;
-
 class Phase3_HeadSurgery : public PanelToolScene {
   public:
     enum SubPanelFor3 { SubPanelInjection = 0, SubPanelCutter = 1, SubPanelPlate = 2 };

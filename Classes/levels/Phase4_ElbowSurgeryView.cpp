@@ -17,10 +17,6 @@
 using engine::Vec2;
 using P4 = Phase4_ElbowSurgeryView;
 
-SettingPanel* setting4 = nullptr;
-HintAnimation* Hint4 = nullptr;
-ParticleSetup* particle4 = nullptr;
-
 namespace {
 using tool_offsets::clawGrip;
 using tool_offsets::cottonTip;
@@ -478,9 +474,6 @@ void Phase4_ElbowSurgeryView::fillProgressAndLeave() {
 
 bool Phase4_ElbowSurgeryView::init() {
     if (!beginBuild()) return false;
-    setting4 = settingPanel;
-    Hint4 = hint;
-    particle4 = particles;
 
     commonParticle = engine::ParticleSystem::create("PhaseCoomonParticle.plist");
     commonParticle->setPosition(W() / 2, H() / 2);

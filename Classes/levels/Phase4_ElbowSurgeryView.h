@@ -29,15 +29,6 @@ namespace engine {
 class Scene;
 }  // namespace engine
 
-class SettingPanel;
-class HintAnimation;
-class ParticleSetup;
-
-// The scene's services; the scene owns them as children, these do not.
-extern SettingPanel* setting4;
-extern HintAnimation* Hint4;
-extern ParticleSetup* particle4;
-
 class Phase4_ElbowSurgeryView : public PanelToolScene {
   public:
     enum SubPanelFor4 { SubPanelInjection = 0, SubPanelCutter = 1, SubPanelPlucker = 2 };

@@ -18,10 +18,6 @@
 using engine::Vec2;
 using P6 = Phase6_WoodInjuryView;
 
-SettingPanel* setting6 = nullptr;
-HintAnimation* Hint6 = nullptr;
-ParticleSetup* particle6 = nullptr;
-
 namespace {
 using tool_offsets::cottonTip;
 using tool_offsets::halfAbove;
@@ -272,9 +268,6 @@ float P6::clawArmOffset(int stage) const {
 
 bool Phase6_WoodInjuryView::init() {
     if (!beginBuild()) return false;
-    setting6 = settingPanel;
-    Hint6 = hint;
-    particle6 = particles;
     addCommonParticles();
     createRedAlarm();
     createProgressBar();

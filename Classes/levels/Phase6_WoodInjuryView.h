@@ -28,15 +28,6 @@ namespace engine {
 class Scene;
 }
 
-class SettingPanel;
-class HintAnimation;
-class ParticleSetup;
-
-// The scene's services; the scene owns them as children, these do not.
-extern SettingPanel* setting6;
-extern HintAnimation* Hint6;
-extern ParticleSetup* particle6;
-
 class Phase6_WoodInjuryView : public PanelToolScene {
   public:
     enum SubPanelFor6 { SubPanelInjection = 0, SubPanelCutter = 1 };

@@ -19,10 +19,6 @@
 
 using engine::Vec2;
 
-SettingPanel* setting7 = nullptr;
-HintAnimation* Hint7 = nullptr;
-ParticleSetup* particle7 = nullptr;
-
 namespace {
 using tool_offsets::clawGrip;
 using tool_offsets::cottonTip;
@@ -390,9 +386,6 @@ engine::Sprite* Phase7_ShoulderView::screwTool(int i) const {
 
 bool Phase7_ShoulderView::init() {
     if (!beginBuild()) return false;
-    setting7 = settingPanel;
-    Hint7 = hint;
-    particle7 = particles;
     addCommonParticles();
     createRedAlarm(0);
     createProgressBar();

@@ -29,15 +29,6 @@ namespace engine {
 class Scene;
 }  // namespace engine
 
-class SettingPanel;
-class HintAnimation;
-class ParticleSetup;
-
-// The scene's services; the scene owns them as children, these do not.
-extern SettingPanel* setting7;
-extern HintAnimation* Hint7;
-extern ParticleSetup* particle7;
-
 class Phase7_ShoulderView : public PanelToolScene {
   public:
     enum SubPanelFor7 { SubPanelInjection = 0, SubPanelCutter = 1 };

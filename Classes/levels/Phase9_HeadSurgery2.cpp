@@ -24,10 +24,6 @@
 using engine::Vec2;
 using P9 = Phase9_HeadSurgery2;
 
-SettingPanel* Setting9 = nullptr;
-HintAnimation* Hint9 = nullptr;
-ParticleSetup* particle9 = nullptr;
-
 namespace {
 using head_steps::cottonTip;
 using head_steps::cutterTip;
@@ -434,9 +430,6 @@ Phase9_HeadSurgery2::~Phase9_HeadSurgery2() = default;
 
 bool Phase9_HeadSurgery2::init() {
     if (!beginBuild()) return false;
-    Setting9 = settingPanel;
-    Hint9 = hint;
-    particle9 = particles;
     addBackdrop();
     createRedAlarm(0);
     createProgressBar();

@@ -34,15 +34,6 @@ namespace engine {
 class Scene;
 }  // namespace engine
 
-class SettingPanel;
-class HintAnimation;
-class ParticleSetup;
-
-// The scene's services; the scene owns them as children, these do not.
-extern SettingPanel* Setting9;
-extern HintAnimation* Hint9;
-extern ParticleSetup* particle9;
-
 class Phase9_HeadSurgery2 : public PanelToolScene {
   public:
     enum SubPanelFor3 { SubPanelInjection = 0, SubPanelCutter = 1, SubPanelPlate = 2 };

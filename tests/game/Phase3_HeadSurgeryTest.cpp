@@ -187,8 +187,8 @@ TEST_F(Phase3Test, PlaysThroughEveryStepToTheOpenSettingPanel) {
     rub(P3::kGelCotton);
     done(P3::kGelCotton);
     stepSeconds(3.2);
-    EXPECT_TRUE(Setting3->isLevelComplete);
-    EXPECT_TRUE(hasCompleteBurst(particle3));
+    EXPECT_TRUE(level->settingPanel->isLevelComplete);
+    EXPECT_TRUE(hasCompleteBurst(level->particles));
     EXPECT_LT(level->panelPlate->getPositionY(), 0) << "the tool plate leaves";
 
     expectPromptsOnceInOrder(kPromptsInOrder);
@@ -209,13 +209,13 @@ TEST_F(Phase3Test, TheSettingLayerHidesOnlyWhileAToolIsDragged) {
     start();
     hand.down({600, 900});
     hand.move({610, 890});
-    EXPECT_TRUE(Setting3->isVisible()) << "no tool held";
+    EXPECT_TRUE(level->settingPanel->isVisible()) << "no tool held";
     hand.up({610, 890});
     pick(P3::kInjection);
     hand.move({300, 300});
-    EXPECT_FALSE(Setting3->isVisible());
+    EXPECT_FALSE(level->settingPanel->isVisible());
     hand.up({300, 300});
-    EXPECT_TRUE(Setting3->isVisible());
+    EXPECT_TRUE(level->settingPanel->isVisible());
 }
 
 TEST_F(Phase3Test, ATapOnThePlacedInjectionWhileItsDesignsShowOnlyClosesTheStrip) {

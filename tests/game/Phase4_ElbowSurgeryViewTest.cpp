@@ -230,9 +230,9 @@ TEST_F(Phase4Test, PlaysThroughEveryStepToTheOpenSettingPanel) {
     needle();
     gel();
     rub(P4::kGelCotton);
-    ASSERT_TRUE(waitFor([&] { return setting4->isLevelComplete; }, 5));
+    ASSERT_TRUE(waitFor([&] { return level->settingPanel->isLevelComplete; }, 5));
     stepSeconds(1);
-    EXPECT_TRUE(hasCompleteBurst(particle4));
+    EXPECT_TRUE(hasCompleteBurst(level->particles));
     EXPECT_LT(level->panelPlate->getPositionY(), 0) << "the plate leaves";
 
     expectPromptsOnceInOrder(kPromptsInOrder);
@@ -254,15 +254,15 @@ TEST_F(Phase4Test, PlaysThroughEveryStepToTheOpenSettingPanel) {
 
 TEST_F(Phase4Test, TheSettingPanelIsSetUpInTheBuildAndShowsWhenTheStoryCloses) {
     isStory = 1;
-    runScene(P4::scene());
+    start();
     stepSeconds(1);
-    ASSERT_NE(setting4, nullptr);
-    ASSERT_NE(setting4->panelMenu, nullptr) << "set up in the build";
-    EXPECT_FALSE(setting4->panelMenu->isVisible());
+    ASSERT_NE(level->settingPanel, nullptr);
+    ASSERT_NE(level->settingPanel->panelMenu, nullptr) << "set up in the build";
+    EXPECT_FALSE(level->settingPanel->panelMenu->isVisible());
     EXPECT_EQ(count("sound play LET'S PERFORM AN ELBOW SURGERY .mp3"), 0);
     isStory = 0;
     stepFrames(2);
-    EXPECT_TRUE(setting4->panelMenu->isVisible());
+    EXPECT_TRUE(level->settingPanel->panelMenu->isVisible());
     EXPECT_EQ(count("sound play LET'S PERFORM AN ELBOW SURGERY .mp3"), 1);
 }
 

@@ -167,9 +167,9 @@ TEST_F(Phase6Test, PlaysThroughEveryStepToTheOpenSettingPanel) {
     waitDone(P6::kClaw);
     needle();
     stepSeconds(3);
-    EXPECT_TRUE(setting6->isLevelComplete);
+    EXPECT_TRUE(level->settingPanel->isLevelComplete);
     for (int t = P6::kInjection; t <= P6::kNeedle; ++t) EXPECT_EQ(level->toolState[t], 100) << t;
-    EXPECT_TRUE(hasCompleteBurst(particle6));
+    EXPECT_TRUE(hasCompleteBurst(level->particles));
 
     expectPromptsOnceInOrder(kPromptsInOrder);
     expectSoundPlays({{"Injection.mp3", 1},

@@ -162,8 +162,8 @@ TEST_F(Phase7Test, PlaysThroughEveryStepToTheOpenSettingPanel) {
     startPlaying();
     playToTheEnd();
     stepSeconds(4);
-    EXPECT_TRUE(setting7->isLevelComplete);
-    EXPECT_TRUE(hasCompleteBurst(particle7));
+    EXPECT_TRUE(level->settingPanel->isLevelComplete);
+    EXPECT_TRUE(hasCompleteBurst(level->particles));
 
     expectPromptsOnceInOrder(kPromptsInOrder);
     expectSoundPlays({{"Injection.mp3", 1},
@@ -181,7 +181,7 @@ TEST_F(Phase7Test, PlaysThroughEveryStepToTheOpenSettingPanel) {
     EXPECT_GE(count("sound play cotton rub.mp3"), 4);
     EXPECT_GE(count("sound play Knife.mp3"), 5);
 
-    hand.tap(centreOf(setting7->homeButton));
+    hand.tap(centreOf(level->settingPanel->homeButton));
     stepSeconds(3);
     EXPECT_EQ(running()->getDescription(), "Level_Screen");
 }
@@ -193,13 +193,13 @@ TEST_F(Phase7Test, WhileTheStoryIsUpTheInjectionRisesButNothingSpeaksOrAnswers) 
     EXPECT_EQ(level->panelTools[P7::kInjection]->getOpacity(), 255);
     EXPECT_EQ(level->panelTools[P7::kInjection]->getPosition(), level->panelHome);
     EXPECT_FALSE(level->isTouchEnabled());
-    EXPECT_FALSE(setting7->panelMenu->isVisible()) << "set up in the build, hidden";
+    EXPECT_FALSE(level->settingPanel->panelMenu->isVisible()) << "set up in the build, hidden";
     EXPECT_EQ(count("sound play LET'S PERFORM A SHOULDER SURGERY.mp3"), 0);
 
     isStory = 0;
     stepFrames(1);
     EXPECT_EQ(count("sound play LET'S PERFORM A SHOULDER SURGERY.mp3"), 1);
-    EXPECT_TRUE(setting7->panelMenu->isVisible());
+    EXPECT_TRUE(level->settingPanel->panelMenu->isVisible());
     stepSeconds(2.9);
     EXPECT_FALSE(level->isTouchEnabled());
     stepSeconds(0.2);
@@ -455,7 +455,7 @@ TEST_F(Phase7Test, TheEndBurstsAfterATenthAndSendsThePlateAwayWithOneSound) {
     engine::Trace::instance().clear();
     double at = engine::Director::getInstance()->getTime();
     level->setPanelTool(nullptr, P7::kEnd);
-    EXPECT_TRUE(setting7->isLevelComplete);
+    EXPECT_TRUE(level->settingPanel->isLevelComplete);
     stepSeconds(2);
     auto secondsAfter = [&](const std::string& what) {
         std::vector<std::string> lines = traceStarting(what);

@@ -232,10 +232,10 @@ TEST_F(Phase9Test, PlaysThroughEveryStepToTheOpenSettingPanel) {
     needle();
     pourAndWait(P9::kGel);
     rub(P9::kGelCotton);
-    EXPECT_FALSE(Setting9->isLevelComplete) << "the end comes 2 s after the last rub";
+    EXPECT_FALSE(level->settingPanel->isLevelComplete) << "the end comes 2 s after the last rub";
     stepSeconds(2.2);
-    EXPECT_TRUE(Setting9->isLevelComplete);
-    EXPECT_TRUE(Setting9->isVisible());
+    EXPECT_TRUE(level->settingPanel->isLevelComplete);
+    EXPECT_TRUE(level->settingPanel->isVisible());
 
     expectPromptsOnceInOrder(kPromptsInOrder);
     expectSoundPlays({
@@ -255,7 +255,7 @@ TEST_F(Phase9Test, PlaysThroughEveryStepToTheOpenSettingPanel) {
 
     // Home on the open panel, once its buttons take taps (2 s after it opens), leads to the map.
     stepSeconds(2);
-    hand.tap(centreOf(Setting9->homeButton));
+    hand.tap(centreOf(level->settingPanel->homeButton));
     stepSeconds(3);
     EXPECT_EQ(running()->getDescription(), "Level_Screen");
 }
@@ -330,7 +330,7 @@ TEST_F(Phase9Test, TheBrushIsTestedWhereItsLastStrokeLeftIt) {
     EXPECT_EQ(level->panelTools[P9::kTrimmer]->getPositionY(), -10) << "the trimmer's stand";
     EXPECT_EQ(level->trimmerSprite->getPosition(), Vec2(10000, 10000));
     EXPECT_FLOAT_EQ(level->panelTools[P9::kTrimmer]->getScaleX(), 1);
-    EXPECT_TRUE(Setting9->isVisible());
+    EXPECT_TRUE(level->settingPanel->isVisible());
     EXPECT_EQ(visibleHiddenPoints(), before);
     cutTheHair();
     EXPECT_EQ(visibleHiddenPoints(), 0);
