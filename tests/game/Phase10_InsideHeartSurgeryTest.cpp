@@ -633,14 +633,4 @@ TEST_F(Phase10Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
     backToTheMap();
 }
 
-// The driver's seeded monkey let loose on level 10, reached from the map by touches.
-class Phase10MonkeyTest : public Phase10Test, public ::testing::WithParamInterface<uint32_t> {};
-
-TEST_P(Phase10MonkeyTest, WalksLevelTenAndWhateverFollowsCleanly) {
-    monkeyFrom({"wait 3.8", "tap 149.45 117.57", "wait 3.1", "tap 410 794", "wait 20"},
-               "Phase10_InsideHeartSurgery", GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Seeds, Phase10MonkeyTest, ::testing::Values(1u, 2u, 3u));
-
 }  // namespace

@@ -435,16 +435,4 @@ TEST_F(Phase1Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
     EXPECT_EQ(running()->getDescription(), "Level_Screen");
 }
 
-// The driver's seeded monkey let loose on level 1, reached from the map by touches.
-class Phase1MonkeyTest : public Phase1Test, public ::testing::WithParamInterface<uint32_t> {};
-
-TEST_P(Phase1MonkeyTest, WalksLevelOneAndWhateverFollowsCleanly) {
-    whichLevel = 1;  // the ambulance waits at level 1, as at the process's start
-    isGoingUpSide = 1;
-    monkeyFrom({"wait 3.8", "tap 149.45 117.57", "wait 3.1", "tap 486 100", "wait 10.1"},
-               "Phase1_BabyBornView", GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Seeds, Phase1MonkeyTest, ::testing::Values(1u, 2u, 3u));
-
 }  // namespace

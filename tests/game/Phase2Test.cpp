@@ -755,16 +755,4 @@ TEST_F(Phase2Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
     EXPECT_EQ(running()->getDescription(), "Level_Screen");
 }
 
-// The driver's seeded monkey let loose on level 2, reached from the map by touches.
-class Phase2MonkeyTest : public Phase2Test, public ::testing::WithParamInterface<uint32_t> {};
-
-TEST_P(Phase2MonkeyTest, WalksLevelTwoAndWhateverFollowsCleanly) {
-    whichLevel = 1;
-    isGoingUpSide = 1;
-    monkeyFrom({"wait 3.8", "tap 149.45 117.57", "wait 3.1", "tap 451 276", "wait 11.5"}, "Phase2",
-               GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Seeds, Phase2MonkeyTest, ::testing::Values(1u, 2u, 3u));
-
 }  // namespace

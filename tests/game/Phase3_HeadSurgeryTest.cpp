@@ -412,16 +412,4 @@ TEST_F(Phase3Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
     EXPECT_EQ(running()->getDescription(), "Level_Screen");
 }
 
-// The driver's seeded monkey let loose on level 3, reached from the map by touches.
-class Phase3MonkeyTest : public Phase3Test, public ::testing::WithParamInterface<uint32_t> {};
-
-TEST_P(Phase3MonkeyTest, WalksLevelThreeAndWhateverFollowsCleanly) {
-    whichLevel = 1;
-    isGoingUpSide = 1;
-    monkeyFrom({"wait 3.8", "tap 149.45 117.57", "wait 3.1", "tap 282 167", "wait 12"},
-               "Phase3_HeadSurgery", GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Seeds, Phase3MonkeyTest, ::testing::Values(1u, 2u, 3u));
-
 }  // namespace

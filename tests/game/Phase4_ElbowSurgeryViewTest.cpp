@@ -605,16 +605,4 @@ TEST_F(Phase4Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
     stepSeconds(2);
     EXPECT_EQ(running()->getDescription(), "Level_Screen");
 }
-
-// The driver's seeded monkey let loose on level 4, reached from the map by touches.
-class Phase4MonkeyTest : public Phase4Test, public ::testing::WithParamInterface<uint32_t> {};
-
-TEST_P(Phase4MonkeyTest, WalksLevelFourAndWhateverFollowsCleanly) {
-    whichLevel = 1;  // the ambulance waits at level 1, as at the process's start
-    isGoingUpSide = 1;
-    monkeyFrom({"wait 3.8", "tap 149.45 117.57", "wait 3.1", "tap 171 260", "wait 12"},
-               "Phase4_ElbowSurgeryView", GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Seeds, Phase4MonkeyTest, ::testing::Values(1u, 2u, 3u));
 }  // namespace

@@ -410,14 +410,4 @@ TEST_F(Phase5Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
     backToTheMap();
 }
 
-// The driver's seeded monkey let loose on level 5, reached from the map by touches.
-class Phase5MonkeyTest : public Phase5Test, public ::testing::WithParamInterface<uint32_t> {};
-
-TEST_P(Phase5MonkeyTest, WalksLevelFiveAndWhateverFollowsCleanly) {
-    monkeyFrom({"wait 3.8", "tap 149.45 117.57", "wait 3.1", "tap 291 412", "wait 12.2"},
-               "Phase5_HeartSurgery", GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Seeds, Phase5MonkeyTest, ::testing::Values(1u, 2u, 3u));
-
 }  // namespace

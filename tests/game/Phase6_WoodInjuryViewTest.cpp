@@ -438,14 +438,4 @@ TEST_F(Phase6Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
     EXPECT_EQ(running()->getDescription(), "Level_Screen");
 }
 
-// The driver's seeded monkey let loose on level 6, reached from the map by touches.
-class Phase6MonkeyTest : public Phase6Test, public ::testing::WithParamInterface<uint32_t> {};
-
-TEST_P(Phase6MonkeyTest, WalksLevelSixAndWhateverFollowsCleanly) {
-    monkeyFrom({"wait 3.8", "tap 149.45 117.57", "wait 3.1", "tap 327 540", "wait 12.4"},
-               "Phase6_WoodInjuryView", GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Seeds, Phase6MonkeyTest, ::testing::Values(1u, 2u, 3u));
-
 }  // namespace

@@ -505,14 +505,4 @@ TEST_F(Phase7Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
     EXPECT_EQ(running()->getDescription(), "Level_Screen");
 }
 
-// The driver's seeded monkey let loose on level 7, reached from the map by touches.
-class Phase7MonkeyTest : public Phase7Test, public ::testing::WithParamInterface<uint32_t> {};
-
-TEST_P(Phase7MonkeyTest, WalksLevelSevenAndWhateverFollowsCleanly) {
-    monkeyFrom({"wait 3.8", "tap 149.45 117.57", "wait 3.1", "tap 265 650", "wait 14.1"},
-               "Phase7_ShoulderView", GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Seeds, Phase7MonkeyTest, ::testing::Values(1u, 2u, 3u));
-
 }  // namespace

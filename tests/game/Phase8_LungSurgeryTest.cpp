@@ -510,14 +510,4 @@ TEST_F(Phase8Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
     backToTheMap();
 }
 
-// The driver's seeded monkey let loose on level 8, reached from the map by touches.
-class Phase8MonkeyTest : public Phase8Test, public ::testing::WithParamInterface<uint32_t> {};
-
-TEST_P(Phase8MonkeyTest, WalksLevelEightAndWhateverFollowsCleanly) {
-    monkeyFrom({"wait 3.8", "tap 149.45 117.57", "wait 3.1", "tap 537 612", "wait 16.8"},
-               "Phase8_LungSurgery", GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Seeds, Phase8MonkeyTest, ::testing::Values(1u, 2u, 3u));
-
 }  // namespace

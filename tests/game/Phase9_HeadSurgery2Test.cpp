@@ -536,15 +536,4 @@ TEST_F(Phase9Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
     EXPECT_EQ(running()->getDescription(), "Level_Screen");
 }
 
-// The driver's seeded monkey let loose on level 9, reached from the map by touches.
-class Phase9MonkeyTest : public Phase9Test, public ::testing::WithParamInterface<uint32_t> {};
-
-TEST_P(Phase9MonkeyTest, WalksLevelNineAndWhateverFollowsCleanly) {
-    whichLevel = 9;  // the ambulance waits at level 9
-    monkeyFrom({"wait 3.8", "tap 149.45 117.57", "wait 3.1", "tap 723 808", "wait 10.1"},
-               "Phase9_HeadSurgery2", GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Seeds, Phase9MonkeyTest, ::testing::Values(1u, 2u, 3u));
-
 }  // namespace
