@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
-#include <random>
 #include <span>
 #include <sstream>
 #include <string>
@@ -112,23 +111,6 @@ inline bool hasCompleteBurst(const engine::Node* particles) {
         if (auto* burst = dynamic_cast<engine::ParticleSystem*>(child))
             if (burst->getFileName() == "PhaseCompleteParticle.plist") return true;
     return false;
-}
-
-// One touch as the monkey would send it: a tap half the time, a drag of eight moves, or up to
-// 1.5 s of waiting.
-inline void randomTouch(std::mt19937& rng) {
-    auto coord = [&](float max) { return std::uniform_real_distribution<float>(0, max)(rng); };
-    engine::Vec2 p{coord(768), coord(1024)};
-    int kind = std::uniform_int_distribution<int>(0, 9)(rng);
-    if (kind < 5) {
-        testing_support::tap(p);
-    } else if (kind < 8) {
-        testing_support::fingerDown(1, p);
-        for (int m = 0; m < 8; ++m) testing_support::fingerMove(1, {coord(768), coord(1024)});
-        testing_support::fingerUp(1, {coord(768), coord(1024)});
-    } else {
-        stepSeconds(coord(1.5f));
-    }
 }
 
 class GameTest : public ::testing::Test {

@@ -1,8 +1,8 @@
-// The fixture of every panel-tool level's tests: the level built in a running scene, one finger
-// aimed by the scene graph, and the moves every level's steps are made of (pick a tool where it
-// stands, drop its tip on the target, tap it, rub it over a node, draw it over pieces, close the
-// design sub-panel), each waiting for its gate (the tool pickable, the touch free, the zoom
-// settled) at its earliest moment.
+// The fixture of every panel-tool level's tests, on the scene tests' base (SceneTestSupport.h):
+// one finger aimed by the scene graph, and the moves every level's steps are made of (pick a tool
+// where it stands, drop its tip on the target, tap it, rub it over a node, draw it over pieces,
+// close the design sub-panel), each waiting for its gate (the tool pickable, the touch free, the
+// zoom settled) at its earliest moment.
 #pragma once
 
 #include <string>
@@ -10,34 +10,23 @@
 
 #include "GameTestSupport.h"
 #include "PanelToolTestSupport.h"
+#include "SceneTestSupport.h"
 #include "engine/Director.h"
 #include "engine/Sprite.h"
 
 namespace game_testing {
 
 template <class Level>
-class LevelTest : public GameTest {
+class LevelTest : public scene_testing::SceneTest<Level> {
   protected:
-    void TearDown() override {
-        level = nullptr;
-        GameTest::TearDown();
-    }
+    using Base = scene_testing::SceneTest<Level>;
+    using Base::level;
+    using Base::start;
 
-    // The level's scene runs; `level` is its layer.
-    void start() {
-        runScene(Level::scene());
-        level = runningLayer<Level>();
-        ASSERT_NE(level, nullptr);
-    }
     // Started, with touch on (3 s after the opening prompt).
     void startPlaying() {
         start();
         testing_support::stepSeconds(3.1);
-    }
-    // A fresh director and trace for the next case of a table.
-    void replay() {
-        level = nullptr;
-        freshDirectorAndTrace();
     }
 
     bool pickable(int t) {
@@ -103,11 +92,6 @@ class LevelTest : public GameTest {
         return ::testing::AssertionSuccess();
     }
 
-    // The files of every "sound play" in the trace, in order.
-    std::vector<std::string> soundsPlayed() { return soundsPlayedInTrace(); }
-    int count(const std::string& prefix) { return traceCount(prefix); }
-
-    Level* level = nullptr;
     panel_tool_testing::Hand<Level> hand{level};
 };
 

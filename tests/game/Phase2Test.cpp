@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "GameTestSupport.h"
-#include "PanelToolTestSupport.h"
+#include "SceneTestSupport.h"
 #include "engine/Director.h"
 #include "engine/Random.h"
 #include "engine/TextureCache.h"
@@ -24,8 +24,8 @@
 
 using namespace game_testing;
 using engine::Vec2;
-using panel_tool_testing::centreOf;
-using panel_tool_testing::waitFor;
+using scene_testing::centreOf;
+using scene_testing::waitFor;
 using testing_support::fingerDown;
 using testing_support::fingerMove;
 using testing_support::fingerUp;
@@ -34,18 +34,13 @@ namespace {
 
 const Vec2 kRaised{384, 20};
 
-class Phase2Test : public GameTest {
+class Phase2Test : public scene_testing::SceneTest<Phase2> {
   protected:
     void SetUp() override {
-        GameTest::SetUp();
+        SceneTest::SetUp();
         engine::seedPlatformRandom(1);
     }
 
-    void start() {
-        runScene(Phase2::scene());
-        level = runningLayer<Phase2>();
-        ASSERT_NE(level, nullptr);
-    }
     // Touch is on and the first tool stands raised.
     void startPlaying() {
         start();
@@ -129,12 +124,6 @@ class Phase2Test : public GameTest {
         EXPECT_EQ(count("sound play YOU HAVE PERFORMED A GREAT SURGERY WELL DONE .mp3"), 1);
     }
 
-    int count(const std::string& body) {
-        int n = 0;
-        for (const auto& b : traceBodies())
-            if (b.rfind(body, 0) == 0) ++n;
-        return n;
-    }
     // Seconds from the scene's start to the first trace line starting with `body`; -1: none.
     double secondsToFirst(const std::string& body) {
         double started = -1;
@@ -154,7 +143,6 @@ class Phase2Test : public GameTest {
         return 0;
     }
 
-    Phase2* level = nullptr;
     int rubMoves = 0;
 };
 
