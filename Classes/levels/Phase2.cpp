@@ -15,6 +15,7 @@
 #include "services/HintAnimation.h"
 #include "services/ParticleSetup.h"
 #include "services/SettingPanel.h"
+#include "surgery/OpacityState.h"
 
 using engine::Vec2;
 
@@ -520,7 +521,7 @@ void Phase2::Show_Hint_dest(int step) {
             break;
         case Dest::StitchArrows:
             for (int i = 0; i < kStitches; ++i)
-                if (stitchPoints[i]->getOpacity() == 255)
+                if (opacity_state::isArmed(stitchPoints[i]))
                     stitchHints[i]->ShowTapHintArrow(
                         stitchPoints[i]->getPosition() - Vec2{20 * designX(), 0}, 90, 0);
             break;
@@ -631,7 +632,7 @@ void Phase2::ccTouchesBegan(const engine::TouchSet& touches) {
 // Tests 1 to 11: at most one of them acts.
 bool Phase2::runExclusiveTests() {
     engine::Sprite* tool = panelTool(currentTool);
-    if (holds(tool) && tool->getOpacity() == 255 && !isStepDone(currentTool)) {
+    if (holds(tool) && opacity_state::isArmed(tool) && !isStepDone(currentTool)) {
         pick();
     } else if (isInjectionListOpen && touchPoint.y > kListLineY * designY()) {
         closeInjectionList();
@@ -684,7 +685,7 @@ void Phase2::pick() {
     PLay_Vocal(currentTool);
     engine::Sprite* tool = panelTool(currentTool);
     tool->stopAllActions();
-    tool->setOpacity(254);
+    opacity_state::markPlaced(tool);
     tool->setVisible(false);
     engine::Sprite* moving = movingTool(currentTool);
     moving->stopAllActions();
@@ -857,7 +858,7 @@ void Phase2::dropBottle(int step) {
     burst(puddle->getPosition(), 1);
 
     engine::Sprite* panelBottle = panelTool(step);
-    panelBottle->setOpacity(254);
+    opacity_state::markPlaced(panelBottle);
     panelBottle->runAction(seq(delay(1.8), show(), fadeIn(0)));
     panelBottle->runAction(
         seq(delay(1.8), ImageChange::create(kStepTable[step].panelPicture, 0), fadeIn(0)));
@@ -971,15 +972,15 @@ void Phase2::cutMarks() {
     if (cutReveal->numberOfRunningActions() == 0) {
         for (int i = 0; i < kMarks; ++i) {
             engine::Sprite* mark = markerLines[i];
-            if (mark->getOpacity() != 255 || !mark->getBoundingBox().containsPoint(corner))
+            if (!opacity_state::isArmed(mark) || !mark->getBoundingBox().containsPoint(corner))
                 continue;
-            if (i > 0 && markerLines[i - 1]->getOpacity() != 254) break;
+            if (i > 0 && !opacity_state::isPlaced(markerLines[i - 1])) break;
             auto* sparks = engine::ParticleSystem::create("KnifeParticle.plist");
             sparks->setAutoRemoveOnFinish(true);
             sparks->setPosition(mark->getPosition());
             bodyLayer->addChild(sparks, mark->getZOrder());
             PlaySfxContinous("Knife.mp3", 0.9f);
-            mark->setOpacity(254);
+            opacity_state::markPlaced(mark);
             float from = cutReveal->getPercentage();
             cutReveal->runAction(engine::ProgressFromTo::create(0.2, from, from + kCutPerMark));
             break;
@@ -1013,7 +1014,7 @@ void Phase2::letGoKnife() {
     engine::Sprite* knife = movingTool(kKnife);
     knife->stopAllActions();
     for (engine::Sprite* mark : markerLines) {
-        if (mark->getOpacity() != 255) continue;
+        if (!opacity_state::isArmed(mark)) continue;
         knife->runAction(moveTo(0.3, mark->getPosition() + Vec2{45 * designX(), 40 * designY()}));
         break;
     }
@@ -1473,16 +1474,17 @@ void Phase2::sew() {
     Vec2 top{needle.getMidX(), needle.getMaxY()};
     for (int i = 0; i < kStitches; ++i) {
         engine::Sprite* stitch = stitchPoints[i];
-        if (stitch->getOpacity() != 255 || !stitch->getBoundingBox().containsPoint(top)) continue;
+        if (!opacity_state::isArmed(stitch) || !stitch->getBoundingBox().containsPoint(top))
+            continue;
         audio().playEffect("stitches.mp3");
         stitch->stopAllActions();
-        stitch->setOpacity(254);
+        opacity_state::markPlaced(stitch);
         stitch->setVisible(true);
         stitchHints[i]->HideArrowHint();
         break;
     }
     for (engine::Sprite* stitch : stitchPoints)
-        if (stitch->getOpacity() == 255) return;
+        if (opacity_state::isArmed(stitch)) return;
     Appriciation();
     isToolHeld = 0;
     goHome(movingTool(kNeedle), kNeedle, true);
@@ -1522,7 +1524,7 @@ void Phase2::sendToolHome() {
     View_Zoom_Out();
     Show_Hint_Pick(step);
     if (step != kGel && step != kCream) return;
-    tool->setOpacity(254);
+    opacity_state::markPlaced(tool);
     tool->runAction(
         seq(delay(0.5), ImageChange::create(kStepTable[step].panelPicture, 0), fadeIn(0)));
     bottleCap->stopAllActions();
@@ -1691,7 +1693,7 @@ void Phase2::Plucker_Scroll_Action(engine::Ref* sender) {
 bool Phase2::turnPage(DesignList& list, engine::Ref* sender, void (Phase2::*itemsOn)(float)) {
     auto* pressed = dynamic_cast<engine::MenuItemImage*>(sender);
     if (!pressed || (pressed != list.next && pressed != list.previous)) return false;
-    if (pressed->getOpacity() != 255) return true;
+    if (!opacity_state::isArmed(pressed)) return true;
     Tap_Sound();
     list.itemMenu->setEnabled(false);
     scheduleOnce(engine::sel(itemsOn), 1);

@@ -18,6 +18,7 @@
 #include "shell/MainScreen.h"
 #include "shell/RoundFadeTransition.h"
 #include "shell/StoryView.h"
+#include "surgery/OpacityState.h"
 
 namespace {
 using engine::Vec2;
@@ -30,8 +31,6 @@ constexpr int kFrontIconZ = 1;
 constexpr int kCloudZ = 50;
 constexpr int kTapBurstZ = 50;
 constexpr float kPhoneY = 0.8f;
-constexpr uint8_t kArmed = 255;
-constexpr uint8_t kSpent = 254;
 
 const Vec2 kWaterParticles[] = {{476, 508}, {670, 431}, {80, 714}, {295, 692}};
 
@@ -447,7 +446,7 @@ void Level_Screen::ccTouchesBegan(const engine::TouchSet& touches) {
     touchPoint = convertTouchToNodeSpace(touches.front());
     // The squeezed popup leaves the buttons' strip uncovered: while it is open they are dead.
     if (getChildByTag(kLanguagePopupTag)) return;
-    if (homeButton->getOpacity() != kArmed || languageButton->getOpacity() != kArmed) return;
+    if (!opacity_state::isArmed(homeButton) || !opacity_state::isArmed(languageButton)) return;
     if (holds(homeButton, touchPoint)) {
         goHome();
         return;
@@ -476,7 +475,7 @@ void Level_Screen::ccTouchesEnded(const engine::TouchSet& touches) {
 
 void Level_Screen::goHome() {
     playClick();
-    homeButton->setOpacity(kSpent);
+    opacity_state::markPlaced(homeButton);
     demoClass::VESKPromotion_HideMoreButton();
     float sx = designScaleX(), sy = meanDesignScale() * kPhoneY;
     homeButton->runAction(engine::Sequence::create({
@@ -491,13 +490,13 @@ void Level_Screen::goHome() {
 
 void Level_Screen::openLanguagePopup() {
     playClick();
-    languageButton->setOpacity(kSpent);
+    opacity_state::markPlaced(languageButton);
     float sx = designScaleX(), sy = meanDesignScale() * kPhoneY;
     languageButton->runAction(engine::Sequence::create({
         engine::ScaleTo::create(0.1, 1.1f * sx, 1.1f * sy),
         engine::ScaleTo::create(0.1, sx, sy),
         engine::DelayTime::create(2),
-        engine::FadeTo::create(0, kArmed),
+        engine::FadeTo::create(0, opacity_state::kArmed),
     }));
     demoClass::VESKPromotion_HideMoreButton();
     auto* popup = LanguageSelection::create();

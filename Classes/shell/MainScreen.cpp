@@ -16,6 +16,7 @@
 #include "shell/LanguageSelection.h"
 #include "shell/Level_Screen.h"
 #include "shell/RoundFadeTransition.h"
+#include "surgery/OpacityState.h"
 
 namespace {
 using engine::Vec2;
@@ -31,8 +32,6 @@ constexpr int kTopZ = 2;
 constexpr int kNotesZ = 100;
 // The phone layout's share of the vertical scale for the character and the small buttons.
 constexpr float kPhoneY = 0.8f;
-constexpr uint8_t kArmed = 255;
-constexpr uint8_t kSpent = 254;
 
 constexpr Vec2 kCharacterAt{415.932465f, 9.941748f};
 constexpr Vec2 kTitleStart{381.02829f, 20000};
@@ -271,9 +270,9 @@ void MainScreen::ccTouchesBegan(const engine::TouchSet& touches) {
         play();
     else if (holds(languageButton, touchPoint))
         openLanguagePopup();
-    else if (holds(musicButton, touchPoint) && musicButton->getOpacity() == kArmed)
+    else if (holds(musicButton, touchPoint) && opacity_state::isArmed(musicButton))
         switchMusic();
-    else if (holds(voiceButton, touchPoint) && voiceButton->getOpacity() == kArmed)
+    else if (holds(voiceButton, touchPoint) && opacity_state::isArmed(voiceButton))
         switchVoice();
     else if (holds(titlePicture, touchPoint) && titleBusy == 0)
         wobbleTitle();
@@ -299,10 +298,10 @@ void MainScreen::pulse(engine::Sprite* button) {
 }
 
 void MainScreen::spend(engine::Sprite* button) {
-    button->setOpacity(kSpent);
+    opacity_state::markPlaced(button);
     button->runAction(engine::Sequence::create({
         engine::DelayTime::create(kRearmDelay),
-        engine::FadeTo::create(0, kArmed),
+        engine::FadeTo::create(0, opacity_state::kArmed),
     }));
 }
 

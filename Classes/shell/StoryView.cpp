@@ -218,9 +218,9 @@ void StoryView::playStorySound() {
 }
 
 void StoryView::closeButtonAction() {
-    if (storyCloseButton->getOpacity() != kCloseArmed) return;
+    if (!opacity_state::isArmed(storyCloseButton)) return;
     engine::AudioEngine::instance().playEffect("Other button.mp3");
-    storyCloseButton->setOpacity(kCloseTapped);
+    opacity_state::markPlaced(storyCloseButton);
     engine::Vec2 scale = buttonScale();
     storyCloseButton->runAction(engine::Sequence::create(
         engine::ScaleTo::create(kClosePulseSeconds, kClosePulseGrowth * scale.x,

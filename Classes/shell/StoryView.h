@@ -27,6 +27,7 @@
 #include "engine/Menu.h"
 #include "engine/Types.h"
 #include "services/TouchStoringLayer.h"
+#include "surgery/OpacityState.h"
 
 namespace engine {
 class Scene;
@@ -81,8 +82,8 @@ class StoryView : public TouchStoringLayer {
     engine::Menu* closeMenu = nullptr;
     unsigned storySoundId = 0;
 
-    static constexpr uint8_t kCloseArmed = 255;
-    static constexpr uint8_t kCloseTapped = 254;
+    static constexpr uint8_t kCloseArmed = opacity_state::kArmed;
+    static constexpr uint8_t kCloseTapped = opacity_state::kPlaced;
 
   protected:
     StoryView() = default;
