@@ -159,6 +159,12 @@ class Phase2 : public SurgeryScene {
     // Where a tool goes home: its panel tool's place.
     engine::Vec2 homeOf(int step) const;
 
+  protected:
+    friend class SurgeryScene;  // the factory calls the constructor
+    friend struct Phase2Probe;  // the tests' window on the state below
+    Phase2();
+    float zoomStep() const override { return kZoomStep; }
+
     // --- state (members in the scene's order; the setting panel, bodyLayer, redAlarm, the
     // progress bar, the particles and the prompts played are the base's)
     engine::Vec2 touchPoint;
@@ -226,11 +232,6 @@ class Phase2 : public SurgeryScene {
     unsigned praiseEffectId = 0;
     int isVoiceBusy = 0;
     engine::ParticleSystem* commonParticle = nullptr;
-
-  protected:
-    friend class SurgeryScene;  // the factory calls the constructor
-    Phase2();
-    float zoomStep() const override { return kZoomStep; }
 
   private:
     // --- builders

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "GameTestSupport.h"
+#include "Phase2Probe.h"
 #include "SceneTestSupport.h"
 #include "engine/Director.h"
 #include "engine/Random.h"
@@ -48,7 +49,7 @@ class Phase2Test : public scene_testing::SceneTest<Phase2> {
     }
     // Straight to a step, as if the ones before had been played: its tool rises now.
     void jumpTo(int step) {
-        level->currentTool = step;
+        Phase2Probe::currentTool(level) = step;
         level->Plat_In();
         ASSERT_TRUE(raised(step));
     }
@@ -63,7 +64,7 @@ class Phase2Test : public scene_testing::SceneTest<Phase2> {
     }
     void pick(int step) {
         fingerDown(1, centreOf(level->panelTool(step)));
-        ASSERT_TRUE(level->isToolHeld) << "step " << step;
+        ASSERT_TRUE(Phase2Probe::isToolHeld(level)) << "step " << step;
     }
     // Picks the step's tool and carries it until its box holds `target`; the finger stays down.
     void carry(int step, Vec2 target, float below = 0) {
@@ -77,12 +78,13 @@ class Phase2Test : public scene_testing::SceneTest<Phase2> {
     void tapOn(const engine::Node* node) { testing_support::tap(centreOf(node)); }
 
     engine::Sprite* puddleOf(int step) const {
-        return step == Phase2::kCotton ? level->gelPuddle : level->creamPuddle;
+        return step == Phase2::kCotton ? Phase2Probe::gelPuddle(level)
+                                       : Phase2Probe::creamPuddle(level);
     }
     // One move of the picked cotton that puts its top on the puddle (a pixel aside each time,
     // so that every move is one).
     void rubOnce() {
-        engine::Sprite* cotton = level->movingTool(level->currentTool);
+        engine::Sprite* cotton = level->movingTool(Phase2Probe::currentTool(level));
         ++rubMoves;
         fingerMove(1, {380.0f + rubMoves % 2, 518 - cotton->getBoundingBox().size.height});
     }
@@ -90,7 +92,7 @@ class Phase2Test : public scene_testing::SceneTest<Phase2> {
     void waitUntilRaised(int step) {
         ASSERT_TRUE(waitFor([&] {
             engine::Sprite* tool = level->panelTool(step);
-            return level->currentTool == step && tool->numberOfRunningActions() == 0 &&
+            return Phase2Probe::currentTool(level) == step && tool->numberOfRunningActions() == 0 &&
                    tool->getPositionY() > -100;
         })) << "step "
             << step;
@@ -102,14 +104,14 @@ class Phase2Test : public scene_testing::SceneTest<Phase2> {
         waitUntilRaised(Phase2::kLowerBelt);
         drop(Phase2::kLowerBelt, {365, 472});
         waitUntilRaised(Phase2::kKneeClose);
-        ASSERT_EQ(level->kneeCloseState, 1);
+        ASSERT_EQ(Phase2Probe::kneeCloseState(level), 1);
         tapOn(level->movingTool(Phase2::kRotator));
         for (int i = 0; i < 4; ++i) testing_support::tap({455, 285});
-        ASSERT_EQ(level->kneeCloseCount, 1);
+        ASSERT_EQ(Phase2Probe::kneeCloseCount(level), 1);
         waitUntilRaised(Phase2::kNeedle);
         pick(Phase2::kNeedle);
         engine::Sprite* needle = level->movingTool(Phase2::kNeedle);
-        for (engine::Sprite* stitch : level->stitchPoints) {
+        for (engine::Sprite* stitch : Phase2Probe::stitchPoints(level)) {
             Vec2 st = stitch->getPosition();
             fingerMove(1, {st.x, st.y - needle->getBoundingBox().size.height});
         }
@@ -118,7 +120,7 @@ class Phase2Test : public scene_testing::SceneTest<Phase2> {
         drop(Phase2::kCream, {406, 565});
         waitUntilRaised(Phase2::kCreamCotton);
         pick(Phase2::kCreamCotton);
-        for (int i = 0; i < 100 && level->isToolHeld; ++i) rubOnce();
+        for (int i = 0; i < 100 && Phase2Probe::isToolHeld(level); ++i) rubOnce();
         fingerUp(1, {0, 0});
         ASSERT_TRUE(waitFor([&] { return level->settingPanel->isLevelComplete; }));
         EXPECT_EQ(count("sound play YOU HAVE PERFORMED A GREAT SURGERY WELL DONE .mp3"), 1);
@@ -150,8 +152,8 @@ class Phase2Test : public scene_testing::SceneTest<Phase2> {
 
 TEST_F(Phase2Test, TheBuildMakesItsTwentyFourHintLayersTheCommonParticlesAndItsPanel) {
     start();
-    EXPECT_EQ(level->pickHint->getParent(), level);
-    EXPECT_EQ(level->pickHint->getZOrder(), 25);
+    EXPECT_EQ(Phase2Probe::pickHint(level)->getParent(), level);
+    EXPECT_EQ(Phase2Probe::pickHint(level)->getZOrder(), 25);
     int inBody = 0;
     for (engine::Node* child : level->bodyLayer->getChildren())
         if (dynamic_cast<HintAnimation*>(child)) {
@@ -159,10 +161,10 @@ TEST_F(Phase2Test, TheBuildMakesItsTwentyFourHintLayersTheCommonParticlesAndItsP
             EXPECT_EQ(child->getZOrder(), 10);
         }
     EXPECT_EQ(inBody, 23);
-    ASSERT_NE(level->commonParticle, nullptr);
-    EXPECT_EQ(level->commonParticle->getParent(), level);
-    EXPECT_EQ(level->commonParticle->getZOrder(), 500);
-    EXPECT_EQ(level->commonParticle->getPosition(), (Vec2{384, 512}));
+    ASSERT_NE(Phase2Probe::commonParticle(level), nullptr);
+    EXPECT_EQ(Phase2Probe::commonParticle(level)->getParent(), level);
+    EXPECT_EQ(Phase2Probe::commonParticle(level)->getZOrder(), 500);
+    EXPECT_EQ(Phase2Probe::commonParticle(level)->getPosition(), (Vec2{384, 512}));
     EXPECT_EQ(level->particles->getZOrder(), 50);
     EXPECT_EQ(level->redAlarm->getZOrder(), 4);
     EXPECT_EQ(level->bodyLayer->getZOrder(), 1);
@@ -181,7 +183,7 @@ TEST_F(Phase2Test, ItStartsOnItsOwnTimersWithTouchAndBackKeyOffForThreeSeconds) 
     EXPECT_NEAR(secondsToFirst("sound play LET'S PEFORM A KNEE SURGERY.mp3"), 0.2, 0.02);
     EXPECT_NEAR(secondsToFirst("log Current_Tool 0"), 2.5, 0.02);
     testing_support::tap({384, 135});  // where the injection is about to stand
-    EXPECT_FALSE(level->isToolHeld);
+    EXPECT_FALSE(Phase2Probe::isToolHeld(level));
     testing_support::back();
     EXPECT_EQ(running()->getDescription(), "Phase2");
     stepSeconds(0.15);
@@ -213,7 +215,7 @@ TEST_F(Phase2Test, AToolLetGoBeforeItsDropGoesHomeAndCanBePickedAgainWithoutASec
     EXPECT_FLOAT_EQ(level->bodyLayer->getScaleX(), 1.3f);
     fingerMove(1, {200, 300});
     fingerUp(1, {200, 300});
-    EXPECT_FALSE(level->isToolHeld);
+    EXPECT_FALSE(Phase2Probe::isToolHeld(level));
     stepSeconds(0.45);
     EXPECT_NE(level->panelTool(0)->getOpacity(), 255);
     stepSeconds(0.1);
@@ -233,7 +235,7 @@ TEST_F(Phase2Test, ACancelledTouchLeavesTheToolHeldAndTheNextMoveDragsItOn) {
     auto* d = engine::Director::getInstance();
     d->queueTouchCancelled(1, d->convertToUI({300, 300}));
     stepFrames(1);
-    EXPECT_TRUE(level->isToolHeld);
+    EXPECT_TRUE(Phase2Probe::isToolHeld(level));
     EXPECT_EQ(injection->getPosition(), (Vec2{300, 300}));
     fingerDown(1, {310, 300});  // a new finger, away from the plate
     fingerMove(1, {320, 310});
@@ -246,9 +248,9 @@ TEST_F(Phase2Test, AStepThatCompletesTwiceBeforeThePlateFallsAdvancesOnce) {
     stepSeconds(0.5);
     level->scheduleOnce(&Phase2::Plat_Out, 1);  // keeps the first time
     stepSeconds(0.55);
-    EXPECT_EQ(level->currentTool, 1);
+    EXPECT_EQ(Phase2Probe::currentTool(level), 1);
     stepSeconds(2);
-    EXPECT_EQ(level->currentTool, 1);
+    EXPECT_EQ(Phase2Probe::currentTool(level), 1);
     EXPECT_EQ(count("log Current_Tool 1"), 1);
 }
 
@@ -259,19 +261,19 @@ TEST_F(Phase2Test, AToolHeldAcrossThePlatesFallGoesHomeAndNoHiddenToolDoesTheNex
     startPlaying();
     jumpTo(Phase2::kNeedle);
     pick(Phase2::kNeedle);
-    for (engine::Sprite* stitch : level->stitchPoints) {
+    for (engine::Sprite* stitch : Phase2Probe::stitchPoints(level)) {
         Vec2 top = stitch->getPosition();
         fingerMove(
             1, {top.x, top.y - level->movingTool(Phase2::kNeedle)->getBoundingBox().size.height});
     }
-    EXPECT_FALSE(level->isToolHeld);
+    EXPECT_FALSE(Phase2Probe::isToolHeld(level));
     fingerUp(1, {0, 0});
     ASSERT_TRUE(waitFor([&] { return level->panelTool(Phase2::kNeedle)->getOpacity() == 255; }));
-    ASSERT_EQ(level->currentTool, Phase2::kNeedle);
+    ASSERT_EQ(Phase2Probe::currentTool(level), Phase2::kNeedle);
     EXPECT_FALSE(level->isStepDone(Phase2::kNeedle));
     pick(Phase2::kNeedle);  // picked again, and held still while the plate goes down
-    ASSERT_TRUE(waitFor([&] { return level->currentTool == Phase2::kCream; }));
-    EXPECT_FALSE(level->isToolHeld);
+    ASSERT_TRUE(waitFor([&] { return Phase2Probe::currentTool(level) == Phase2::kCream; }));
+    EXPECT_FALSE(Phase2Probe::isToolHeld(level));
     stepSeconds(0.6);
     EXPECT_FALSE(level->movingTool(Phase2::kNeedle)->isVisible());
     // The same finger now sweeps the cream bottle's target: nothing pours.
@@ -281,10 +283,10 @@ TEST_F(Phase2Test, AToolHeldAcrossThePlatesFallGoesHomeAndNoHiddenToolDoesTheNex
     fingerUp(1, fingerToCover(bottle, {406, 565}));
     stepSeconds(3);
     EXPECT_EQ(bottle->getPosition(), parked);
-    EXPECT_FALSE(level->creamStream->isActive());
+    EXPECT_FALSE(Phase2Probe::creamStream(level)->isActive());
     EXPECT_FALSE(level->isStepDone(Phase2::kCream));
     EXPECT_EQ(count("sound play liquid Drop.mp3"), 0);
-    EXPECT_EQ(level->currentTool, Phase2::kCream);
+    EXPECT_EQ(Phase2Probe::currentTool(level), Phase2::kCream);
     EXPECT_EQ(count("log Current_Tool 15"), 1);
     EXPECT_EQ(level->panelTool(Phase2::kCream)->getPosition(), kRaised);
 }
@@ -293,37 +295,40 @@ TEST_F(Phase2Test, StepElevenIsNeverOfferedTheSandersLastPassLeadsToStepTwelve) 
     startPlaying();
     jumpTo(Phase2::kUpperBelt);
     drop(Phase2::kUpperBelt, {378, 545});
-    EXPECT_EQ(level->sanderState, 1);
-    ASSERT_TRUE(waitFor([&] { return level->sander->numberOfRunningActions() == 0; }));
-    EXPECT_EQ(level->sander->getPosition(), (Vec2{584, 799}));
-    EXPECT_EQ(level->currentTool, Phase2::kUpperBelt);  // the belt's plate fall did not advance
+    EXPECT_EQ(Phase2Probe::sanderState(level), 1);
+    ASSERT_TRUE(waitFor([&] { return Phase2Probe::sander(level)->numberOfRunningActions() == 0; }));
+    EXPECT_EQ(Phase2Probe::sander(level)->getPosition(), (Vec2{584, 799}));
+    EXPECT_EQ(Phase2Probe::currentTool(level),
+              Phase2::kUpperBelt);  // the belt's plate fall did not advance
 
     // Let go before the bone: back to its place, and grabbed again.
-    fingerDown(1, centreOf(level->sander));
-    EXPECT_EQ(level->sanderState, 2);
+    fingerDown(1, centreOf(Phase2Probe::sander(level)));
+    EXPECT_EQ(Phase2Probe::sanderState(level), 2);
     fingerMove(1, {500, 500});
     fingerUp(1, {500, 500});
-    EXPECT_EQ(level->sanderState, 1);
+    EXPECT_EQ(Phase2Probe::sanderState(level), 1);
     stepSeconds(0.35);
-    fingerDown(1, centreOf(level->sander));
+    fingerDown(1, centreOf(Phase2Probe::sander(level)));
     fingerMove(1, {231, 459});
-    EXPECT_EQ(level->sanderState, 2);
-    EXPECT_FALSE(level->isSanderHeld);
+    EXPECT_EQ(Phase2Probe::sanderState(level), 2);
+    EXPECT_FALSE(Phase2Probe::isSanderHeld(level));
     fingerUp(1, {231, 459});
     // A tap while it grinds does nothing.
     stepSeconds(0.5);
-    tapOn(level->sander);
-    ASSERT_TRUE(waitFor([&] { return level->sanderState == 3; }));
-    EXPECT_EQ(pictureOf(level->lowerBone), "Ph2_Bone_Down_3.png");
+    tapOn(Phase2Probe::sander(level));
+    ASSERT_TRUE(waitFor([&] { return Phase2Probe::sanderState(level) == 3; }));
+    EXPECT_EQ(pictureOf(Phase2Probe::lowerBone(level)), "Ph2_Bone_Down_3.png");
     for (int pass : {4, 5}) {
-        ASSERT_TRUE(waitFor([&] { return level->sander->numberOfRunningActions() == 0; }));
-        tapOn(level->sander);
-        ASSERT_TRUE(waitFor([&] { return level->sanderState == pass; }));
-        EXPECT_EQ(pictureOf(level->lowerBone), "Ph2_Bone_Down_" + std::to_string(pass) + ".png");
+        ASSERT_TRUE(
+            waitFor([&] { return Phase2Probe::sander(level)->numberOfRunningActions() == 0; }));
+        tapOn(Phase2Probe::sander(level));
+        ASSERT_TRUE(waitFor([&] { return Phase2Probe::sanderState(level) == pass; }));
+        EXPECT_EQ(pictureOf(Phase2Probe::lowerBone(level)),
+                  "Ph2_Bone_Down_" + std::to_string(pass) + ".png");
     }
-    EXPECT_EQ(level->currentTool, Phase2::kSkipped);
+    EXPECT_EQ(Phase2Probe::currentTool(level), Phase2::kSkipped);
     ASSERT_TRUE(waitFor([&] { return count("log Current_Tool") >= 3; }));
-    EXPECT_EQ(level->currentTool, Phase2::kLowerBelt);
+    EXPECT_EQ(Phase2Probe::currentTool(level), Phase2::kLowerBelt);
     EXPECT_EQ(count("log Current_Tool 11"), 0);
     EXPECT_EQ(count("log Current_Tool 12"), 1);
 }
@@ -342,15 +347,15 @@ TEST_F(Phase2Test, ASecondFingerOnTheHeldSanderStartsTheFirstPassAndTheLevelPlay
         startPlaying();
         jumpTo(Phase2::kUpperBelt);
         drop(Phase2::kUpperBelt, {378, 545});
-        engine::Sprite* sander = level->sander;
+        engine::Sprite* sander = Phase2Probe::sander(level);
         ASSERT_TRUE(waitFor([&] { return sander->numberOfRunningActions() == 0; }));
         Vec2 first = centreOf(sander);
         fingerDown(1, first);
-        ASSERT_TRUE(level->isSanderHeld);
+        ASSERT_TRUE(Phase2Probe::isSanderHeld(level));
         fingerDown(2, centreOf(sander) + Vec2{10, 10});
-        EXPECT_FALSE(level->isSanderHeld);
+        EXPECT_FALSE(Phase2Probe::isSanderHeld(level));
         EXPECT_EQ(sander->getPosition(), (Vec2{267, 531}));
-        EXPECT_EQ(level->sanderState, 2);
+        EXPECT_EQ(Phase2Probe::sanderState(level), 2);
         switch (second) {
             case kTaps:
                 fingerUp(2, first);
@@ -358,22 +363,23 @@ TEST_F(Phase2Test, ASecondFingerOnTheHeldSanderStartsTheFirstPassAndTheLevelPlay
                 fingerUp(1, {600, 300});
                 break;
             case kHoldsThroughThePass:
-                ASSERT_TRUE(waitFor([&] { return level->sanderState == 3; }));
+                ASSERT_TRUE(waitFor([&] { return Phase2Probe::sanderState(level) == 3; }));
                 fingerUp(2, first);
                 fingerUp(1, first);
                 break;
             case kHoldsWhileTheFirstLifts:
                 fingerUp(1, first);
-                ASSERT_TRUE(waitFor([&] { return level->sanderState == 3; }));
+                ASSERT_TRUE(waitFor([&] { return Phase2Probe::sanderState(level) == 3; }));
                 fingerUp(2, first);
                 break;
         }
         for (int pass : {3, 4, 5}) {
             ASSERT_TRUE(waitFor([&] {
-                return level->sanderState == pass && sander->numberOfRunningActions() == 0;
+                return Phase2Probe::sanderState(level) == pass &&
+                       sander->numberOfRunningActions() == 0;
             })) << "pass "
                 << pass - 2;
-            EXPECT_EQ(pictureOf(level->lowerBone),
+            EXPECT_EQ(pictureOf(Phase2Probe::lowerBone(level)),
                       "Ph2_Bone_Down_" + std::to_string(pass) + ".png");
             if (pass == 5) break;
             engine::Rect box = sander->getBoundingBox();
@@ -394,23 +400,23 @@ TEST_F(Phase2Test, ASecondFingerOnTheHeldSanderStartsTheFirstPassAndTheLevelPlay
 TEST_F(Phase2Test, APromptCutsThePromptAndPraiseWhileAPraiseWaitsForTheVoiceToClear) {
     startPlaying();
     level->Appriciation();  // the voice is free: a praise
-    unsigned praise = level->praiseEffectId;
+    unsigned praise = Phase2Probe::praiseEffectId(level);
     ASSERT_NE(praise, 0u);
     stepSeconds(0.2);
     level->PLay_Vocal(Phase2::kGel);  // cuts the praise
-    unsigned prompt = level->promptEffectId;
+    unsigned prompt = Phase2Probe::promptEffectId(level);
     EXPECT_EQ(count("sound stop " + std::to_string(praise)), 1);
     level->Appriciation();  // skipped: busy
-    EXPECT_EQ(level->praiseEffectId, praise);
+    EXPECT_EQ(Phase2Probe::praiseEffectId(level), praise);
     stepSeconds(0.2);
     level->PLay_Vocal(Phase2::kCotton);  // cuts the prompt
     EXPECT_EQ(count("sound stop " + std::to_string(prompt)), 1);
     level->PLay_Vocal(Phase2::kCotton);  // once per step
     EXPECT_EQ(count("sound play USE THE COTTON .mp3"), 1);
     stepSeconds(2.55);
-    EXPECT_EQ(level->isVoiceBusy, 1);
+    EXPECT_EQ(Phase2Probe::isVoiceBusy(level), 1);
     stepSeconds(0.1);
-    EXPECT_EQ(level->isVoiceBusy, 0);  // 3 s after the first request, not the last
+    EXPECT_EQ(Phase2Probe::isVoiceBusy(level), 0);  // 3 s after the first request, not the last
 }
 
 TEST_F(Phase2Test, TheOpeningPromptIsNotCutByTheFirstStepPrompt) {
@@ -435,8 +441,8 @@ TEST_F(Phase2Test, APacedEffectSoundsAtMostOncePerItsSeconds) {
 TEST_F(Phase2Test, TheInjectionListPagesToItsTenthDesignAndClosesAboveItsStrip) {
     startPlaying();
     drop(Phase2::kInjection, {484, 662});
-    ASSERT_TRUE(level->isInjectionListOpen);
-    Phase2::DesignList& list = level->injectionList;
+    ASSERT_TRUE(Phase2Probe::isInjectionListOpen(level));
+    Phase2::DesignList& list = Phase2Probe::injectionList(level);
     ASSERT_TRUE(waitFor([&] { return list.layer->numberOfRunningActions() == 0; }));
     int taps = count("sound play tap button.mp3");
     tapOn(list.previous);  // spent: not even the click
@@ -446,20 +452,20 @@ TEST_F(Phase2Test, TheInjectionListPagesToItsTenthDesignAndClosesAboveItsStrip) 
     EXPECT_FALSE(list.itemMenu->isEnabled());  // for 1 s after the turn
     stepSeconds(0.75);
     tapOn(list.items[5]);
-    EXPECT_EQ(level->selectedInjection, 0);
+    EXPECT_EQ(Phase2Probe::selectedInjection(level), 0);
     ASSERT_TRUE(waitFor([&] { return list.items[9]->numberOfRunningActions() == 0; }));
     EXPECT_EQ(list.items[0]->getScaleX(), 0);
     tapOn(list.items[9]);
-    EXPECT_EQ(level->selectedInjection, 9);
+    EXPECT_EQ(Phase2Probe::selectedInjection(level), 9);
     EXPECT_EQ(count("log Tag = 1009"), 1);
     EXPECT_EQ(pictureOf(level->movingTool(0)), "InjectionOnBody10.png");
     EXPECT_EQ(list.previous->getOpacity(), 255);
     // A touch on the strip outside its buttons leaves it in; one above it closes it.
     testing_support::tap({30, 200});
-    EXPECT_TRUE(level->isInjectionListOpen);
+    EXPECT_TRUE(Phase2Probe::isInjectionListOpen(level));
     testing_support::tap({700, 900});
-    EXPECT_FALSE(level->isInjectionListOpen);
-    EXPECT_TRUE(level->injectionReady);
+    EXPECT_FALSE(Phase2Probe::isInjectionListOpen(level));
+    EXPECT_TRUE(Phase2Probe::injectionReady(level));
     tapOn(level->movingTool(0));
     EXPECT_EQ(pictureOf(level->movingTool(0)), "InjectionOnBody10_1.png");
     EXPECT_EQ(count("sound play Injection.mp3"), 1);
@@ -469,11 +475,12 @@ TEST_F(Phase2Test, AKnifeListClosedWithoutAChoiceKeepsTheKnifeThatIsNotOnTheList
     startPlaying();
     jumpTo(Phase2::kKnife);
     drop(Phase2::kKnife, {358, 772}, 180);
-    ASSERT_TRUE(level->isCutterListOpen);
-    ASSERT_TRUE(waitFor([&] { return level->cutterList.layer->numberOfRunningActions() == 0; }));
-    tapOn(level->cutterList.ok);
-    EXPECT_FALSE(level->isCutterListOpen);
-    EXPECT_EQ(level->cutterState, 1);
+    ASSERT_TRUE(Phase2Probe::isCutterListOpen(level));
+    ASSERT_TRUE(waitFor(
+        [&] { return Phase2Probe::cutterList(level).layer->numberOfRunningActions() == 0; }));
+    tapOn(Phase2Probe::cutterList(level).ok);
+    EXPECT_FALSE(Phase2Probe::isCutterListOpen(level));
+    EXPECT_EQ(Phase2Probe::cutterState(level), 1);
     EXPECT_EQ(pictureOf(level->movingTool(Phase2::kKnife)), "Use_Cutter_10.png");
 }
 
@@ -487,34 +494,34 @@ TEST_F(Phase2Test, TheKnifeCutsTheMarksFromTheTopOnlyAndALetGoReturnsItToTheFirs
     engine::Sprite* knife = level->movingTool(Phase2::kKnife);
     // The finger that puts the knife's bottom-left corner (180 below the finger) on mark i.
     auto onMark = [&](int i) {
-        Vec2 m = level->markerLines[i]->getPosition();
+        Vec2 m = Phase2Probe::markerLines(level)[i]->getPosition();
         return Vec2{m.x + knife->getBoundingBox().size.width / 2, m.y + 180};
     };
     fingerDown(1, centreOf(knife));
-    ASSERT_EQ(level->cutterState, 2);
+    ASSERT_EQ(Phase2Probe::cutterState(level), 2);
     fingerMove(1, onMark(2));  // its upper neighbours are not cut
-    EXPECT_EQ(level->markerLines[2]->getOpacity(), 255);
+    EXPECT_EQ(Phase2Probe::markerLines(level)[2]->getOpacity(), 255);
     EXPECT_EQ(count("sound play Knife.mp3"), 0);
     for (int i = 0; i < 6; ++i) {
         fingerMove(1, onMark(i));
-        EXPECT_EQ(level->markerLines[i]->getOpacity(), 254) << i;
+        EXPECT_EQ(Phase2Probe::markerLines(level)[i]->getOpacity(), 254) << i;
         stepSeconds(0.22);
     }
     fingerMove(1, onMark(6 - 1));
-    EXPECT_NEAR(level->cutReveal->getPercentage(), 600.0f / 7, 0.01);
-    EXPECT_EQ(level->cutterState, 2);  // six marks do not complete the step
+    EXPECT_NEAR(Phase2Probe::cutReveal(level)->getPercentage(), 600.0f / 7, 0.01);
+    EXPECT_EQ(Phase2Probe::cutterState(level), 2);  // six marks do not complete the step
     fingerUp(1, onMark(5));
-    EXPECT_EQ(level->cutterState, 1);
+    EXPECT_EQ(Phase2Probe::cutterState(level), 1);
     stepSeconds(0.35);
-    Vec2 seventh = level->markerLines[6]->getPosition();
+    Vec2 seventh = Phase2Probe::markerLines(level)[6]->getPosition();
     EXPECT_EQ(knife->getPosition(), (seventh + Vec2{45, 40}));
     fingerDown(1, centreOf(knife));
     fingerMove(1, onMark(6));
     stepSeconds(0.22);
     fingerMove(1, onMark(6));
-    EXPECT_EQ(level->cutterState, 0);
+    EXPECT_EQ(Phase2Probe::cutterState(level), 0);
     EXPECT_TRUE(level->isStepDone(Phase2::kKnife));
-    EXPECT_TRUE(level->kneeWound->isVisible());
+    EXPECT_TRUE(Phase2Probe::kneeWound(level)->isVisible());
     fingerUp(1, onMark(6));
 }
 
@@ -522,28 +529,29 @@ TEST_F(Phase2Test, MarksAndStitchesAreTakenInAnyOrderAndTheLastOneEndsTheStepAtO
     startPlaying();
     jumpTo(Phase2::kMarker);
     pick(Phase2::kMarker);
-    EXPECT_EQ(level->markHints[4]->tapHintArrow->getPosition(), level->markPoints[4]);
+    EXPECT_EQ(Phase2Probe::markHints(level)[4]->tapHintArrow->getPosition(),
+              Phase2Probe::markPoints(level)[4]);
     engine::Sprite* marker = level->movingTool(Phase2::kMarker);
     for (int i : {3, 6, 0, 5, 1, 4, 2}) {
-        Vec2 m = level->markerLines[i]->getPosition();
+        Vec2 m = Phase2Probe::markerLines(level)[i]->getPosition();
         fingerMove(1, {m.x + marker->getBoundingBox().size.width / 2, m.y});
-        EXPECT_TRUE(level->markerLines[i]->isVisible()) << i;
-        EXPECT_EQ(level->markPoints[i], (Vec2{10000, 10000}));
+        EXPECT_TRUE(Phase2Probe::markerLines(level)[i]->isVisible()) << i;
+        EXPECT_EQ(Phase2Probe::markPoints(level)[i], (Vec2{10000, 10000}));
     }
-    EXPECT_FALSE(level->isToolHeld);
+    EXPECT_FALSE(Phase2Probe::isToolHeld(level));
     EXPECT_TRUE(level->isStepDone(Phase2::kMarker));
     fingerUp(1, {0, 0});
 
-    level->currentTool = Phase2::kNeedle;
+    Phase2Probe::currentTool(level) = Phase2::kNeedle;
     level->Plat_In();
     ASSERT_TRUE(raised(Phase2::kNeedle));
     pick(Phase2::kNeedle);
     engine::Sprite* needle = level->movingTool(Phase2::kNeedle);
     for (int i = Phase2::kStitches - 1; i >= 0; --i) {
-        Vec2 st = level->stitchPoints[i]->getPosition();
+        Vec2 st = Phase2Probe::stitchPoints(level)[i]->getPosition();
         fingerMove(1, {st.x, st.y - needle->getBoundingBox().size.height});
-        EXPECT_EQ(level->stitchPoints[i]->getOpacity(), 254) << i;
-        EXPECT_EQ(static_cast<bool>(level->isToolHeld), i > 0) << i;
+        EXPECT_EQ(Phase2Probe::stitchPoints(level)[i]->getOpacity(), 254) << i;
+        EXPECT_EQ(static_cast<bool>(Phase2Probe::isToolHeld(level)), i > 0) << i;
     }
     EXPECT_EQ(count("sound play stitches.mp3"), Phase2::kStitches);
     fingerUp(1, {0, 0});
@@ -576,11 +584,11 @@ TEST_F(Phase2Test, TheCottonFillsItsPuddleInFiftyRubsAndTheNextMoveEndsTheStep) 
             rubOnce();
             ASSERT_GT(puddle->getScaleX(), before) << "rub " << i + 1;
         }
-        EXPECT_TRUE(level->isToolHeld);
+        EXPECT_TRUE(Phase2Probe::isToolHeld(level));
         float afterRubs = puddle->getScaleX();
         rubOnce();  // a rub more if the puddle is not yet full, else the step's end
         EXPECT_EQ(level->isStepDone(c.step), c.full);
-        EXPECT_EQ(!level->isToolHeld, c.full);
+        EXPECT_EQ(!Phase2Probe::isToolHeld(level), c.full);
         if (c.full) {
             EXPECT_EQ(puddle->getScaleX(), 1.0f);
             EXPECT_EQ(puddle->getScaleY(), 1.0f);
@@ -598,9 +606,9 @@ TEST_F(Phase2Test, TheTongsArmsMoveByTheCountAtOnceOpeningAndClosing) {
     startPlaying();
     jumpTo(Phase2::kTongs);
     drop(Phase2::kTongs, {384, 501});
-    EXPECT_EQ(level->clawTaps, 1);
+    EXPECT_EQ(Phase2Probe::clawTaps(level), 1);
     testing_support::tap({600, 285});  // beside the claw: nothing
-    EXPECT_EQ(level->clawTaps, 1);
+    EXPECT_EQ(Phase2Probe::clawTaps(level), 1);
     const struct {
         float right, left;
         const char* wound;
@@ -610,23 +618,23 @@ TEST_F(Phase2Test, TheTongsArmsMoveByTheCountAtOnceOpeningAndClosing) {
                     {501, 226, "Ph2_injury5.png"}};
     for (const auto& c : kOpening) {
         testing_support::tap({455, 285});
-        EXPECT_FLOAT_EQ(level->clawRight->getPositionX(), c.right);
-        EXPECT_FLOAT_EQ(level->clawLeft->getPositionX(), c.left);
-        EXPECT_EQ(pictureOf(level->kneeWound), c.wound);
+        EXPECT_FLOAT_EQ(Phase2Probe::clawRight(level)->getPositionX(), c.right);
+        EXPECT_FLOAT_EQ(Phase2Probe::clawLeft(level)->getPositionX(), c.left);
+        EXPECT_EQ(pictureOf(Phase2Probe::kneeWound(level)), c.wound);
     }
-    EXPECT_EQ(level->clawTaps, 5);
+    EXPECT_EQ(Phase2Probe::clawTaps(level), 5);
     testing_support::tap({455, 285});  // open: the claw no longer answers
-    EXPECT_EQ(level->clawTaps, 5);
+    EXPECT_EQ(Phase2Probe::clawTaps(level), 5);
     EXPECT_TRUE(level->isStepDone(Phase2::kTongs));
-    EXPECT_FLOAT_EQ(level->clawRight->getPositionX(), 501);
+    EXPECT_FLOAT_EQ(Phase2Probe::clawRight(level)->getPositionX(), 501);
 
     // Step 13 closes them with the rotator, which waits where step 6 put it.
     stepSeconds(2);
     level->movingTool(Phase2::kRotator)->setPosition({120, 539});
     jumpTo(Phase2::kKneeClose);
-    EXPECT_EQ(level->kneeCloseState, 1);
+    EXPECT_EQ(Phase2Probe::kneeCloseState(level), 1);
     tapOn(level->movingTool(Phase2::kRotator));
-    EXPECT_EQ(level->kneeCloseCount, 5);
+    EXPECT_EQ(Phase2Probe::kneeCloseCount(level), 5);
     EXPECT_EQ(count("sound play CLOSE THE WOUND .mp3"), 1);
     const struct {
         float right, left;
@@ -635,15 +643,15 @@ TEST_F(Phase2Test, TheTongsArmsMoveByTheCountAtOnceOpeningAndClosing) {
                     {418, 329, "Ph2_injury3.png"},
                     {413, 334, "Ph2_injury2.png"},
                     {408, 339, "Ph2_injury1.png"}};
-    EXPECT_FLOAT_EQ(level->clawRight->getPositionX(), 486);
-    EXPECT_FLOAT_EQ(level->clawLeft->getPositionX(), 261);
+    EXPECT_FLOAT_EQ(Phase2Probe::clawRight(level)->getPositionX(), 486);
+    EXPECT_FLOAT_EQ(Phase2Probe::clawLeft(level)->getPositionX(), 261);
     for (const auto& c : kClosing) {
         testing_support::tap({455, 285});
-        EXPECT_FLOAT_EQ(level->clawRight->getPositionX(), c.right);
-        EXPECT_FLOAT_EQ(level->clawLeft->getPositionX(), c.left);
-        EXPECT_EQ(pictureOf(level->kneeWound), c.wound);
+        EXPECT_FLOAT_EQ(Phase2Probe::clawRight(level)->getPositionX(), c.right);
+        EXPECT_FLOAT_EQ(Phase2Probe::clawLeft(level)->getPositionX(), c.left);
+        EXPECT_EQ(pictureOf(Phase2Probe::kneeWound(level)), c.wound);
     }
-    EXPECT_EQ(level->kneeCloseCount, 1);
+    EXPECT_EQ(Phase2Probe::kneeCloseCount(level), 1);
     EXPECT_EQ(count("log Knee_Close"), 4);
 }
 
@@ -652,9 +660,9 @@ TEST_F(Phase2Test, ThePlacedRotatorMovesAsideOnATouchAnywhere) {
     jumpTo(Phase2::kRotator);
     EXPECT_EQ(level->panelTool(Phase2::kRotator)->getPosition(), (Vec2{384, -30}));
     drop(Phase2::kRotator, {404, 555});
-    EXPECT_TRUE(level->rotatorReady);
+    EXPECT_TRUE(Phase2Probe::rotatorReady(level));
     testing_support::tap({740, 1000});
-    EXPECT_FALSE(level->rotatorReady);
+    EXPECT_FALSE(Phase2Probe::rotatorReady(level));
     EXPECT_TRUE(level->isStepDone(Phase2::kRotator));
     stepSeconds(0.35);
     EXPECT_EQ(level->movingTool(Phase2::kRotator)->getPosition(), (Vec2{120, 539}));
@@ -665,19 +673,19 @@ TEST_F(Phase2Test, TheLoosePieceIsCarriedToThePlateAndComesBackWhenLetGo) {
     jumpTo(Phase2::kPlucker);
     drop(Phase2::kPlucker, {401, 544}, 180);
     testing_support::tap({384, 600});
-    ASSERT_EQ(level->pluckerState, 1);
+    ASSERT_EQ(Phase2Probe::pluckerState(level), 1);
     engine::Sprite* plucker = level->movingTool(Phase2::kPlucker);
     fingerDown(1, centreOf(plucker));
-    EXPECT_EQ(level->pluckerState, 2);
+    EXPECT_EQ(Phase2Probe::pluckerState(level), 2);
     fingerMove(1, {393, 400});
     fingerUp(1, {393, 400});
-    EXPECT_EQ(level->pluckerState, 1);
+    EXPECT_EQ(Phase2Probe::pluckerState(level), 1);
     stepSeconds(0.35);
-    EXPECT_EQ(level->loosePiece->getPosition(), (Vec2{402, 505}));
+    EXPECT_EQ(Phase2Probe::loosePiece(level)->getPosition(), (Vec2{402, 505}));
     fingerDown(1, centreOf(plucker));
     fingerMove(1, {393, 258});
     EXPECT_TRUE(level->isStepDone(Phase2::kPlucker));
-    EXPECT_EQ(level->loosePiece->getParent(), plucker);
+    EXPECT_EQ(Phase2Probe::loosePiece(level)->getParent(), plucker);
     fingerUp(1, {393, 258});
 }
 
@@ -685,7 +693,7 @@ TEST_F(Phase2Test, TheLoosePieceIsCarriedToThePlateAndComesBackWhenLetGo) {
 
 TEST_F(Phase2Test, TheLoosePieceIsReleasedWhenTheSceneGoes) {
     start();
-    engine::Sprite* piece = level->loosePiece;
+    engine::Sprite* piece = Phase2Probe::loosePiece(level);
     piece->retain();
     EXPECT_EQ(piece->getReferenceCount(), 3u);  // its parent, the scene's own, this test's
     BannerSqueeze::replaceScene(Level_Screen::scene());
@@ -710,11 +718,11 @@ TEST_F(Phase2Test, OneBasedAndStepNumberedLookupsNeverReadPastTheirEnds) {
     level->Show_Hint_Pick(18);
     level->Show_Hint_dest(-1);
     EXPECT_EQ(count("sound play"), sounds);
-    EXPECT_EQ(level->isVoiceBusy, 0);
+    EXPECT_EQ(Phase2Probe::isVoiceBusy(level), 0);
     // Steps 11 and 13 have no prompt file: nothing plays, the voice is busy all the same.
     level->PLay_Vocal(Phase2::kSkipped);
     EXPECT_EQ(count("sound play"), sounds);
-    EXPECT_EQ(level->isVoiceBusy, 1);
+    EXPECT_EQ(Phase2Probe::isVoiceBusy(level), 1);
 }
 
 // ---------------------------------------------------------------- random touches and the monkey
@@ -724,10 +732,10 @@ TEST_F(Phase2Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
     auto storm = [&](int events) {
         for (int i = 0; i < events; ++i) {
             randomTouch(rng);
-            ASSERT_GE(level->currentTool, 0);
-            ASSERT_LE(level->currentTool, Phase2::kEnd);
-            ASSERT_GE(level->sanderState, 0);
-            ASSERT_LE(level->sanderState, 5);
+            ASSERT_GE(Phase2Probe::currentTool(level), 0);
+            ASSERT_LE(Phase2Probe::currentTool(level), Phase2::kEnd);
+            ASSERT_GE(Phase2Probe::sanderState(level), 0);
+            ASSERT_LE(Phase2Probe::sanderState(level), 5);
         }
     };
     for (int step : {0, 4, 7, 10, 13, 14}) {
