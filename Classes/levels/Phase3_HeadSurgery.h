@@ -22,7 +22,7 @@
 
 #include "engine/ProgressTimer.h"
 #include "engine/Sprite.h"
-#include "surgery/panel/PanelToolScene.h"
+#include "levels/HeadSurgeryScene.h"
 
 namespace engine {
 class Scene;
@@ -37,28 +37,13 @@ extern SettingPanel* Setting3;
 extern HintAnimation* Hint3;
 extern ParticleSetup* particle3;
 
-class Phase3_HeadSurgery : public PanelToolScene {
+class Phase3_HeadSurgery : public HeadSurgeryScene {
   public:
-    enum SubPanelFor3 { SubPanelInjection = 0, SubPanelCutter = 1, SubPanelPlate = 2 };
-
+    // The tools only this level names so (the others are HeadSurgeryScene's).
     enum Tool {
-        kInjection = 1,
-        kIodine = 2,
-        kCotton = 3,
-        kMarker = 4,
-        kCutter = 5,
-        kScissors = 6,
-        kSecondCutter = 7,
-        kSecondScissors = 8,
-        kDrill = 9,
+        kCutter = kFirstCutter,
+        kScissors = kFirstScissors,
         kSuction = 10,
-        kPlate = 11,
-        kFirstBolt = 12,
-        kLastBolt = 17,
-        kScrewMachine = 18,
-        kNeedle = 19,
-        kGel = 20,
-        kGelCotton = 21,
         kEnd = 22,
     };
 
@@ -68,13 +53,7 @@ class Phase3_HeadSurgery : public PanelToolScene {
         const char* file;
     };
 
-    static constexpr int kCutLines = 4;
-    static constexpr int kDrillLines = 3;
     static constexpr int kPools = 3;
-    static constexpr int kMarkerLines = 15;
-    static constexpr int kStitches = 45;
-    static constexpr int kPlateStitches = 31;
-    static constexpr int kBolts = 6;
 
     // A new scene holding one new, built Phase3_HeadSurgery.
     static engine::Scene* scene() { return sceneOf<Phase3_HeadSurgery>(); }
@@ -83,32 +62,13 @@ class Phase3_HeadSurgery : public PanelToolScene {
     bool init() override;
     std::string getDescription() const override { return "Phase3_HeadSurgery"; }
 
-    // The drill's rotation and anchor back to normal after its last path.
-    void OriginalAnchorPoint(float dt = 0);
-    void SkrewMachineAnimation();
     // The plate stage: the plate's designs, the plate on the head, the holes and the bolts.
     void StichProcess();
 
-    int TapCounter = 0;
-    bool cutterPlaced = false;
-    bool isDrillStart = false;
-    bool drillPickedOnce = false;
     bool brainTapsOpen = false;
     int poolsCleared = 0;
-    std::array<engine::ProgressTimer*, kCutLines> cutLines{};
-    std::array<engine::ProgressTimer*, kDrillLines> drillLines{};
     std::array<engine::Sprite*, kPools> bloodPools{};
     std::array<engine::Sprite*, kPools> poolTargets{};
-    engine::Sprite* liquidPool = nullptr;
-    std::array<engine::Sprite*, kMarkerLines> markerLines{};
-    engine::Sprite* skinFlap = nullptr;
-    engine::Sprite* innerFlap = nullptr;
-    engine::Sprite* brainPiece = nullptr;
-    std::array<engine::Sprite*, kStitches> stitchPoints{};
-    std::array<engine::Sprite*, kPlateStitches> plateStitches{};
-    std::array<engine::Sprite*, kBolts> plateHoles{};
-    engine::Sprite* headPlate = nullptr;
-    std::array<engine::Vec2, kBolts> boltHomes{};
 
   protected:
     friend class SurgeryScene;
@@ -116,27 +76,29 @@ class Phase3_HeadSurgery : public PanelToolScene {
 
     Offer redirectOffer(int t) override;
     void onOffer(int t) override;
-    engine::Vec2 customTargetPosition(int t) override;
     void bodyTapAfterTools() override;
-    void resetArrowsOnPick(int t) override;
     void onPick(int t) override;
     void onToolDragged(int t) override;
-    void onMove(int t) override;
     void sendHome(int t) override;
     void onRelease(int t) override;
-    void onComplete(int t) override;
     void runCompletionSequence(int t) override;
-    float zoomStep() const override;
-    void onDesign(int kind, int design) override;
-    void onSubPanelClose(int kind) override;
+
+    void rub(int t) override;
+    void drawLines() override;
+    void placeCutter(int t) override;
+    void moveSecondCutter() override;
+    void lift(int t) override;
+    void placeDrill() override;
+    void placePlate() override;
+    void stitch() override;
+    void moveOwnTool(int t) override;
+    void releaseCutter(int t) override;
 
   private:
-    void addBackdrop();
     void addBodySprites();
     void addStitchSprites();
 
     void say(const Prompt& prompt);
-    void putArrowOnTarget();
     void hideArrowOnTarget();
     void pickInjection();
     void pickMarker();
@@ -147,24 +109,9 @@ class Phase3_HeadSurgery : public PanelToolScene {
     void pickScrewMachine();
     void pickNeedle();
 
-    void placeInjection();
-    void pour(int t);
-    void rub(int t);
-    void drawLines();
-    void placeCutter();
-    void placeSecondCutter();
-    void lift(int t);
-    void placeDrill();
     void suck();
-    void placePlate();
-    void placeBolt(int t);
-    void screwBolts();
-    void stitch();
-
     void cutTap(int t);
     void drillTap();
     void tapBrain();
     void endLevel();
-    bool isBolt(int t) const { return t >= kFirstBolt && t <= kLastBolt; }
-    engine::Vec2 designScale() const { return {designX(), designY()}; }
 };
