@@ -19,6 +19,7 @@
 #include "services/HintAnimation.h"
 #include "services/ParticleSetup.h"
 #include "services/SettingPanel.h"
+#include "surgery/OpacityState.h"
 #include "surgery/panel/ToolOffsets.h"
 
 using engine::Vec2;
@@ -258,6 +259,14 @@ const PanelToolScene::DesignKind kDesigns[] = {
     {"Plate%d.png", 4},             // SubPanelPlate
 };
 
+const HeadSurgeryScene::HeadConfig kHead{
+    .puddleDelay = 1,
+    .lastSkinScale = {1.05f, 1.1f},
+    .oneHolePerMove = true,
+    .holesOnPanel = true,
+    .machineKeepsArrowsLit = true,
+};
+
 const PanelToolScene::FrameConfig kFrame{
     .tools = kTools,
     // The end value sends the plate away and leaves the target where it is.
@@ -367,7 +376,6 @@ const DrillTap kDrillTaps[P9::kDrillLines] = {
 };
 
 // --- places
-const Vec2 kBottlePours{686.95f, 796.78f};
 const Vec2 kCutterWaits{185.29f, 920.85f};
 const Vec2 kSprayStands{544.74f, 394.33f};
 const Vec2 kLaserBeamsAt{608.18f, 404.1f};
@@ -377,18 +385,13 @@ constexpr float kTrimmerStandY = -10;
 constexpr float kNeedleHomeY = 80;
 constexpr float kLaserHomeY = -60;
 const Vec2 kBrushOffset{80, 300};
-const Vec2 kMachineBesideScrew{-137, -216};
 
 constexpr int kPoolZ = 50;
 constexpr int kParticleZ = 5;
 constexpr int kWorkingSpriteZ = 1000;
-constexpr int kCommonParticlesZ = 500;
 const char* const kTap = "tap button.mp3";
 const char* const kFountain = "Blood_Fountain.plist";
 
-bool isScrew(int t) {
-    return t >= P9::kFirstScrew && t <= P9::kLastScrew;
-}
 }  // namespace
 
 // The first six, then rows across the hair from the top (with the highest, lowest and leftmost
@@ -426,7 +429,7 @@ const Vec2 Phase9_HeadSurgery2::hiddenPointTable[kHiddenPoints] = {
     {254.27f, 816.52f}, {336.18f, 706.73f},
 };
 
-Phase9_HeadSurgery2::Phase9_HeadSurgery2() : PanelToolScene(kFrame) {}
+Phase9_HeadSurgery2::Phase9_HeadSurgery2() : HeadSurgeryScene(kFrame, kHead) {}
 
 Phase9_HeadSurgery2::~Phase9_HeadSurgery2() = default;
 
@@ -437,7 +440,7 @@ bool Phase9_HeadSurgery2::init() {
     Setting9 = settingPanel;
     Hint9 = hint;
     particle9 = particles;
-    addBackdrop();
+    addBackdrop(false);
     createRedAlarm(0);
     createProgressBar();
     fillHintTargets();
@@ -455,33 +458,7 @@ bool Phase9_HeadSurgery2::init() {
     return finishBuild();
 }
 
-void Phase9_HeadSurgery2::addBackdrop() {
-    auto* backdrop = engine::Sprite::create("Common_Back_BG.png");
-    backdrop->setPosition(W() / 2, H() / 2);
-    backdrop->setScale(designX(), designY());
-    backdrop->setColor({80, 80, 80});
-    addChild(backdrop, 0);
-
-    // Runs as its file says, for the life of the scene.
-    auto* dust = engine::ParticleSystem::create("PhaseCoomonParticle.plist");
-    dust->setPosition(scaled(384, 512));
-    dust->setScale(designX(), designY());
-    addChild(dust, kCommonParticlesZ);
-}
-
 void Phase9_HeadSurgery2::addBodySprites() {
-    auto sprite = [this](const std::string& file, Vec2 at, int z) {
-        auto* s = engine::Sprite::create(file);
-        s->setPosition(scaled(at));
-        s->setScale(designX(), designY());
-        bodyLayer->addChild(s, z);
-        return s;
-    };
-    auto hidden = [&](const std::string& file, Vec2 at, int z) {
-        engine::Sprite* s = sprite(file, at, z);
-        s->setOpacity(0);
-        return s;
-    };
     createTipAndTarget(5);
     hairBrush = engine::Sprite::create("MovePoint.png");
     hairBrush->setPosition(W() / 2, H() / 2);
@@ -490,22 +467,16 @@ void Phase9_HeadSurgery2::addBodySprites() {
     hairBrush->setBlendFunc({engine::kBlendZero, engine::kBlendOneMinusSrcAlpha});
     bodyLayer->addChild(hairBrush, -1);
 
-    sprite("P3_body.png", {W() / 2 / designX(), H() / 2 / designY()}, 0);
+    addBodySprite("P3_body.png", {W() / 2 / designX(), H() / 2 / designY()}, 0);
     addHairCanvas();
     addCutAndDrillLines();
-    liquidPool = hidden("P3_liquid_1.png", {446.95f, 566.78f}, kPoolZ);
+    liquidPool = addHiddenBodySprite("P3_liquid_1.png", {446.95f, 566.78f}, kPoolZ);
     liquidPool->setScale(0.1f * designX(), 0.1f * designY());
-    for (int i = 1; i <= kMarkerLines; ++i)
-        markerLines[i] = hidden(numbered("MarkerLines%d.png", i), head_steps::kOutline[i - 1], 50);
-    const Vec2 flapAt{458.94f, 623.74f};
-    skinFlap = hidden("SkinPart1.png", flapAt, 50);
-    innerFlap = hidden("SkinPart1.png", flapAt, 48);
-    brainPiece = hidden("Cut_part1.png", flapAt, 47);
-    smallInjuries[1] = hidden("V9_Smallinjury1.png", {443.92f, 591.97f}, 48);
-    smallInjuries[2] = hidden("V9_Smallinjury2.png", {421.98f, 584.83f}, 48);
-    for (int i = 1; i <= kStitches; ++i)
-        stitchPoints[i] =
-            hidden(numbered("Phase3_Niddle%d.png", i), head_steps::kStitchPoints[i - 1], 50);
+    addMarkerLines();
+    addFlaps();
+    smallInjuries[1] = addHiddenBodySprite("V9_Smallinjury1.png", {443.92f, 591.97f}, 48);
+    smallInjuries[2] = addHiddenBodySprite("V9_Smallinjury2.png", {421.98f, 584.83f}, 48);
+    addStitchPoints();
     addPlateSprites();
 }
 
@@ -522,34 +493,22 @@ void Phase9_HeadSurgery2::addHairCanvas() {
 }
 
 void Phase9_HeadSurgery2::addCutAndDrillLines() {
-    auto bar = [this](const std::string& file, const head_steps::Bar& line) {
-        return head_steps::addLine(bodyLayer, file, line, {designX(), designY()}, 49);
-    };
-    for (int i = 1; i <= kCutLines; ++i)
-        cutLines[i] = bar(numbered("BrownLine%d.png", i), head_steps::kCutLineBars[i - 1]);
-    for (int i = 1; i <= kDrillLines; ++i)
-        drillLines[i] = bar(numbered("Driilline%d.png", i), head_steps::kDrillLineBars[i - 1]);
+    for (int i = 0; i < kCutLines; ++i)
+        cutLines[i] = addBar(numbered("BrownLine%d.png", i + 1), head_steps::kCutLineBars[i]);
+    for (int i = 0; i < kDrillLines; ++i)
+        drillLines[i] = addBar(numbered("Driilline%d.png", i + 1), head_steps::kDrillLineBars[i]);
 }
 
+// The plate's marks stand where level 3's do but for a few moved nearer the middle; the holes
+// are added after them.
 void Phase9_HeadSurgery2::addPlateSprites() {
     for (int i = 0; i < kPlateStitches; ++i) {
-        auto* s = engine::Sprite::create("V3_stich.png");
         Vec2 at = head_steps::kPlateMarks[i].at;
         for (const MovedMark& moved : kMovedPlateMarks)
             if (moved.index == i) at = moved.at;
-        s->setPosition(scaled(at));
-        s->setRotation(head_steps::kPlateMarks[i].rotation);
-        s->setScale(0);
-        bodyLayer->addChild(s, 50);
-        plateStitches[i] = s;
+        addPlateMark(i, at);
     }
-    for (int i = 0; i < kHoles; ++i) {
-        auto* s = engine::Sprite::create("V3_hole.png");
-        s->setPosition(scaled(head_steps::kHolePoints[i]));
-        s->setScale(0);
-        bodyLayer->addChild(s, 50);
-        plateHoles[i] = s;
-    }
+    for (int j = 0; j < kHoles; ++j) addPlateHole(j);
 }
 
 void Phase9_HeadSurgery2::addWorkingSprites() {
@@ -598,10 +557,8 @@ PanelToolScene::Offer Phase9_HeadSurgery2::redirectOffer(int t) {
 }
 
 void Phase9_HeadSurgery2::onOffer(int t) {
-    if (t == kNeedle) {
-        progressBar->setPercentage(0);
-        progressBarIn(1.5);
-    } else if (t == kEnd) {
+    HeadSurgeryScene::onOffer(t);
+    if (t == kEnd) {
         // The dip is cut short: the plate only goes down, with one sound.
         sendPlateAway(0.7);
     }
@@ -611,12 +568,7 @@ void Phase9_HeadSurgery2::onOffer(int t) {
 void Phase9_HeadSurgery2::raiseTool(int t) {
     if (t != kTrimmer) return PanelToolScene::raiseTool(t);
     panelTools[kTrimmer]->runAction(seq(delay(1.5), easeBackIn(moveTo(0.5, standOf(kTrimmer))),
-                                        delay(1), fadeTo(0, kPickable)));
-}
-
-Vec2 Phase9_HeadSurgery2::customTargetPosition(int t) {
-    if (t == kFirstCutter || t == kSecondCutter) return markerLines[1]->getPosition();
-    return PanelToolScene::customTargetPosition(t);
+                                        delay(1), fadeTo(0, opacity_state::kArmed)));
 }
 
 int Phase9_HeadSurgery2::nextOffer(int t) {
@@ -632,15 +584,7 @@ int Phase9_HeadSurgery2::nextOffer(int t) {
     }
 }
 
-float Phase9_HeadSurgery2::zoomStep() const {
-    return toolInHand == kInjection ? 0.15f : 0.08f;
-}
-
 // ---------------------------------------------------------------- picks
-
-void Phase9_HeadSurgery2::putArrowOnTarget() {
-    guideArrows[0]->setPosition(toolTarget->getPosition());
-}
 
 void Phase9_HeadSurgery2::onPick(int t) {
     auto prompt = [this](int n) {
@@ -716,7 +660,7 @@ void Phase9_HeadSurgery2::onPick(int t) {
             putArrowOnTarget();
             break;
         default:
-            if (isScrew(t)) pickScrew(t);
+            if (isBolt(t)) pickScrew(t);
             break;
     }
 }
@@ -725,9 +669,7 @@ void Phase9_HeadSurgery2::pickMarker() {
     hint->HideHint();
     checkAndPlayVocalOnce(kMarker, kPrompts[kMarker]);
     audio().playEffect(kTap);
-    // Arrow i shows line i + 1.
-    head_steps::showMarkerArrows(guideArrows, std::span(markerLines).subspan(1),
-                                 {designX(), designY()});
+    head_steps::showMarkerArrows(guideArrows, markerLines, designScale());
 }
 
 void Phase9_HeadSurgery2::pickCutter(int t) {
@@ -761,7 +703,7 @@ void Phase9_HeadSurgery2::pickDrill() {
 void Phase9_HeadSurgery2::pickScrew(int t) {
     hint->HideHint();
     if (t == kFirstScrew) checkAndPlayVocalOnce(kFirstScrew, kPrompts[kFirstScrew]);
-    head_steps::arrowsOnFreeHoles(guideArrows, plateHoles, {designX(), designY()});
+    head_steps::arrowsOnFreeHoles(guideArrows, plateHoles, designScale());
     audio().playEffect(kTap);
 }
 
@@ -776,7 +718,7 @@ void Phase9_HeadSurgery2::pickNeedle() {
     checkAndPlayVocalOnce(kNeedle, kPrompts[kNeedle]);
     audio().playEffect(kTap);
     for (int i = 1; i <= kStitches; ++i) {
-        engine::Sprite* point = stitchPoints[i];
+        engine::Sprite* point = stitchPoints[i - 1];
         if (point->getOpacity() != 0) continue;
         engine::Sprite* arrow = guideArrows[i - 1];
         arrow->setScale(0.4f * designX(), 0.4f * designY());
@@ -797,73 +739,12 @@ void Phase9_HeadSurgery2::ccTouchesMoved(const engine::TouchSet& touches) {
     PanelToolScene::ccTouchesMoved(touches);
 }
 
-// What a held tool does on every move, whatever its step: the marker shows its flipped
-// picture, a cutter is mirrored, the laser is replaced by its working sprite.
+// Beyond the shared drag extras: the laser is replaced by its working sprite.
 void Phase9_HeadSurgery2::onToolDragged(int t) {
-    if (t == kMarker) {
-        panelTools[kMarker]->setTexture("MarkerFlip.png");
-    } else if (t == kFirstCutter || t == kSecondCutter) {
-        panelTools[t]->setScaleX(-designX());
-    } else if (t == kLaser) {
+    HeadSurgeryScene::onToolDragged(t);
+    if (t == kLaser) {
         panelTools[kLaser]->setScale(0);
         laserSprite->setPosition(panelTouch.x, std::min(panelTouch.y, kLaserHighest * designY()));
-    }
-}
-
-// The arrows show again at every pick, keeping the scale a step gave them; the marker's in
-// their four groups along the ring.
-void Phase9_HeadSurgery2::resetArrowsOnPick(int t) {
-    resetArrowsInPlace(t == kMarker);
-}
-
-void Phase9_HeadSurgery2::onMove(int t) {
-    switch (t) {
-        case kInjection:
-            if (toolState[kInjection] == 0) placeInjection();
-            break;
-        case kIodine:
-        case kGel:
-            pour(t);
-            break;
-        case kCotton:
-        case kGelCotton:
-            rub(t);
-            break;
-        case kMarker:
-            drawLines();
-            break;
-        case kFirstCutter:
-            setSubPanelTexture(SubPanelCutter);
-            if (toolState[kFirstCutter] == 0) placeCutter(t);
-            break;
-        case kSecondCutter:
-            if (toolState[kSecondCutter] == 0 && !cutterPlaced) placeCutter(t);
-            break;
-        case kFirstScissors:
-        case kSecondScissors:
-            lift(t);
-            break;
-        case kDrill:
-            placeDrill();
-            break;
-        case kSpray:
-            spray();
-            break;
-        case kLaser:
-            laser();
-            break;
-        case kPlate:
-            placePlate();
-            break;
-        case kScrewMachine:
-            turnScrew();
-            break;
-        case kNeedle:
-            stitch();
-            break;
-        default:
-            if (isScrew(t)) placeScrew(t);
-            break;
     }
 }
 
@@ -924,28 +805,13 @@ void Phase9_HeadSurgery2::finishHairCut() {
 
 // ---------------------------------------------------------------- steps, injection to drill
 
-void Phase9_HeadSurgery2::placeInjection() {
-    if (!tipMeets(toolTarget)) return;
-    placeForDesign(kInjection);
-    showSettings();
-}
-
-void Phase9_HeadSurgery2::pour(int t) {
-    if (!tipMeets(toolTarget)) return;
-    showSettings();
-    bool gel = t == kGel;
-    if (gel) head_steps::readyGelPool(liquidPool, {designX(), designY()});
-    pourBottle(t, liquidPool,
-               {.bottleAt = kBottlePours, .rise = 10, .puddleDelay = 1, .grows = gel ? 0.7f : 1});
-}
-
 void Phase9_HeadSurgery2::rub(int t) {
     if (!tipMeets(toolTarget)) return;
     parkArrow(0);
     hint->HideRoundHint1();
     if (liquidPool->getOpacity() > 9) {
         playSfx("cotton rub.mp3");
-        if (head_steps::rubOnce(liquidPool, toolOverlays[t], {designX(), designY()}))
+        if (head_steps::rubOnce(liquidPool, toolOverlays[t], designScale()))
             stepDone(t);
         else  // the liquid spreads while it is rubbed
             spreadWhileRubbed(liquidPool);
@@ -959,19 +825,12 @@ void Phase9_HeadSurgery2::rub(int t) {
 
 // A line drawn in a move is counted from the next move on.
 void Phase9_HeadSurgery2::drawLines() {
-    std::span<engine::Sprite* const> lines = std::span(markerLines).subspan(1);
-    if (head_steps::countAt(lines, 255) == kMarkerLines) {
+    if (head_steps::countAt(markerLines, opacity_state::kArmed) == kMarkerLines) {
         panelTools[kMarker]->setTexture("Panel_Marker.png");
         stepDone(kMarker, 2);
         return;
     }
-    for (int i = 0; i < kMarkerLines; ++i) {
-        engine::Sprite* line = lines[i];
-        if (line->getOpacity() == 255 || !tipMeets(guideArrows[i])) continue;
-        audio().playEffect("Marker pen.mp3");
-        parkArrow(i);
-        head_steps::drawPiece(line, {designX(), designY()}, true);
-    }
+    drawMetMarkerLines();
 }
 
 // A cutter set on the first marker line waits top left; from now on touches on it are taps.
@@ -983,11 +842,10 @@ void Phase9_HeadSurgery2::placeCutter(int t) {
     cutterPlaced = true;
     showSettings();
     if (t == kFirstCutter) {
-        cutter->setOpacity(kPlaced);
+        opacity_state::markPlaced(cutter);
         openSubPanel();
     } else {
-        hint->OneWayHintAnimation(1, kCutHintFrom.x, kCutHintFrom.y, kCutHintTo.x, kCutHintTo.y,
-                                  100000, 1);
+        hintTheCut(1);
     }
     cutter->setPosition(kCutterWaits.x * designX() + size.width / 2,
                         kCutterWaits.y * designY() - size.height / 2);
@@ -1004,8 +862,8 @@ void Phase9_HeadSurgery2::cutTap(int t) {
     addRunOutParticles(kFountain, cutter, {30, cutter->getContentSize().height - 220}, 0.5f, -1);
     const head_steps::CutTap& tap = kCutPath[stepCounter - 1];
     runAction(seq(delay(tap.soundDelay), SoundAction::create("liquid suck.mp3", 3)));
-    cutter->runAction(head_steps::cutterMoves(tap, {designX(), designY()}));
-    head_steps::drawLine(cutLines[stepCounter], 0.5, tap.lineDelay);
+    cutter->runAction(head_steps::cutterMoves(tap, designScale()));
+    head_steps::drawLine(cutLines[stepCounter - 1], 0.5, tap.lineDelay);
     if (tap.hints)
         hint->OneWayHintAnimation(1, tap.hintFrom.x, tap.hintFrom.y, tap.hintTo.x, tap.hintTo.y,
                                   100000, 1);
@@ -1018,12 +876,11 @@ void Phase9_HeadSurgery2::cutTap(int t) {
     stepCounter = 0;
     if (t == kFirstCutter) {
         head_steps::comesLoose(skinFlap, "SkinPart2.png");
-        for (int i = 1; i <= kMarkerLines; ++i)
-            markerLines[i]->runAction(seq(delay(0.5), fadeTo(0, 0)));
+        for (engine::Sprite* line : markerLines) line->runAction(seq(delay(0.5), fadeTo(0, 0)));
     } else {
         head_steps::comesLoose(innerFlap, "Cut_part2.png");
-        brainPiece->setOpacity(255);
-        for (int i = 1; i <= kCutLines; ++i) cutLines[i]->runAction(seq(delay(0.5), fadeTo(0, 0)));
+        opacity_state::arm(brainPiece);
+        for (engine::ProgressTimer* line : cutLines) line->runAction(seq(delay(0.5), fadeTo(0, 0)));
     }
 }
 
@@ -1035,16 +892,16 @@ void Phase9_HeadSurgery2::lift(int t) {
     parkArrow(0);
     scissors->runAction(moveTo(0.3, bodyToPanel(toolTarget->getPosition()) + Vec2{-50, -250}));
     letGo(t);
-    scissors->setOpacity(kPlaced);
+    opacity_state::markPlaced(scissors);
     head_steps::carryFlap(scissors, first ? skinFlap : innerFlap, first);
     if (first) {
-        innerFlap->setOpacity(255);
-        for (int i = 1; i <= kCutLines; ++i) {
-            cutLines[i]->setPercentage(0);
-            bodyLayer->reorderChild(cutLines[i], 51);
+        opacity_state::arm(innerFlap);
+        for (engine::ProgressTimer* line : cutLines) {
+            line->setPercentage(0);
+            bodyLayer->reorderChild(line, 51);
         }
     } else {
-        brainPiece->setOpacity(255);
+        opacity_state::arm(brainPiece);
     }
     ToolComplete();
 }
@@ -1074,9 +931,9 @@ void Phase9_HeadSurgery2::drillTap() {
     audio().playEffect("Drill Cutter.mp3");
 
     const DrillTap& tap = kDrillTaps[stepCounter - 1];
-    drill->runAction(head_steps::drillMoves(stepCounter - 1, stepCounter == 1, tap.turn,
-                                            {designX(), designY()}));
-    drillLines[stepCounter]->runAction(engine::ProgressFromTo::create(tap.lineSeconds, 0, 100));
+    drill->runAction(
+        head_steps::drillMoves(stepCounter - 1, stepCounter == 1, tap.turn, designScale()));
+    drillLines[stepCounter - 1]->runAction(engine::ProgressFromTo::create(tap.lineSeconds, 0, 100));
     if (tap.hasHint)
         hint->OneWayHintAnimation(1, tap.hintFrom.x, tap.hintFrom.y, tap.hintTo.x, tap.hintTo.y,
                                   100000, 1);
@@ -1086,15 +943,11 @@ void Phase9_HeadSurgery2::drillTap() {
     scheduleOnce(&Phase9_HeadSurgery2::OriginalAnchorPoint, 1.8);
     toolNo = kDrill;
     scheduleOnce(&PanelToolScene::ToolComplete, 0.8);
-    for (int i = 1; i <= 2; ++i) smallInjuries[i]->runAction(seq(delay(2.2), fadeTo(0, 255)));
+    for (int i = 1; i <= 2; ++i)
+        smallInjuries[i]->runAction(seq(delay(2.2), fadeTo(0, opacity_state::kArmed)));
     brainPiece->runAction(
         seq(delay(1.8), engine::Animate::create(engine::Animation::createWithFiles(
                             {"ProblemPart1.png", "Stichskin.png"}, 0.4))));
-}
-
-void Phase9_HeadSurgery2::OriginalAnchorPoint(float) {
-    panelTools[kDrill]->setRotation(0);
-    panelTools[kDrill]->setAnchorPoint({0.5f, 0});
 }
 
 // ---------------------------------------------------------------- spray, laser, plate, screws
@@ -1150,101 +1003,21 @@ void Phase9_HeadSurgery2::placePlate() {
 // The plate on the head, its holes and rim, the plate designs in the sub-panel, and the six
 // screws waiting on the tool plate.
 void Phase9_HeadSurgery2::StichProcess() {
-    showSettings();
-    openSubPanel();
-    brainPiece->setTexture("StichBaseBlood.png");
-    brainPiece->setScale(designX(), designY());
-    brainPiece->setPosition(scaled(498.94f, 638.74f));
-    headPlate = engine::Sprite::create("StichBase1.png");
-    headPlate->setPosition(scaled(488.94f, 628.74f));
-    headPlate->setScale(0.91f * designX(), 0.9f * designY());
-    bodyLayer->addChild(headPlate, 48);
-    for (engine::Sprite* hole : plateHoles)
-        hole->runAction(scaleTo(0.3, 0.9f * designX(), 0.9f * designY()));
-    for (int i = 1; i < kPlateStitches; i += 2)
-        plateStitches[i]->runAction(scaleTo(0.3, designX(), designY()));
-    setSubPanelTexture(SubPanelPlate);
-    head_steps::layOutPlateDesigns(subPanelLayer);
-
-    auto homes = head_steps::boltHomesOn(panelPlate->getContentSize(), {designX(), designY()});
-    for (int t = kFirstScrew; t <= kLastScrew; ++t) {
-        boltHomes[t] = homes[t - kFirstScrew];
-        panelTools[t]->setPosition(boltHomes[t]);
-        panelTools[t]->setOpacity(kPickable);
-    }
-    toolInHand = 0;
-}
-
-// Four plates side by side; no paging.
-void Phase9_HeadSurgery2::placeScrew(int t) {
-    engine::Sprite* screw = panelTools[t];
-    for (int i = 0; i < kHoles; ++i) {
-        engine::Sprite* hole = plateHoles[i];
-        if (hole->getOpacity() != 255 || !tipMeets(hole)) continue;
-        audio().playEffect("bolt put.mp3");
-        showSettings();
-        for (int a = 0; a < kHoles; ++a) parkArrow(a);
-        holdTouchOFF(0.6f);
-        layerDummy->setPosition(kParkedFar, kParkedFar);
-        head_steps::setInHole(screw, hole, hole->getPosition(), {designX(), designY()});
-        particles->ResetParticle(false, hole->getPosition(), 0.01f, true);
-        hint->OneWayHintAnimation(0.1f, kPickHintStartX, kPickHintStartY, hintTargets[t].x,
-                                  hintTargets[t].y, 100000, 1);
-        letGo(t);
-        break;
-    }
-    if (head_steps::tallyAt(std::span(panelTools).subspan(kFirstScrew, kHoles), kPlaced) < kHoles)
-        return;
-
-    // All six in: the plate leaves, the machine comes, and each hole now belongs to its screw.
-    hint->HideHint();
-    panelPlate->runAction(
-        seq(delay(1.8), moveTo(0.5, plateBelow()), callSetPanelTool(kScrewMachine)));
-    for (int i = 0; i < kHoles; ++i) {
-        plateHoles[i]->setPosition(panelTools[kFirstScrew + i]->getPosition());
-        plateHoles[i]->setOpacity(kPlaced);
-    }
-}
-
-void Phase9_HeadSurgery2::turnScrew() {
-    engine::Sprite* machine = panelTools[kScrewMachine];
-    for (int i = 0; i < kHoles; ++i) {
-        engine::Sprite* screw = panelTools[kFirstScrew + i];
-        if (plateHoles[i]->getOpacity() != kPlaced || !tipMeets(screw)) continue;
-        for (int a = 0; a < kHoles; ++a) guideArrows[a]->setPosition(kParkedFar, kParkedFar);
-        holdTouchOFF(1.7f);
-        layerDummy->setPosition(kParkedFar, kParkedFar);
-        plateHoles[i]->setOpacity(255);
-        SkrewMachineAnimation();
-        screw->runAction(engine::Repeat::create(engine::RotateBy::create(0.3, 360), 2));
-        particles->ResetParticle(false, screw->getPosition(), 0.3f, true);
-        machine->setPosition(screw->getPosition() + kMachineBesideScrew);
-        letGo(kScrewMachine);
-        scheduleOnce(&PanelToolScene::touchEndAction, 0.7);
-        break;
-    }
-    if (head_steps::tallyAt(plateHoles, 255) < kHoles) return;
-    letGo(kScrewMachine);
-    unschedule(&PanelToolScene::touchEndAction);
-    scheduleOnce(&PanelToolScene::ToolComplete, 0.6);
-}
-
-void Phase9_HeadSurgery2::SkrewMachineAnimation() {
-    head_steps::turnScrewMachine(panelTools[kScrewMachine]);
+    openPlateStage({1, 1}, scaled(498.94f, 638.74f), scaled(488.94f, 628.74f));
 }
 
 // ---------------------------------------------------------------- needle
 
 void Phase9_HeadSurgery2::stitch() {
     for (int i = 1; i <= kStitches; ++i) {
-        engine::Sprite* point = stitchPoints[i];
+        engine::Sprite* point = stitchPoints[i - 1];
         if (!tipMeets(point) || point->getOpacity() != 0) continue;
         if (progressBar->numberOfRunningActions() > 0) continue;
         checkAndPlayVocalOnce(kStitchPrompt, "STITCH IT PROPERLY.mp3");
         makeStitch(kNeedle, i - 1, point, head_steps::kStitchPercent, kParticleZ);
     }
     // Counted once per move, so the step completes once.
-    if (head_steps::countAt(std::span(stitchPoints).subspan(1), 255) < kStitches) return;
+    if (head_steps::countAt(stitchPoints, opacity_state::kArmed) < kStitches) return;
     stopRedEffect();
     fillUp(progressBar);
     stepDone(kNeedle);
@@ -1281,110 +1054,56 @@ void Phase9_HeadSurgery2::sendHome(int t) {
         parkWorkingSprite(laserSprite);
     } else if (t == kNeedle) {
         goHome({W() / 2, kNeedleHomeY * designY()}, true);
-    } else if (isScrew(t)) {
-        goHome(boltHomes[t], false);
+    } else if (isBolt(t)) {
+        goHome(boltHomes[t - kFirstScrew], false);
     } else {
         PanelToolScene::sendHome(t);
     }
-    tool->setOpacity(kPickable);
-}
-
-void Phase9_HeadSurgery2::onRelease(int t) {
-    if (!isTool(t)) return;
-    engine::Sprite* tool = panelTools[t];
-    switch (t) {
-        case kInjection:
-        case kIodine:
-        case kCotton:
-        case kGelCotton:
-            if (toolState[t] == 0) ViewZoomOut();
-            break;
-        case kMarker:
-            tool->setTexture("Panel_Marker.png");
-            tool->setScaleX(designX());
-            break;
-        case kFirstCutter:
-            if (toolState[t] == 0) {
-                tool->setScaleX(designX());
-                ViewZoomOut();
-            } else if (toolState[t] == 1) {
-                // On its cut the cutter goes back onto the target, blinking for the next tap.
-                hint->HideHint();
-                hint->BlinkHint(tool->getPosition() + Vec2{40, 50});
-                tool->stopAllActions();
-                if (toolShadows[t]) toolShadows[t]->stopAllActions();
-                Vec2 onCut =
-                    convertToNodeSpace(bodyLayer->convertToWorldSpace(toolTarget->getPosition())) +
-                    Vec2{toolSize(t).width / 2, 0};
-                tool->runAction(moveTo(0.5, onCut));
-            }
-            break;
-        case kSecondCutter:
-            if (toolState[t] == 0) tool->setScaleX(designX());
-            break;
-        default:
-            break;
-    }
+    opacity_state::arm(tool);
 }
 
 void Phase9_HeadSurgery2::onComplete(int t) {
-    engine::debugLog(" toolNo = %d ", t);
-    switch (t) {
-        case kInjection:
-        case kIodine:
-        case kCotton:
-        case kGelCotton:
-            scheduleOnce(&PanelToolScene::ViewZoomOut, 1.5);
-            break;
-        case kFirstCutter:
-        case kSecondCutter:
-            panelTools[t]->setScaleX(designX());
-            break;
-        case kDrill:
-            for (int i = 1; i <= kDrillLines; ++i)
-                drillLines[i]->runAction(seq(delay(1), fadeTo(0, 0)));
-            break;
-        case kScrewMachine:
-            setRedEffect();
-            parkHeadPieces();
-            break;
-        default:
-            break;
+    HeadSurgeryScene::onComplete(t);
+    if (t == kDrill) {
+        for (engine::ProgressTimer* line : drillLines) line->runAction(seq(delay(1), fadeTo(0, 0)));
+    } else if (t == kScrewMachine) {
+        // The small injuries go with the plate's pieces.
+        smallInjuries[1]->setPosition(kParkedFar, kParkedFar);
+        smallInjuries[2]->setPosition(kParkedFar, kParkedFar);
     }
 }
 
-// After the screws are turned the plate's pieces leave and the skin closes over it.
-void Phase9_HeadSurgery2::parkHeadPieces() {
-    head_steps::clearPlateStage(plateStitches, plateHoles,
-                                std::span(panelTools).subspan(kFirstScrew, kHoles), headPlate);
-    smallInjuries[1]->setPosition(kParkedFar, kParkedFar);
-    smallInjuries[2]->setPosition(kParkedFar, kParkedFar);
-    head_steps::closeSkin(brainPiece, {1.05f * designX(), 1.1f * designY()});
-}
-
-// ---------------------------------------------------------------- the sub-panel
-
-void Phase9_HeadSurgery2::onDesign(int kind, int design) {
-    if (dressWithDesign(kind, design, kInjection, {kFirstCutter, kSecondCutter})) return;
-    if (kind == SubPanelPlate + 1 && headPlate) {
-        headPlate->setTexture(numbered("StichBase%d.png", design));
-        particles->ResetParticle(false, headPlate->getPosition(), 0.01f, true);
+void Phase9_HeadSurgery2::releaseCutter(int t) {
+    engine::Sprite* tool = panelTools[t];
+    if (t == kSecondCutter) {
+        if (toolState[t] == 0) tool->setScaleX(designX());
+        return;
+    }
+    if (toolState[t] == 0) {
+        tool->setScaleX(designX());
+        ViewZoomOut();
+    } else if (toolState[t] == 1) {
+        // On its cut the cutter goes back onto the target, blinking for the next tap.
+        hint->HideHint();
+        hint->BlinkHint(tool->getPosition() + Vec2{40, 50});
+        tool->stopAllActions();
+        if (toolShadows[t]) toolShadows[t]->stopAllActions();
+        Vec2 onCut = convertToNodeSpace(bodyLayer->convertToWorldSpace(toolTarget->getPosition())) +
+                     Vec2{toolSize(t).width / 2, 0};
+        tool->runAction(moveTo(0.5, onCut));
     }
 }
 
-void Phase9_HeadSurgery2::onSubPanelClose(int kind) {
-    if (kind == SubPanelInjection + 1) {
-        readyWithDesign(kInjection);
-        hint->BlinkHint(panelTools[kInjection]->getPosition() + Vec2{30, 30});
-    } else if (kind == SubPanelCutter + 1) {
-        readyWithDesign(kFirstCutter);
-        stepCounter = 0;
-        hint->OneWayHintAnimation(1, kCutHintFrom.x, kCutHintFrom.y, kCutHintTo.x, kCutHintTo.y,
-                                  100000, 1);
-    } else if (kind == SubPanelPlate + 1) {
-        Vec2 to = hintTargets[kFirstScrew];
-        hint->OneWayHintAnimation(0.49f, kPickHintStartX, kPickHintStartY, to.x, to.y, 100000, 1);
-    }
+void Phase9_HeadSurgery2::moveSecondCutter() {
+    if (!cutterPlaced) placeCutter(kSecondCutter);
+}
+
+// The spray (tool 10) and the laser are the level's own.
+void Phase9_HeadSurgery2::moveOwnTool(int t) {
+    if (t == kSpray)
+        spray();
+    else if (t == kLaser)
+        laser();
 }
 
 // ---------------------------------------------------------------- the end

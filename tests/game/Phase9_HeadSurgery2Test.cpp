@@ -171,7 +171,7 @@ class Phase9Test : public LevelTest<P9> {
     void needle(int stitches = P9::kStitches) {
         pick(P9::kNeedle);
         for (int i = 1; i <= stitches; ++i) {
-            hand.move(hand.fingerFor(P9::kNeedle, level->stitchPoints[i]->getPosition()));
+            hand.move(hand.fingerFor(P9::kNeedle, level->stitchPoints[i - 1]->getPosition()));
             stepSeconds(0.1);
         }
         if (stitches < P9::kStitches) return;
@@ -474,9 +474,9 @@ TEST_F(Phase9Test, TheNeedleCompletesOnceAndStitchesAtMostOnePointPerTenthOfASec
     pick(P9::kNeedle);
     // A fast drag over many points stitches one.
     for (int i = 1; i <= 5; ++i)
-        hand.move(hand.fingerFor(P9::kNeedle, level->stitchPoints[i]->getPosition()));
+        hand.move(hand.fingerFor(P9::kNeedle, level->stitchPoints[i - 1]->getPosition()));
     int stitched = 0;
-    for (int i = 1; i <= 45; ++i) stitched += level->stitchPoints[i]->getOpacity() == 255;
+    for (int i = 1; i <= 45; ++i) stitched += level->stitchPoints[i - 1]->getOpacity() == 255;
     EXPECT_EQ(stitched, 1);
     hand.up({384, 500});
     stepSeconds(0.6);
@@ -484,7 +484,7 @@ TEST_F(Phase9Test, TheNeedleCompletesOnceAndStitchesAtMostOnePointPerTenthOfASec
     needle();
     int puts = count("sound play tool put in panel.mp3");
     int bursts = count("sound play particleSound.mp3");
-    hand.move(hand.fingerFor(P9::kNeedle, level->stitchPoints[45]->getPosition()));
+    hand.move(hand.fingerFor(P9::kNeedle, level->stitchPoints[44]->getPosition()));
     EXPECT_TRUE(pickable(P9::kGel));
     EXPECT_EQ(count("sound play tool put in panel.mp3"), puts + 1);
     EXPECT_EQ(count("sound play particleSound.mp3"), bursts + 1);
