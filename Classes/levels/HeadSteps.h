@@ -26,6 +26,7 @@
 #include "engine/ProgressTimer.h"
 #include "engine/Sprite.h"
 #include "engine/Types.h"
+#include "surgery/panel/Instrument.h"
 
 class DesignSubPanel;
 
@@ -85,6 +86,24 @@ struct CutTap {
     bool hints;  // the hint hand shows the next part of the cut
     engine::Vec2 hintFrom, hintTo;
 };
+
+// ---- the instruments only the head operations have (the others are the frame's catalogue)
+// The scissors, their shadow `nudge` from the tool's foot.
+constexpr Instrument scissors(engine::Vec2 nudge) {
+    return {.picture = "V3_Scissor_open.png",
+            .shadow = "Panel_Scissor_Shadow.png",
+            .shadowNudge = nudge};
+}
+inline constexpr Instrument kDrill{
+    .picture = "drillMachine.png", .shadow = "P4_metal_bone_shadow.png", .shadowNudge = {50, 0}};
+inline constexpr Instrument kWhitePlate{.picture = "Panel_Whiteplate.png",
+                                        .shadow = "Panel_Whiteplate_Shadow.png"};
+inline constexpr Instrument kBolt{.picture = "V3_bolt.png", .shadow = "Bolt_Shadow.png"};
+// The screw machine hangs from its foot, its shadow under it.
+inline constexpr Instrument kScrewMachine{.picture = "P4_Drill_1.png",
+                                          .shadow = "P4_metal_bone_shadow.png"};
+// The needle hangs from its foot.
+inline constexpr Instrument kNeedle = instruments::kNeedle.anchoredAt({0.5f, 0});
 
 // ---- how the head tools hang from the finger and where their tips are, from their size
 inline engine::Vec2 cottonTip(float, float h) {

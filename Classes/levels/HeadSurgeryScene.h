@@ -55,6 +55,30 @@ class HeadSurgeryScene : public PanelToolScene {
     static constexpr int kPlateStitches = head_steps::kPlateMarkCount;
     static constexpr int kBolts = head_steps::kHoles;
 
+    // The prompts, by number: a tool's at its first pick, and the two of the plate stage.
+    static constexpr int kPlateColourPrompt = 101;
+    static constexpr int kStitchPrompt = 102;
+    using PromptTable = std::array<const char*, kStitchPrompt + 1>;
+    // The prompts the two head levels say alike; a level adds its own.
+    static constexpr PromptTable headPrompts() {
+        PromptTable p{};
+        p[kInjection] = "USE AN INJECTION .mp3";
+        p[kIodine] = "apply the iodine.mp3";
+        p[kCotton] = "rub the iodine now.mp3";
+        p[kMarker] = "LET'S MAKE A MARK .mp3";
+        p[kFirstCutter] = "MAKE A CUT .mp3";
+        p[kFirstScissors] = "USE THE SCISSORS TO REMOVE THE PART .mp3";
+        p[kSecondCutter] = "LET'S MAKE ANOTHER CUT .mp3";
+        p[kSecondScissors] = "REMOVE ANOTHER LAYOR OF SKIN .mp3";
+        p[kDrill] = "alright opening the skull now.mp3";
+        p[kPlate] = "place the plate.mp3";
+        p[kGel] = "APPLY SOME GEL .mp3";
+        p[kGelCotton] = "SPREAD THE GEL PROPERLY .mp3";
+        p[kPlateColourPrompt] = "LET'S CHOOSE YOUR FAVORITE COLOR .mp3";
+        p[kStitchPrompt] = "STITCH IT PROPERLY.mp3";
+        return p;
+    }
+
     // The values where the two head levels' shared steps differ.
     struct HeadConfig {
         // When the pour's puddle shows.

@@ -52,6 +52,7 @@ constexpr auto injectionHangs = tool_offsets::hangsBelowLeft;
 constexpr auto injectionTip = tool_offsets::lowerLeftCorner;
 constexpr auto needleHangs = tool_offsets::halfAbove;
 constexpr auto needleTip = head_steps::needleTip;
+constexpr Instrument kScissors = head_steps::scissors({70, 22});
 
 // Where the tools only this level has hang from the finger and where their tips are.
 Vec2 suctionTip(float w, float h) {
@@ -61,101 +62,127 @@ Vec2 machineTip(float w, float h) {
     return {w / 4, h};
 }
 
-constexpr Tool kBolt{.picture = "V3_bolt.png",
-                     .shadow = "Bolt_Shadow.png",
-                     .dragOffset = boltHangs,
-                     .tipOffset = boltTip,
-                     .hintTarget = kPlateHint,
-                     .targetAt = TargetAt::Unchanged,
-                     .burst = kBurst};
+using Click = PanelToolScene::Click;
+using PickArrow = PanelToolScene::PickArrow;
+constexpr int kEveryPick = PanelToolScene::kEveryPick;
 
-// The twenty-one instruments: pictures, caps, how they hang from the finger and where their tip
-// is, their pick hints, targets, tip scales and completion bursts.
+// The suction, only this level's.
+constexpr Instrument kSuctionTool{.picture = "blood_Paneltool.png",
+                                  .anchor = {0.4f, 0.7f},
+                                  .shadow = "Panel_Cotton_Scissor_Shadow.png",
+                                  .shadowNudge = {90, 15}};
+
+// The bolts; the first one's pick says how to screw the plate.
+constexpr Tool bolt(int prompt) {
+    return {.instrument = &head_steps::kBolt,
+            .dragOffset = boltHangs,
+            .tipOffset = boltTip,
+            .hintTarget = kPlateHint,
+            .targetAt = TargetAt::Unchanged,
+            .burst = kBurst,
+            .pickPrompt = prompt,
+            .pickClick = Click::AfterPrompt,
+            .pickState = kEveryPick};
+}
+
+// The twenty-one instruments: what they are, how they hang from the finger and where their tip
+// is, their pick hints, targets, tip scales and completion bursts, and what every pick does.
 const Tool kTools[] = {
     {},
-    {.picture = "Panel_Injuction.png",
-     .shadow = "Panrl_Injuction_Shadow.png",
-     .shadowNudge = {40, 0},
+    {.instrument = &instruments::kInjection,
      .dragOffset = injectionHangs,
      .tipOffset = injectionTip,
      .hintTarget = Vec2{581.7f, 551.98f},
      .targetScale = 5,
      .targetPosition = {579.76f, 551.98f},
      .burst = Vec2{601.69f, 542.91f},
-     .tipScale = 5},
-    {.picture = "Panel_Red_Bottal.png",
-     .shadow = "Panel_Bottal_Shadow.png",
-     .shadowNudge = {50, 0},
-     .capKind = CapKind::Bottle,
-     .cap = "Panel_Bottal_Cap.png",
+     .tipScale = 5,
+     // The second pick, with the design chosen, gives the injection.
+     .pickPrompt = P3::kInjection,
+     .pickClick = Click::AfterPrompt,
+     .pickArrow = PickArrow::OnTarget,
+     .pickZooms = true,
+     .pickState = 0},
+    {.instrument = &instruments::kRedBottle,
      .capHome = {379.08f, 273.4f},
-     .front = "Panel_Red_Bottal_1.png",
-     .emitter = "RedLiquid.plist",
      .hintTarget = kBottleHint,
      .targetScale = 20,
      .targetPosition = {475.91f, 559.86f},
      .burst = kBurst,
-     .emitterDrop = 40},
-    {.picture = "Cotton_scissor.png",
-     .shadow = "Panel_Cotton_Scissor_Shadow.png",
-     .shadowNudge = {90, 15},
-     .overlay = "RedCottonLiquid.png",
+     .emitterDrop = 40,
+     .pickPrompt = P3::kIodine,
+     .pickClick = Click::AfterPrompt,
+     .pickArrow = PickArrow::OnTarget,
+     .pickZooms = true,
+     .pickState = kEveryPick},
+    {.instrument = &instruments::kRedCotton,
      .tipOffset = cottonTip,
      .hintTarget = Vec2{450.94f, 572.95f},
      .targetScale = 80,
      .targetScaleY = 50,
      .targetPosition = {450.94f, 592.95f},
-     .burst = kBurst},
-    {.picture = "Panel_Marker.png",
-     .shadow = "Panel_Marker_Shadow.png",
-     .shadowNudge = {50, 0},
-     .capKind = CapKind::Marker,
-     .cap = "Panel_Marker_Cap.png",
+     .burst = kBurst,
+     .pickPrompt = P3::kCotton,
+     .pickClick = Click::AfterPrompt,
+     .pickArrow = PickArrow::OnTarget,
+     .pickZooms = true,
+     .pickState = kEveryPick},
+    {.instrument = &instruments::kMarker,
      .capHome = {344.07f, 98.77f},
      .dragOffset = hangsHalfBelow,
      .tipOffset = markerTip,
      .hintTarget = kCutterHint,
      .targetScale = 1,
      .targetPosition = {0, 0},
-     .burst = kBurst},
-    {.picture = "Panel_Cutter.png",
-     .shadow = "Panel_Cutter_Shadow.png",
-     .shadowNudge = {50, 0},
+     .burst = kBurst,
+     .pickPrompt = P3::kMarker,
+     .pickClick = Click::AfterPrompt,
+     .pickState = kEveryPick},
+    {.instrument = &instruments::kCutter,
      .dragOffset = hangsHalfBelow,
      .tipOffset = cutterTip,
      .followStates = kStateZero | kStateOne,
      .hintTarget = kCutterHint,
      .targetScale = 5,
      .targetAt = TargetAt::Custom,
-     .burst = kBurst},
-    {.picture = "V3_Scissor_open.png",
-     .shadow = "Panel_Scissor_Shadow.png",
-     .shadowNudge = {70, 22},
+     .burst = kBurst,
+     // Once the target is parked, the arrow goes out of sight with it.
+     .pickPrompt = P3::kCutter,
+     .pickClick = Click::AfterPrompt,
+     .pickArrow = PickArrow::OnTarget,
+     .pickState = kEveryPick},
+    {.instrument = &kScissors,
      .tipOffset = scissorsTip,
      .hintTarget = Vec2{487.9f, 624.82f},
      .targetScale = 10,
      .targetPosition = {487.9f, 624.82f},
-     .burst = kBurst},
-    {.picture = "Panel_Cutter.png",
-     .shadow = "Panel_Cutter_Shadow.png",
-     .shadowNudge = {50, 0},
+     .burst = kBurst,
+     .pickPrompt = P3::kScissors,
+     .pickClick = Click::AfterPrompt,
+     .pickArrow = PickArrow::OnTarget,
+     .pickState = kEveryPick},
+    {.instrument = &instruments::kCutter,
      .dragOffset = hangsHalfBelow,
      .tipOffset = cutterTip,
      .hintTarget = kCutterHint,
      .targetScale = 5,
      .targetAt = TargetAt::Custom,
-     .burst = kBurst},
-    {.picture = "V3_Scissor_open.png",
-     .shadow = "Panel_Scissor_Shadow.png",
-     .shadowNudge = {70, 22},
+     .burst = kBurst,
+     .pickPrompt = P3::kSecondCutter,
+     .pickClick = Click::BeforePrompt,
+     .pickArrow = PickArrow::OnTarget,
+     .pickState = kEveryPick},
+    {.instrument = &kScissors,
      .tipOffset = scissorsTip,
      .hintTarget = Vec2{487.9f, 654.82f},
      .targetScale = 10,
      .targetPosition = {487.9f, 624.82f},
-     .burst = kBurst},
-    {.picture = "drillMachine.png",
-     .shadow = "P4_metal_bone_shadow.png",
-     .shadowNudge = {50, 0},
+     .burst = kBurst,
+     .pickPrompt = P3::kSecondScissors,
+     .pickClick = Click::AfterPrompt,
+     .pickArrow = PickArrow::OnTarget,
+     .pickState = kEveryPick},
+    {.instrument = &head_steps::kDrill,
      .dragOffset = drillHangs,
      .tipOffset = drillTip,
      .hintTarget = Vec2{188.46f, 660.69f},
@@ -163,70 +190,85 @@ const Tool kTools[] = {
      .targetPosition = {188.46f, 660.69f},
      .burst = kBurst,
      .tipScale = 1.5f},
-    {.picture = "blood_Paneltool.png",
-     .anchor = {0.4f, 0.7f},
-     .shadow = "Panel_Cotton_Scissor_Shadow.png",
-     .shadowNudge = {90, 15},
+    {.instrument = &kSuctionTool,
      .tipOffset = suctionTip,
      .hintTarget = Vec2{403.07f, 526.05f},
      .targetScale = 50,
      .targetPosition = {397.99f, 510.92f},
      .burst = kBurst,
-     .tipScale = 2},
-    {.picture = "Panel_Whiteplate.png",
-     .shadow = "Panel_Whiteplate_Shadow.png",
+     .tipScale = 2,
+     .pickPrompt = P3::kSuction,
+     .pickClick = Click::BeforePrompt,
+     .pickState = kEveryPick},
+    {.instrument = &head_steps::kWhitePlate,
      .tipOffset = plateTip,
      .hintTarget = kPlateHint,
      .targetScale = 50,
      .targetPosition = {439.92f, 631.73f},
      .burst = kBurst,
-     .tipScale = 10},
-    kBolt,
-    kBolt,
-    kBolt,
-    kBolt,
-    kBolt,
-    kBolt,
-    {.picture = "P4_Drill_1.png",
-     .shadow = "P4_metal_bone_shadow.png",
+     .tipScale = 10,
+     .pickPrompt = P3::kPlate,
+     .pickClick = Click::AfterPrompt,
+     .pickArrow = PickArrow::OnTarget,
+     .pickState = kEveryPick},
+    bolt(P3::kFirstBolt),
+    bolt(0),
+    bolt(0),
+    bolt(0),
+    bolt(0),
+    bolt(0),
+    {.instrument = &head_steps::kScrewMachine,
      .dragOffset = machineHangs,
      .tipOffset = machineTip,
      .hintTarget = kPlateHint,
      .targetAt = TargetAt::Unchanged,
      .burst = kBurst,
      .scale = {-1, 1},
-     .tipScale = 2},
-    {.picture = "needle.png",
-     .shadow = "needle_Shadow.png",
-     .shadowAnchor = {0.5f, 0.12f},
+     .tipScale = 2,
+     .pickClick = Click::AfterPrompt,
+     .pickState = kEveryPick},
+    {.instrument = &head_steps::kNeedle,
      .dragOffset = needleHangs,
      .tipOffset = needleTip,
      .hintTarget = Vec2{341.15f, 804.42f},
      .targetAt = TargetAt::Unchanged,
-     .burst = kBurst},
-    {.picture = "Panel_Green_Bottal.png",
-     .shadow = "Panel_Bottal_Shadow.png",
-     .shadowNudge = {50, 0},
-     .capKind = CapKind::Bottle,
-     .cap = "Panel_Bottal_Cap.png",
+     .burst = kBurst,
+     .pickPrompt = P3::kNeedle,
+     .pickClick = Click::AfterPrompt,
+     .pickState = kEveryPick},
+    {.instrument = &instruments::kGreenBottle,
      .capHome = {379.08f, 273.4f},
-     .front = "Panel_Green_Bottal_1.png",
-     .emitter = "GreenLiquid.plist",
      .hintTarget = kBottleHint,
      .targetScale = 40,
      .targetPosition = {475.91f, 659.86f},
      .burst = kBurst,
-     .emitterDrop = 40},
-    {.picture = "Cotton_scissor.png",
-     .shadow = "Panel_Cotton_Scissor_Shadow.png",
-     .shadowNudge = {90, 15},
-     .overlay = "GreenCottonLiquid.png",
+     .emitterDrop = 40,
+     .pickPrompt = P3::kGel,
+     .pickClick = Click::AfterPrompt,
+     .pickArrow = PickArrow::OnTarget,
+     .pickState = kEveryPick},
+    {.instrument = &instruments::kGreenCotton,
      .tipOffset = cottonTip,
      .hintTarget = kBottleHint,
      .targetScale = 30,
      .targetPosition = {450.94f, 592.95f},
-     .burst = kBurst},
+     .burst = kBurst,
+     .pickPrompt = P3::kGelCotton,
+     .pickClick = Click::AfterPrompt,
+     .pickArrow = PickArrow::OnTarget,
+     .pickZooms = true,
+     .pickState = kEveryPick},
 };
+
+// The prompts, by number; each plays once, at the pick of its tool unless said otherwise.
+constexpr auto kPrompts = [] {
+    HeadSurgeryScene::PromptTable p = HeadSurgeryScene::headPrompts();
+    p[P3::kSuction] = "LET'S SUCK THE BLOOD OUT .mp3";
+    p[P3::kFirstBolt] = "SCREW THE PLATE PROPERLY .mp3";
+    p[P3::kNeedle] = "STITCHING TIME .mp3";
+    return p;
+}();
+const char* const kClosingLine = "IT'S DONE YOU DID AN AWESOME JOB .mp3";
 
 const DesignSubPanel::DesignKind kDesigns[] = {
     {"Panel_Injection_%d.png", 9},  // SubPanelInjection
@@ -265,28 +307,8 @@ const PanelToolScene::FrameConfig kFrame{
     .movesHideHints = false,
     .openingPrompt = "LET'S PERFORM A BRAIN SURGERY.mp3",
     .screenName = ScreenName::Level3,
+    .prompts = kPrompts,
 };
-
-// The prompts, by number; each plays once, at the pick of its tool unless said otherwise.
-using Prompt = P3::Prompt;
-constexpr Prompt kInjectionPrompt{1, "USE AN INJECTION .mp3"};
-constexpr Prompt kIodinePrompt{2, "apply the iodine.mp3"};
-constexpr Prompt kCottonPrompt{3, "rub the iodine now.mp3"};
-constexpr Prompt kMarkerPrompt{4, "LET'S MAKE A MARK .mp3"};
-constexpr Prompt kCutterPrompt{5, "MAKE A CUT .mp3"};
-constexpr Prompt kScissorsPrompt{6, "USE THE SCISSORS TO REMOVE THE PART .mp3"};
-constexpr Prompt kSecondCutterPrompt{7, "LET'S MAKE ANOTHER CUT .mp3"};
-constexpr Prompt kSecondScissorsPrompt{8, "REMOVE ANOTHER LAYOR OF SKIN .mp3"};
-constexpr Prompt kDrillPrompt{9, "alright opening the skull now.mp3"};
-constexpr Prompt kSuctionPrompt{10, "LET'S SUCK THE BLOOD OUT .mp3"};
-constexpr Prompt kPlatePrompt{11, "place the plate.mp3"};
-constexpr Prompt kPlateColourPrompt{101, "LET'S CHOOSE YOUR FAVORITE COLOR .mp3"};
-constexpr Prompt kBoltPrompt{12, "SCREW THE PLATE PROPERLY .mp3"};
-constexpr Prompt kNeedlePrompt{19, "STITCHING TIME .mp3"};
-constexpr Prompt kStitchPrompt{102, "STITCH IT PROPERLY.mp3"};
-constexpr Prompt kGelPrompt{20, "APPLY SOME GEL .mp3"};
-constexpr Prompt kGelCottonPrompt{21, "SPREAD THE GEL PROPERLY .mp3"};
-const char* const kClosingLine = "IT'S DONE YOU DID AN AWESOME JOB .mp3";
 
 // ---- body art and step sprites (design units)
 const Vec2 kLiquidPoolAt{446.95f, 586.78f};
@@ -446,137 +468,60 @@ void Phase3_HeadSurgery::endLevel() {
 
 // ---------------------------------------------------------------- picks
 
-void Phase3_HeadSurgery::say(const Prompt& prompt) {
-    checkAndPlayVocalOnce(prompt.number, prompt.file);
-}
-
 void Phase3_HeadSurgery::hideArrowOnTarget() {
     parkArrow(0);
 }
 
+// A pick's extras, after its prompt, click, arrow and zoom (the tool's row).
 void Phase3_HeadSurgery::onPick(int t) {
     switch (t) {
         case kInjection:
-            pickInjection();
-            break;
-        case kIodine:
-            say(kIodinePrompt);
-            audio().playEffect(kTap);
-            putArrowOnTarget();
-            ViewZoomIn();
-            break;
-        case kCotton:
-            say(kCottonPrompt);
-            ViewZoomIn();
-            audio().playEffect(kTap);
-            putArrowOnTarget();
+            // The design is chosen: this tap gives the injection.
+            if (toolState[kInjection] == 1) giveInjection(kInjection);
             break;
         case kMarker:
-            pickMarker();
+            head_steps::showMarkerArrows(guideArrows, markerLines, designScale());
             break;
         case kCutter:
         case kSecondCutter:
-            pickCutter(t);
-            break;
-        case kScissors:
-        case kSecondScissors:
-            say(t == kScissors ? kScissorsPrompt : kSecondScissorsPrompt);
-            audio().playEffect(kTap);
-            putArrowOnTarget();
+            if (cutterPlaced) cutTap(t);
             break;
         case kDrill:
             pickDrill();
             break;
         case kSuction:
-            pickSuction();
-            break;
-        case kPlate:
-            say(kPlatePrompt);
-            audio().playEffect(kTap);
-            putArrowOnTarget();
+            for (int i = 0; i < kPools; ++i)
+                guideArrows[i]->setPosition(poolTargets[i]->getPosition());
             break;
         case kScrewMachine:
-            pickScrewMachine();
+            head_steps::arrowsOnBoltedHoles(guideArrows, plateHoles);
             break;
         case kNeedle:
-            pickNeedle();
+            showNeedleArrows();
             break;
         case kGel:
         case kGelCotton:
-            say(t == kGel ? kGelPrompt : kGelCottonPrompt);
-            if (t == kGelCotton) ViewZoomIn();
-            audio().playEffect(kTap);
             guideArrows[0]->setScale(designX(), designY());
-            putArrowOnTarget();
             break;
         default:
-            if (isBolt(t)) pickBolt(t);
+            if (isBolt(t)) head_steps::arrowsOnFreeHoles(guideArrows, plateHoles, designScale());
             break;
     }
 }
 
-void Phase3_HeadSurgery::pickInjection() {
-    if (toolState[kInjection] == 0) {
-        say(kInjectionPrompt);
-        audio().playEffect(kTap);
-        putArrowOnTarget();
-        ViewZoomIn();
-        return;
-    }
-    // The design is chosen: this tap gives the injection.
-    if (toolState[kInjection] == 1) giveInjection(kInjection);
-}
-
-void Phase3_HeadSurgery::pickMarker() {
-    say(kMarkerPrompt);
-    audio().playEffect(kTap);
-    head_steps::showMarkerArrows(guideArrows, markerLines, designScale());
-}
-
-void Phase3_HeadSurgery::pickCutter(int t) {
-    // Once the target is parked, the arrow goes out of sight with it.
-    putArrowOnTarget();
-    if (t == kCutter) {
-        say(kCutterPrompt);
-        audio().playEffect(kTap);
-    } else {
-        audio().playEffect(kTap);
-        say(kSecondCutterPrompt);
-    }
-    if (cutterPlaced) cutTap(t);
-}
-
+// The drill clicks and shows its target at its first pick only; later picks are its taps.
 void Phase3_HeadSurgery::pickDrill() {
     if (!drillPickedOnce) {
         drillPickedOnce = true;
         putArrowOnTarget();
         audio().playEffect(kTap);
     }
-    say(kDrillPrompt);
+    prompt(kDrill);
     engine::debugLog("isDrillStart = %d", isDrillStart ? 1 : 0);
     if (isDrillStart) drillTap();
 }
 
-void Phase3_HeadSurgery::pickSuction() {
-    audio().playEffect(kTap);
-    say(kSuctionPrompt);
-    for (int i = 0; i < kPools; ++i) guideArrows[i]->setPosition(poolTargets[i]->getPosition());
-}
-
-void Phase3_HeadSurgery::pickBolt(int t) {
-    if (t == kFirstBolt) say(kBoltPrompt);
-    head_steps::arrowsOnFreeHoles(guideArrows, plateHoles, designScale());
-    audio().playEffect(kTap);
-}
-
-void Phase3_HeadSurgery::pickScrewMachine() {
-    head_steps::arrowsOnBoltedHoles(guideArrows, plateHoles);
-    audio().playEffect(kTap);
-}
-
-void Phase3_HeadSurgery::pickNeedle() {
-    say(kNeedlePrompt);
-    audio().playEffect(kTap);
+void Phase3_HeadSurgery::showNeedleArrows() {
     for (const head_steps::ArrowGroup& g : kNeedleArrows) {
         for (int k = g.first; k <= g.last; ++k) {
             engine::Sprite* point = stitchPoints[k - 1];
@@ -816,7 +761,7 @@ void Phase3_HeadSurgery::suck() {
 
 void Phase3_HeadSurgery::placePlate() {
     if (!tipMeets(toolTarget)) return;
-    say(kPlateColourPrompt);
+    prompt(kPlateColourPrompt);
     hideArrowOnTarget();
     letGo(kPlate);
     // The plate tool never comes back: the plate on the head stands for it.
@@ -837,7 +782,7 @@ void Phase3_HeadSurgery::stitch() {
         // One stitch per 0.1 s: the bar's step is the pace.
         if (opacity_state::isArmed(point) || progressBar->numberOfRunningActions() > 0) continue;
         if (!tipMeets(point)) continue;
-        say(kStitchPrompt);
+        prompt(kStitchPrompt);
         makeStitch(kNeedle, k, point, head_steps::kStitchPercent, kFountainZ);
     }
     if (head_steps::countAt(stitchPoints, opacity_state::kArmed) < kStitches) return;

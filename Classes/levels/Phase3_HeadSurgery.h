@@ -47,12 +47,6 @@ class Phase3_HeadSurgery : public HeadSurgeryScene {
         kEnd = 22,
     };
 
-    // A prompt plays once, by its number.
-    struct Prompt {
-        int number;
-        const char* file;
-    };
-
     static constexpr int kPools = 3;
 
     // A new scene holding one new, built Phase3_HeadSurgery.
@@ -98,16 +92,9 @@ class Phase3_HeadSurgery : public HeadSurgeryScene {
     void addBodySprites();
     void addStitchSprites();
 
-    void say(const Prompt& prompt);
     void hideArrowOnTarget();
-    void pickInjection();
-    void pickMarker();
-    void pickCutter(int t);
     void pickDrill();
-    void pickSuction();
-    void pickBolt(int t);
-    void pickScrewMachine();
-    void pickNeedle();
+    void showNeedleArrows();
 
     void suck();
     void cutTap(int t);
