@@ -70,73 +70,94 @@ using Tool = PanelToolScene::ToolSpec;
 using CapKind = PanelToolScene::CapKind;
 using TargetAt = PanelToolScene::TargetAt;
 
-Tool screw() {
-    return {.picture = "V3_bolt.png",
-            .shadow = "Bolt_Shadow.png",
+using Click = PanelToolScene::Click;
+using PickArrow = PanelToolScene::PickArrow;
+constexpr int kEveryPick = PanelToolScene::kEveryPick;
+
+// The instruments only this level has.
+constexpr Instrument kTrimmerTool{.picture = "Panel_Trimmer.png",
+                                  .shadow = "Panel_Trimmer_shadow.png"};
+constexpr Instrument kSprayCan{.picture = "Panel_Spary.png",
+                               .anchor = {0.5f, 0.2f},
+                               .shadow = "Spary_Shadow.png",
+                               .shadowNudge = {30, 15}};
+constexpr Instrument kLaserTool{
+    .picture = "Panel_Lazer.png", .shadow = "Lazer_Shadow.png", .shadowNudge = {120, 0}};
+constexpr Instrument kScissors = head_steps::scissors({80, 22});
+
+// The screws; the first one's pick says where they go.
+constexpr Tool screw(int prompt) {
+    return {.instrument = &head_steps::kBolt,
             .dragOffset = screwHangs,
             .tipOffset = screwTip,
             .hintTarget = kPlateHint,
             .targetAt = TargetAt::Unchanged,
-            .burst = kBurst};
+            .burst = kBurst,
+            .pickPrompt = prompt,
+            .pickClick = Click::AfterPrompt,
+            .pickState = kEveryPick};
 }
 
-// Tools 0 to 22: pictures, shadows, caps, how they hang from the finger, hints, targets, bursts.
+// Tools 0 to 22: what they are, how they hang from the finger, hints, targets, bursts, and what
+// every pick does (the trimmer's prompt, number 0, and the cutters' and drill's picks, which
+// become taps, are onPick's).
 const Tool kTools[] = {
-    {.picture = "Panel_Trimmer.png",
-     .shadow = "Panel_Trimmer_shadow.png",
+    {.instrument = &kTrimmerTool,
      .followStates = kNeverFollows,
      .stand = Vec2{384, -10},
      .hintTarget = Vec2{441, 649.67f},
      .targetAt = TargetAt::Unchanged,
      .burst = kBurst},
-    {.picture = "Panel_Injuction.png",
-     .shadow = "Panrl_Injuction_Shadow.png",
-     .shadowNudge = {40, 0},
+    {.instrument = &instruments::kInjection,
      .dragOffset = injectionHangs,
      .tipOffset = injectionTip,
      .hintTarget = Vec2{581.7f, 551.98f},
      .targetScale = 5,
      .targetPosition = {579.76f, 551.98f},
      .burst = Vec2{601.69f, 542.91f},
-     .tipScale = 5},
-    {.picture = "Panel_Red_Bottal.png",
-     .shadow = "Panel_Bottal_Shadow.png",
-     .shadowNudge = {50, 0},
-     .capKind = CapKind::Bottle,
-     .cap = "Panel_Bottal_Cap.png",
+     .tipScale = 5,
+     // The second pick, with the design chosen, gives the injection.
+     .pickPrompt = P9::kInjection,
+     .pickClick = Click::AfterPrompt,
+     .pickArrow = PickArrow::OnTarget,
+     .pickZooms = true,
+     .pickState = 0},
+    {.instrument = &instruments::kRedBottle,
      .capHome = {379.08f, 273.4f},
-     .front = "Panel_Red_Bottal_1.png",
-     .emitter = "RedLiquid.plist",
      .hintTarget = kSameHint,
      .targetScale = 20,
      .targetPosition = {475.91f, 559.86f},
      .burst = kBurst,
-     .emitterDrop = 40},
-    {.picture = "Cotton_scissor.png",
-     .shadow = "Panel_Cotton_Scissor_Shadow.png",
-     .shadowNudge = {90, 15},
-     .overlay = "RedCottonLiquid.png",
+     .emitterDrop = 40,
+     .pickPrompt = P9::kIodine,
+     .pickClick = Click::AfterPrompt,
+     .pickArrow = PickArrow::OnTarget,
+     .pickZooms = true,
+     .pickState = kEveryPick},
+    {.instrument = &instruments::kRedCotton,
      .tipOffset = cottonTip,
      .hintTarget = Vec2{450.94f, 572.95f},
      .targetScale = 80,
      .targetScaleY = 50,
      .targetPosition = {450.94f, 592.95f},
-     .burst = kBurst},
-    {.picture = "Panel_Marker.png",
-     .shadow = "Panel_Marker_Shadow.png",
-     .shadowNudge = {50, 0},
-     .capKind = CapKind::Marker,
-     .cap = "Panel_Marker_Cap.png",
+     .burst = kBurst,
+     .pickPrompt = P9::kCotton,
+     .pickClick = Click::AfterPrompt,
+     .pickArrow = PickArrow::OnTarget,
+     .pickZooms = true,
+     .pickState = kEveryPick},
+    {.instrument = &instruments::kMarker,
      .capHome = {344.07f, 98.77f},
      .dragOffset = hangsHalfBelow,
      .tipOffset = markerTip,
      .hintTarget = kCutterHint,
      .targetScale = 1,
      .targetPosition = {0, 0},
-     .burst = kBurst},
-    {.picture = "Panel_Cutter.png",
-     .shadow = "Panel_Cutter_Shadow.png",
-     .shadowNudge = {50, 0},
+     .burst = kBurst,
+     .pickPrompt = P9::kMarker,
+     .pickClick = Click::AfterPrompt,
+     .pickState = kEveryPick},
+    {.instrument = &instruments::kCutter,
      .dragOffset = hangsHalfBelow,
      .tipOffset = cutterTip,
      .followStates = kStatesZeroAndOne,
@@ -144,34 +165,34 @@ const Tool kTools[] = {
      .targetScale = 5,
      .targetAt = TargetAt::Custom,
      .burst = kBurst},
-    {.picture = "V3_Scissor_open.png",
-     .shadow = "Panel_Scissor_Shadow.png",
-     .shadowNudge = {80, 22},
+    {.instrument = &kScissors,
      .tipOffset = scissorsTip,
      .hintTarget = Vec2{487.9f, 624.82f},
      .targetScale = 10,
      .targetPosition = {487.9f, 624.82f},
-     .burst = kBurst},
-    {.picture = "Panel_Cutter.png",
-     .shadow = "Panel_Cutter_Shadow.png",
-     .shadowNudge = {50, 0},
+     .burst = kBurst,
+     .pickPrompt = P9::kFirstScissors,
+     .pickClick = Click::AfterPrompt,
+     .pickArrow = PickArrow::OnTarget,
+     .pickState = kEveryPick},
+    {.instrument = &instruments::kCutter,
      .dragOffset = hangsHalfBelow,
      .tipOffset = cutterTip,
      .hintTarget = kCutterHint,
      .targetScale = 5,
      .targetAt = TargetAt::Custom,
      .burst = kBurst},
-    {.picture = "V3_Scissor_open.png",
-     .shadow = "Panel_Scissor_Shadow.png",
-     .shadowNudge = {80, 22},
+    {.instrument = &kScissors,
      .tipOffset = scissorsTip,
      .hintTarget = Vec2{487.9f, 654.82f},
      .targetScale = 10,
      .targetPosition = {487.9f, 654.82f},
-     .burst = kBurst},
-    {.picture = "drillMachine.png",
-     .shadow = "P4_metal_bone_shadow.png",
-     .shadowNudge = {50, 0},
+     .burst = kBurst,
+     .pickPrompt = P9::kSecondScissors,
+     .pickClick = Click::AfterPrompt,
+     .pickArrow = PickArrow::OnTarget,
+     .pickState = kEveryPick},
+    {.instrument = &head_steps::kDrill,
      .dragOffset = drillHangs,
      .tipOffset = drillTip,
      .hintTarget = Vec2{188.46f, 660.69f},
@@ -179,79 +200,99 @@ const Tool kTools[] = {
      .targetPosition = {188.46f, 660.69f},
      .burst = kBurst,
      .tipScale = 1.5f},
-    {.picture = "Panel_Spary.png",
-     .anchor = {0.5f, 0.2f},
-     .shadow = "Spary_Shadow.png",
-     .shadowNudge = {30, 15},
+    {.instrument = &kSprayCan,
      .tipOffset = sprayTip,
      .hintTarget = kLaserHint,
      .targetScale = 5,
      .targetPosition = {462.94f, 606.88f},
      .burst = kBurst,
-     .tipScale = 6},
-    {.picture = "Panel_Whiteplate.png",
-     .shadow = "Panel_Whiteplate_Shadow.png",
+     .tipScale = 6,
+     .pickPrompt = P9::kSpray,
+     .pickClick = Click::BeforePrompt,
+     .pickArrow = PickArrow::OnTarget,
+     .pickState = kEveryPick},
+    {.instrument = &head_steps::kWhitePlate,
      .tipOffset = plateTip,
      .hintTarget = kPlateHint,
      .targetScale = 50,
      .targetPosition = {439.92f, 631.73f},
      .burst = kBurst,
-     .tipScale = 10},
-    screw(),
-    screw(),
-    screw(),
-    screw(),
-    screw(),
-    screw(),
-    {.picture = "P4_Drill_1.png",
-     .shadow = "P4_metal_bone_shadow.png",
+     .tipScale = 10,
+     .pickPrompt = P9::kPlate,
+     .pickClick = Click::AfterPrompt,
+     .pickArrow = PickArrow::OnTarget,
+     .pickState = kEveryPick},
+    screw(P9::kFirstScrew),
+    screw(0),
+    screw(0),
+    screw(0),
+    screw(0),
+    screw(0),
+    {.instrument = &head_steps::kScrewMachine,
      .dragOffset = machineHangs,
      .tipOffset = machineTip,
      .hintTarget = kPlateHint,
      .targetAt = TargetAt::Unchanged,
      .burst = kBurst,
      .scale = {-1, 1},
-     .tipScale = 2},
-    {.picture = "needle.png",
-     .shadow = "needle_Shadow.png",
-     .shadowAnchor = {0.5f, 0.12f},
+     .tipScale = 2,
+     .pickClick = Click::AfterPrompt,
+     .pickState = kEveryPick},
+    {.instrument = &head_steps::kNeedle,
      .dragOffset = needleHangs,
      .tipOffset = needleTip,
      .hintTarget = Vec2{341.15f, 804.42f},
      .targetAt = TargetAt::Unchanged,
-     .burst = kBurst},
-    {.picture = "Panel_Green_Bottal.png",
-     .shadow = "Panel_Bottal_Shadow.png",
-     .shadowNudge = {50, 0},
-     .capKind = CapKind::Bottle,
-     .cap = "Panel_Bottal_Cap.png",
+     .burst = kBurst,
+     .pickPrompt = P9::kNeedle,
+     .pickClick = Click::AfterPrompt,
+     .pickState = kEveryPick},
+    {.instrument = &instruments::kGreenBottle,
      .capHome = {379.08f, 273.4f},
-     .front = "Panel_Green_Bottal_1.png",
-     .emitter = "GreenLiquid.plist",
      .hintTarget = kSameHint,
      .targetScale = 40,
      .targetPosition = {475.91f, 659.86f},
      .burst = kBurst,
-     .emitterDrop = 40},
-    {.picture = "Cotton_scissor.png",
-     .shadow = "Panel_Cotton_Scissor_Shadow.png",
-     .shadowNudge = {90, 15},
-     .overlay = "GreenCottonLiquid.png",
+     .emitterDrop = 40,
+     .pickPrompt = P9::kGel,
+     .pickClick = Click::AfterPrompt,
+     .pickArrow = PickArrow::OnTarget,
+     .pickState = kEveryPick},
+    {.instrument = &instruments::kGreenCotton,
      .tipOffset = cottonTip,
      .hintTarget = kSameHint,
      .targetScale = 30,
      .targetPosition = {450.94f, 592.95f},
-     .burst = kBurst},
-    {.picture = "Panel_Lazer.png",
-     .shadow = "Lazer_Shadow.png",
-     .shadowNudge = {120, 0},
+     .burst = kBurst,
+     .pickPrompt = P9::kGelCotton,
+     .pickClick = Click::AfterPrompt,
+     .pickArrow = PickArrow::OnTarget,
+     .pickZooms = true,
+     .pickState = kEveryPick},
+    {.instrument = &kLaserTool,
      .tipOffset = laserTip,
      .followStates = kNeverFollows,
      .hintTarget = kLaserHint,
      .targetAt = TargetAt::Unchanged,
      .burst = kBurst,
-     .tipScale = 4},
+     .tipScale = 4,
+     .pickPrompt = P9::kLaser,
+     .pickClick = Click::AfterPrompt,
+     .pickArrow = PickArrow::OnTarget,
+     .pickState = kEveryPick},
 };
+
+// The prompt of each tool at its first pick (numbered by tool), and the plate stage's two.
+constexpr auto kPrompts = [] {
+    HeadSurgeryScene::PromptTable p = HeadSurgeryScene::headPrompts();
+    p[P9::kTrimmer] = "LET'S CUT THE HAIR .mp3";
+    p[P9::kSpray] = "USE SOME SPRAY.mp3";
+    p[P9::kFirstScrew] = "PLACE THE SCREW.mp3";
+    p[P9::kNeedle] = "TAKE SOME STITCHES .mp3";
+    p[P9::kLaser] = "USE THE LASER .mp3";
+    return p;
+}();
+const char* const kClosingPrompt = "THE HEAD SURGERY IS SUCCESFULL YOU DID A FANTASTIC JOB .mp3";
 
 const PanelToolScene::DesignKind kDesigns[] = {
     {"Panel_Injection_%d.png", 9},  // SubPanelInjection
@@ -291,37 +332,8 @@ const PanelToolScene::FrameConfig kFrame{
     .movesHideHints = false,
     .openingPrompt = "LET'S PERFORM A HEAD SURGERY.mp3",
     .screenName = ScreenName::Level9,
+    .prompts = kPrompts,
 };
-
-// The prompt of each tool at its first pick (numbered by tool), and the two extra ones.
-const char* const kPrompts[] = {
-    "LET'S CUT THE HAIR .mp3",
-    "USE AN INJECTION .mp3",
-    "apply the iodine.mp3",
-    "rub the iodine now.mp3",
-    "LET'S MAKE A MARK .mp3",
-    "MAKE A CUT .mp3",
-    "USE THE SCISSORS TO REMOVE THE PART .mp3",
-    "LET'S MAKE ANOTHER CUT .mp3",
-    "REMOVE ANOTHER LAYOR OF SKIN .mp3",
-    "alright opening the skull now.mp3",
-    "USE SOME SPRAY.mp3",
-    "place the plate.mp3",
-    "PLACE THE SCREW.mp3",
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    "TAKE SOME STITCHES .mp3",
-    "APPLY SOME GEL .mp3",
-    "SPREAD THE GEL PROPERLY .mp3",
-    "USE THE LASER .mp3",
-};
-constexpr int kPlatePrompt = 101;
-constexpr int kStitchPrompt = 102;
-const char* const kClosingPrompt = "THE HEAD SURGERY IS SUCCESFULL YOU DID A FANTASTIC JOB .mp3";
 
 // --- the body's step sprites
 // The plate stage's marks stand where level 3's do, but for these, 10 nearer the middle.
@@ -586,137 +598,74 @@ int Phase9_HeadSurgery2::nextOffer(int t) {
 
 // ---------------------------------------------------------------- picks
 
+// A pick's extras, after its prompt, click, arrow and zoom (the tool's row); the frame has hidden
+// the hint hand.
 void Phase9_HeadSurgery2::onPick(int t) {
-    auto prompt = [this](int n) {
-        if (n >= 0 && n <= kLaser && kPrompts[n]) checkAndPlayVocalOnce(n, kPrompts[n]);
-    };
     switch (t) {
         case kTrimmer:
-            prompt(t);
+            prompt(kTrimmer);
             audio().playEffect(kTap);
             putArrowOnTarget();
             break;
         case kInjection:
-            if (toolState[kInjection] == 1) {
-                // The design is chosen: this tap gives the injection.
-                giveInjection(kInjection);
-                break;
-            }
-            if (toolState[kInjection] != 0) break;
-            prompt(t);
-            audio().playEffect(kTap);
-            putArrowOnTarget();
-            ViewZoomIn();
-            break;
-        case kIodine:
-        case kCotton:
-            prompt(t);
-            audio().playEffect(kTap);
-            putArrowOnTarget();
-            ViewZoomIn();
+            // The design is chosen: this tap gives the injection.
+            if (toolState[kInjection] == 1) giveInjection(kInjection);
             break;
         case kMarker:
-            pickMarker();
+            head_steps::showMarkerArrows(guideArrows, markerLines, designScale());
             break;
         case kFirstCutter:
         case kSecondCutter:
             pickCutter(t);
             break;
-        case kFirstScissors:
-        case kSecondScissors:
-            prompt(t);
-            audio().playEffect(kTap);
-            putArrowOnTarget();
-            break;
         case kDrill:
             pickDrill();
             break;
-        case kSpray:
-            hint->HideHint();
-            audio().playEffect(kTap);
-            prompt(t);
-            putArrowOnTarget();
-            break;
-        case kPlate:
-        case kLaser:
-            hint->HideHint();
-            prompt(t);
-            audio().playEffect(kTap);
-            putArrowOnTarget();
-            break;
         case kScrewMachine:
-            pickScrewMachine();
+            head_steps::arrowsOnBoltedHoles(guideArrows, plateHoles);
             break;
         case kNeedle:
-            pickNeedle();
+            showNeedleArrows();
             break;
         case kGel:
         case kGelCotton:
-            hint->HideHint();
-            prompt(t);
-            if (t == kGelCotton) ViewZoomIn();
-            audio().playEffect(kTap);
             guideArrows[0]->setScale(designX(), designY());
-            putArrowOnTarget();
             break;
         default:
-            if (isBolt(t)) pickScrew(t);
+            if (isBolt(t)) head_steps::arrowsOnFreeHoles(guideArrows, plateHoles, designScale());
             break;
     }
 }
 
-void Phase9_HeadSurgery2::pickMarker() {
-    hint->HideHint();
-    checkAndPlayVocalOnce(kMarker, kPrompts[kMarker]);
-    audio().playEffect(kTap);
-    head_steps::showMarkerArrows(guideArrows, markerLines, designScale());
-}
-
+// A placed cutter's picks are its taps.
 void Phase9_HeadSurgery2::pickCutter(int t) {
     if (cutterPlaced) {
         audio().playEffect(kTap);
         cutTap(t);
         return;
     }
-    hint->HideHint();
     putArrowOnTarget();
-    checkAndPlayVocalOnce(t, kPrompts[t]);
+    prompt(t);
     audio().playEffect(kTap);
 }
 
+// A placed drill's picks are its taps; before, it shows its target at the first pick only.
 void Phase9_HeadSurgery2::pickDrill() {
     if (isDrillStart) {
         audio().playEffect(kTap);
         drillTap();
         return;
     }
-    hint->HideHint();
     if (!drillPickedOnce) {
         drillPickedOnce = true;
         putArrowOnTarget();
     }
     audio().playEffect(kTap);
-    checkAndPlayVocalOnce(kDrill, kPrompts[kDrill]);
+    prompt(kDrill);
     engine::debugLog("isDrillStart = %d", isDrillStart ? 1 : 0);
 }
 
-void Phase9_HeadSurgery2::pickScrew(int t) {
-    hint->HideHint();
-    if (t == kFirstScrew) checkAndPlayVocalOnce(kFirstScrew, kPrompts[kFirstScrew]);
-    head_steps::arrowsOnFreeHoles(guideArrows, plateHoles, designScale());
-    audio().playEffect(kTap);
-}
-
-void Phase9_HeadSurgery2::pickScrewMachine() {
-    hint->HideHint();
-    head_steps::arrowsOnBoltedHoles(guideArrows, plateHoles);
-    audio().playEffect(kTap);
-}
-
-void Phase9_HeadSurgery2::pickNeedle() {
-    hint->HideHint();
-    checkAndPlayVocalOnce(kNeedle, kPrompts[kNeedle]);
-    audio().playEffect(kTap);
+void Phase9_HeadSurgery2::showNeedleArrows() {
     for (int i = 1; i <= kStitches; ++i) {
         engine::Sprite* point = stitchPoints[i - 1];
         if (point->getOpacity() != 0) continue;
@@ -993,7 +942,7 @@ void Phase9_HeadSurgery2::ShowUpperStich(float) {
 
 void Phase9_HeadSurgery2::placePlate() {
     if (!tipMeets(toolTarget)) return;
-    checkAndPlayVocalOnce(kPlatePrompt, "LET'S CHOOSE YOUR FAVORITE COLOR .mp3");
+    prompt(kPlateColourPrompt);
     parkArrow(0);
     letGo(kPlate);
     panelTools[kPlate]->setPosition(kParkedFar, kParkedFar);
@@ -1013,7 +962,7 @@ void Phase9_HeadSurgery2::stitch() {
         engine::Sprite* point = stitchPoints[i - 1];
         if (!tipMeets(point) || point->getOpacity() != 0) continue;
         if (progressBar->numberOfRunningActions() > 0) continue;
-        checkAndPlayVocalOnce(kStitchPrompt, "STITCH IT PROPERLY.mp3");
+        prompt(kStitchPrompt);
         makeStitch(kNeedle, i - 1, point, head_steps::kStitchPercent, kParticleZ);
     }
     // Counted once per move, so the step completes once.

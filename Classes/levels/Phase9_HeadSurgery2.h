@@ -127,12 +127,9 @@ class Phase9_HeadSurgery2 : public HeadSurgeryScene {
     void cutHair(const engine::Touch* touch);
     void finishHairCut();
 
-    void pickMarker();
     void pickCutter(int t);
     void pickDrill();
-    void pickScrew(int t);
-    void pickScrewMachine();
-    void pickNeedle();
+    void showNeedleArrows();
 
     void cutTap(int t);
     void drillTap();
