@@ -94,6 +94,7 @@ constexpr Instrument scissors(engine::Vec2 nudge) {
             .shadow = "Panel_Scissor_Shadow.png",
             .shadowNudge = nudge};
 }
+inline constexpr Instrument kScissors = scissors({70, 22});
 inline constexpr Instrument kDrill{
     .picture = "drillMachine.png", .shadow = "P4_metal_bone_shadow.png", .shadowNudge = {50, 0}};
 inline constexpr Instrument kWhitePlate{.picture = "Panel_Whiteplate.png",

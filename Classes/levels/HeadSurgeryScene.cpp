@@ -8,10 +8,16 @@
 #include "services/ParticleSetup.h"
 #include "surgery/OpacityState.h"
 #include "surgery/panel/DesignSubPanel.h"
+#include "surgery/panel/ToolOffsets.h"
 
 using engine::Vec2;
 
 namespace {
+constexpr DesignSubPanel::DesignKind kDesigns[] = {
+    {"Panel_Injection_%d.png", 9},  // SubPanelInjection
+    {"Panel_Cutter_%d.png", 9},     // SubPanelCutter
+    {"Plate%d.png", 4},             // SubPanelPlate
+};
 const Vec2 kBottlePours{686.95f, 796.78f};
 const Vec2 kCutHintFrom{339.1f, 801.43f};
 const Vec2 kCutHintTo{717.43f, 736.55f};
@@ -24,6 +30,183 @@ constexpr int kHeadPlateZ = 48;
 constexpr int kCommonParticlesZ = 500;
 const Vec2 kFlapAt{458.94f, 623.74f};
 }  // namespace
+
+// ---------------------------------------------------------------- tables
+
+HeadSurgeryScene::HeadToolTable HeadSurgeryScene::headTools() {
+    using head_steps::cottonTip;
+    using Click = PanelToolScene::Click;
+    using PickArrow = PanelToolScene::PickArrow;
+    using TargetAt = PanelToolScene::TargetAt;
+    const Vec2 burst{445.97f, 666.31f};
+    const Vec2 plateHint{486.39f, 712.56f};
+    const Vec2 bottleHint{475.91f, 559.86f};
+    const Vec2 cutterHint{339.1f, 748.66f};
+    // Every pick of it says its prompt, clicks, shows the arrow on the target (and zooms in).
+    auto speaks = [](ToolSpec row, int prompt, bool zooms) {
+        row.pickPrompt = prompt;
+        row.pickClick = Click::AfterPrompt;
+        row.pickArrow = PickArrow::OnTarget;
+        row.pickZooms = zooms;
+        row.pickState = kEveryPick;
+        return row;
+    };
+    ToolSpec cutter{.instrument = &instruments::kCutter,
+                    .dragOffset = tool_offsets::hangsHalfBelow,
+                    .tipOffset = head_steps::cutterTip,
+                    .hintTarget = cutterHint,
+                    .targetScale = 5,
+                    .targetAt = TargetAt::Custom,
+                    .burst = burst};
+    ToolSpec firstCutter = cutter;
+    // The first cutter follows the finger while it waits for its design, too.
+    firstCutter.followStates = 0b11;
+    ToolSpec scissors{.instrument = &head_steps::kScissors,
+                      .tipOffset = head_steps::scissorsTip,
+                      .hintTarget = Vec2{487.9f, 624.82f},
+                      .targetScale = 10,
+                      .targetPosition = {487.9f, 624.82f},
+                      .burst = burst};
+    ToolSpec secondScissors = scissors;
+    secondScissors.hintTarget = Vec2{487.9f, 654.82f};
+    // The bolts; the first one's pick says what to do with them.
+    auto bolt = [&](int prompt) {
+        return ToolSpec{.instrument = &head_steps::kBolt,
+                        .dragOffset = head_steps::boltHangs,
+                        .tipOffset = head_steps::boltTip,
+                        .hintTarget = plateHint,
+                        .targetAt = TargetAt::Unchanged,
+                        .burst = burst,
+                        .pickPrompt = prompt,
+                        .pickClick = Click::AfterPrompt,
+                        .pickState = kEveryPick};
+    };
+    ToolSpec injection = speaks({.instrument = &instruments::kInjection,
+                                 .dragOffset = tool_offsets::hangsBelowLeft,
+                                 .tipOffset = tool_offsets::lowerLeftCorner,
+                                 .hintTarget = Vec2{581.7f, 551.98f},
+                                 .targetScale = 5,
+                                 .targetPosition = {579.76f, 551.98f},
+                                 .burst = Vec2{601.69f, 542.91f},
+                                 .tipScale = 5},
+                                kInjection, true);
+    // The second pick, with the design chosen, gives the injection.
+    injection.pickState = 0;
+    ToolSpec marker = speaks({.instrument = &instruments::kMarker,
+                              .capHome = {344.07f, 98.77f},
+                              .dragOffset = tool_offsets::hangsHalfBelow,
+                              .tipOffset = head_steps::markerTip,
+                              .hintTarget = cutterHint,
+                              .targetScale = 1,
+                              .targetPosition = {0, 0},
+                              .burst = burst},
+                             kMarker, false);
+    // The marker's arrows are the outline's, shown by the level.
+    marker.pickArrow = PickArrow::None;
+    ToolSpec screwMachine{.instrument = &head_steps::kScrewMachine,
+                          .dragOffset = head_steps::machineHangs,
+                          .hintTarget = plateHint,
+                          .targetAt = TargetAt::Unchanged,
+                          .burst = burst,
+                          .scale = {-1, 1},
+                          .tipScale = 2,
+                          .pickClick = Click::AfterPrompt,
+                          .pickState = kEveryPick};
+    ToolSpec needle{.instrument = &head_steps::kNeedle,
+                    .dragOffset = tool_offsets::halfAbove,
+                    .tipOffset = head_steps::needleTip,
+                    .hintTarget = Vec2{341.15f, 804.42f},
+                    .targetAt = TargetAt::Unchanged,
+                    .burst = burst,
+                    .pickPrompt = kNeedle,
+                    .pickClick = Click::AfterPrompt,
+                    .pickState = kEveryPick};
+    return {
+        ToolSpec{},
+        injection,
+        speaks({.instrument = &instruments::kRedBottle,
+                .capHome = {379.08f, 273.4f},
+                .hintTarget = bottleHint,
+                .targetScale = 20,
+                .targetPosition = {475.91f, 559.86f},
+                .burst = burst,
+                .emitterDrop = 40},
+               kIodine, true),
+        speaks({.instrument = &instruments::kRedCotton,
+                .tipOffset = cottonTip,
+                .hintTarget = Vec2{450.94f, 572.95f},
+                .targetScale = 80,
+                .targetScaleY = 50,
+                .targetPosition = {450.94f, 592.95f},
+                .burst = burst},
+               kCotton, true),
+        marker,
+        firstCutter,
+        speaks(scissors, kFirstScissors, false),
+        cutter,
+        speaks(secondScissors, kSecondScissors, false),
+        ToolSpec{.instrument = &head_steps::kDrill,
+                 .dragOffset = head_steps::drillHangs,
+                 .tipOffset = head_steps::drillTip,
+                 .hintTarget = Vec2{188.46f, 660.69f},
+                 .targetScale = 10,
+                 .targetPosition = {188.46f, 660.69f},
+                 .burst = burst,
+                 .tipScale = 1.5f},
+        ToolSpec{},
+        speaks({.instrument = &head_steps::kWhitePlate,
+                .tipOffset = head_steps::plateTip,
+                .hintTarget = plateHint,
+                .targetScale = 50,
+                .targetPosition = {439.92f, 631.73f},
+                .burst = burst,
+                .tipScale = 10},
+               kPlate, false),
+        bolt(kFirstBolt),
+        bolt(0),
+        bolt(0),
+        bolt(0),
+        bolt(0),
+        bolt(0),
+        screwMachine,
+        needle,
+        speaks({.instrument = &instruments::kGreenBottle,
+                .capHome = {379.08f, 273.4f},
+                .hintTarget = bottleHint,
+                .targetScale = 40,
+                .targetPosition = {475.91f, 659.86f},
+                .burst = burst,
+                .emitterDrop = 40},
+               kGel, false),
+        speaks({.instrument = &instruments::kGreenCotton,
+                .tipOffset = cottonTip,
+                .hintTarget = bottleHint,
+                .targetScale = 30,
+                .targetPosition = {450.94f, 592.95f},
+                .burst = burst},
+               kGelCotton, true),
+    };
+}
+
+PanelToolScene::FrameConfig HeadSurgeryScene::headFrame() {
+    return {
+        .designKinds = kDesigns,
+        .panelLayerZ = 11,
+        .settingPanelZ = 10000000,
+        .arrows = {.count = 50,
+                   .picture = "V3_Arow.png",
+                   .onPanel = true,
+                   .z = 4,
+                   .anchor = {0.5f, 0},
+                   .rotation = 0},
+        .subPanelCloseBeforeLock = false,
+        .settingPolicy = PanelToolScene::SettingPolicy::Layer,
+        .showPanelOnOffer = false,
+        .countsReleases = false,
+        .parksDesignsBesideFirstSlot = false,
+        .movesHideHints = false,
+    };
+}
 
 HeadSurgeryScene::HeadSurgeryScene(const FrameConfig& frame, const HeadConfig& headConfig)
     : PanelToolScene(frame), head(headConfig) {}

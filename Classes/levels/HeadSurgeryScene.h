@@ -79,6 +79,15 @@ class HeadSurgeryScene : public PanelToolScene {
         return p;
     }
 
+    // Tools 0-21 as both head levels have them, their picks included (rows 0 and 10 are empty,
+    // and the cutters' picks are left to the level); a level's table starts from these and says
+    // what it changes.
+    using HeadToolTable = std::array<ToolSpec, kGelCotton + 1>;
+    static HeadToolTable headTools();
+    // The frame both head levels take (the designs, the arrows, the Layer policy, the late
+    // sub-panel close); a level adds its tools, prompts, numbers, opening prompt and screen name.
+    static FrameConfig headFrame();
+
     // The values where the two head levels' shared steps differ.
     struct HeadConfig {
         // When the pour's puddle shows.

@@ -26,35 +26,16 @@ ParticleSetup* particle3 = nullptr;
 
 namespace {
 using Tool = PanelToolScene::ToolSpec;
-using CapKind = PanelToolScene::CapKind;
 using TargetAt = PanelToolScene::TargetAt;
+using Click = PanelToolScene::Click;
+using PickArrow = PanelToolScene::PickArrow;
 using P3 = Phase3_HeadSurgery;
 
-constexpr unsigned kStateZero = 1u << 0;
-constexpr unsigned kStateOne = 1u << 1;
-const Vec2 kBurst{445.97f, 666.31f};
-const Vec2 kPlateHint{486.39f, 712.56f};
-const Vec2 kBottleHint{475.91f, 559.86f};
-const Vec2 kCutterHint{339.1f, 748.66f};
-
-using head_steps::boltHangs;
-using head_steps::boltTip;
-using head_steps::cottonTip;
-using head_steps::cutterTip;
-using head_steps::drillHangs;
-using head_steps::drillTip;
-using head_steps::machineHangs;
-using head_steps::markerTip;
-using head_steps::plateTip;
-using head_steps::scissorsTip;
-using tool_offsets::hangsHalfBelow;
-constexpr auto injectionHangs = tool_offsets::hangsBelowLeft;
-constexpr auto injectionTip = tool_offsets::lowerLeftCorner;
-constexpr auto needleHangs = tool_offsets::halfAbove;
-constexpr auto needleTip = head_steps::needleTip;
-constexpr Instrument kScissors = head_steps::scissors({70, 22});
-
-// Where the tools only this level has hang from the finger and where their tips are.
+// The suction, only this level's, hangs from its middle.
+constexpr Instrument kSuctionTool{.picture = "blood_Paneltool.png",
+                                  .anchor = {0.4f, 0.7f},
+                                  .shadow = "Panel_Cotton_Scissor_Shadow.png",
+                                  .shadowNudge = {90, 15}};
 Vec2 suctionTip(float w, float h) {
     return {w / 1.8f, h / 3.5f};
 }
@@ -62,203 +43,29 @@ Vec2 machineTip(float w, float h) {
     return {w / 4, h};
 }
 
-using Click = PanelToolScene::Click;
-using PickArrow = PanelToolScene::PickArrow;
-constexpr int kEveryPick = PanelToolScene::kEveryPick;
-
-// The suction, only this level's.
-constexpr Instrument kSuctionTool{.picture = "blood_Paneltool.png",
-                                  .anchor = {0.4f, 0.7f},
-                                  .shadow = "Panel_Cotton_Scissor_Shadow.png",
-                                  .shadowNudge = {90, 15}};
-
-// The bolts; the first one's pick says how to screw the plate.
-constexpr Tool bolt(int prompt) {
-    return {.instrument = &head_steps::kBolt,
-            .dragOffset = boltHangs,
-            .tipOffset = boltTip,
-            .hintTarget = kPlateHint,
-            .targetAt = TargetAt::Unchanged,
-            .burst = kBurst,
-            .pickPrompt = prompt,
-            .pickClick = Click::AfterPrompt,
-            .pickState = kEveryPick};
-}
-
-// The twenty-one instruments: what they are, how they hang from the finger and where their tip
-// is, their pick hints, targets, tip scales and completion bursts, and what every pick does.
-const Tool kTools[] = {
-    {},
-    {.instrument = &instruments::kInjection,
-     .dragOffset = injectionHangs,
-     .tipOffset = injectionTip,
-     .hintTarget = Vec2{581.7f, 551.98f},
-     .targetScale = 5,
-     .targetPosition = {579.76f, 551.98f},
-     .burst = Vec2{601.69f, 542.91f},
-     .tipScale = 5,
-     // The second pick, with the design chosen, gives the injection.
-     .pickPrompt = P3::kInjection,
-     .pickClick = Click::AfterPrompt,
-     .pickArrow = PickArrow::OnTarget,
-     .pickZooms = true,
-     .pickState = 0},
-    {.instrument = &instruments::kRedBottle,
-     .capHome = {379.08f, 273.4f},
-     .hintTarget = kBottleHint,
-     .targetScale = 20,
-     .targetPosition = {475.91f, 559.86f},
-     .burst = kBurst,
-     .emitterDrop = 40,
-     .pickPrompt = P3::kIodine,
-     .pickClick = Click::AfterPrompt,
-     .pickArrow = PickArrow::OnTarget,
-     .pickZooms = true,
-     .pickState = kEveryPick},
-    {.instrument = &instruments::kRedCotton,
-     .tipOffset = cottonTip,
-     .hintTarget = Vec2{450.94f, 572.95f},
-     .targetScale = 80,
-     .targetScaleY = 50,
-     .targetPosition = {450.94f, 592.95f},
-     .burst = kBurst,
-     .pickPrompt = P3::kCotton,
-     .pickClick = Click::AfterPrompt,
-     .pickArrow = PickArrow::OnTarget,
-     .pickZooms = true,
-     .pickState = kEveryPick},
-    {.instrument = &instruments::kMarker,
-     .capHome = {344.07f, 98.77f},
-     .dragOffset = hangsHalfBelow,
-     .tipOffset = markerTip,
-     .hintTarget = kCutterHint,
-     .targetScale = 1,
-     .targetPosition = {0, 0},
-     .burst = kBurst,
-     .pickPrompt = P3::kMarker,
-     .pickClick = Click::AfterPrompt,
-     .pickState = kEveryPick},
-    {.instrument = &instruments::kCutter,
-     .dragOffset = hangsHalfBelow,
-     .tipOffset = cutterTip,
-     .followStates = kStateZero | kStateOne,
-     .hintTarget = kCutterHint,
-     .targetScale = 5,
-     .targetAt = TargetAt::Custom,
-     .burst = kBurst,
-     // Once the target is parked, the arrow goes out of sight with it.
-     .pickPrompt = P3::kCutter,
-     .pickClick = Click::AfterPrompt,
-     .pickArrow = PickArrow::OnTarget,
-     .pickState = kEveryPick},
-    {.instrument = &kScissors,
-     .tipOffset = scissorsTip,
-     .hintTarget = Vec2{487.9f, 624.82f},
-     .targetScale = 10,
-     .targetPosition = {487.9f, 624.82f},
-     .burst = kBurst,
-     .pickPrompt = P3::kScissors,
-     .pickClick = Click::AfterPrompt,
-     .pickArrow = PickArrow::OnTarget,
-     .pickState = kEveryPick},
-    {.instrument = &instruments::kCutter,
-     .dragOffset = hangsHalfBelow,
-     .tipOffset = cutterTip,
-     .hintTarget = kCutterHint,
-     .targetScale = 5,
-     .targetAt = TargetAt::Custom,
-     .burst = kBurst,
-     .pickPrompt = P3::kSecondCutter,
-     .pickClick = Click::BeforePrompt,
-     .pickArrow = PickArrow::OnTarget,
-     .pickState = kEveryPick},
-    {.instrument = &kScissors,
-     .tipOffset = scissorsTip,
-     .hintTarget = Vec2{487.9f, 654.82f},
-     .targetScale = 10,
-     .targetPosition = {487.9f, 624.82f},
-     .burst = kBurst,
-     .pickPrompt = P3::kSecondScissors,
-     .pickClick = Click::AfterPrompt,
-     .pickArrow = PickArrow::OnTarget,
-     .pickState = kEveryPick},
-    {.instrument = &head_steps::kDrill,
-     .dragOffset = drillHangs,
-     .tipOffset = drillTip,
-     .hintTarget = Vec2{188.46f, 660.69f},
-     .targetScale = 10,
-     .targetPosition = {188.46f, 660.69f},
-     .burst = kBurst,
-     .tipScale = 1.5f},
-    {.instrument = &kSuctionTool,
-     .tipOffset = suctionTip,
-     .hintTarget = Vec2{403.07f, 526.05f},
-     .targetScale = 50,
-     .targetPosition = {397.99f, 510.92f},
-     .burst = kBurst,
-     .tipScale = 2,
-     .pickPrompt = P3::kSuction,
-     .pickClick = Click::BeforePrompt,
-     .pickState = kEveryPick},
-    {.instrument = &head_steps::kWhitePlate,
-     .tipOffset = plateTip,
-     .hintTarget = kPlateHint,
-     .targetScale = 50,
-     .targetPosition = {439.92f, 631.73f},
-     .burst = kBurst,
-     .tipScale = 10,
-     .pickPrompt = P3::kPlate,
-     .pickClick = Click::AfterPrompt,
-     .pickArrow = PickArrow::OnTarget,
-     .pickState = kEveryPick},
-    bolt(P3::kFirstBolt),
-    bolt(0),
-    bolt(0),
-    bolt(0),
-    bolt(0),
-    bolt(0),
-    {.instrument = &head_steps::kScrewMachine,
-     .dragOffset = machineHangs,
-     .tipOffset = machineTip,
-     .hintTarget = kPlateHint,
-     .targetAt = TargetAt::Unchanged,
-     .burst = kBurst,
-     .scale = {-1, 1},
-     .tipScale = 2,
-     .pickClick = Click::AfterPrompt,
-     .pickState = kEveryPick},
-    {.instrument = &head_steps::kNeedle,
-     .dragOffset = needleHangs,
-     .tipOffset = needleTip,
-     .hintTarget = Vec2{341.15f, 804.42f},
-     .targetAt = TargetAt::Unchanged,
-     .burst = kBurst,
-     .pickPrompt = P3::kNeedle,
-     .pickClick = Click::AfterPrompt,
-     .pickState = kEveryPick},
-    {.instrument = &instruments::kGreenBottle,
-     .capHome = {379.08f, 273.4f},
-     .hintTarget = kBottleHint,
-     .targetScale = 40,
-     .targetPosition = {475.91f, 659.86f},
-     .burst = kBurst,
-     .emitterDrop = 40,
-     .pickPrompt = P3::kGel,
-     .pickClick = Click::AfterPrompt,
-     .pickArrow = PickArrow::OnTarget,
-     .pickState = kEveryPick},
-    {.instrument = &instruments::kGreenCotton,
-     .tipOffset = cottonTip,
-     .hintTarget = kBottleHint,
-     .targetScale = 30,
-     .targetPosition = {450.94f, 592.95f},
-     .burst = kBurst,
-     .pickPrompt = P3::kGelCotton,
-     .pickClick = Click::AfterPrompt,
-     .pickArrow = PickArrow::OnTarget,
-     .pickZooms = true,
-     .pickState = kEveryPick},
-};
+// The head tools as both head levels have them, with this level's suction, screw machine tip
+// and the cutters' picks: each says its prompt and shows the target, the second clicks first.
+const HeadSurgeryScene::HeadToolTable kTools = [] {
+    HeadSurgeryScene::HeadToolTable tools = HeadSurgeryScene::headTools();
+    for (int t : {int{P3::kCutter}, int{P3::kSecondCutter}}) {
+        tools[t].pickPrompt = t;
+        tools[t].pickClick = t == P3::kCutter ? Click::AfterPrompt : Click::BeforePrompt;
+        tools[t].pickArrow = PickArrow::OnTarget;
+        tools[t].pickState = PanelToolScene::kEveryPick;
+    }
+    tools[P3::kSuction] = {.instrument = &kSuctionTool,
+                           .tipOffset = suctionTip,
+                           .hintTarget = Vec2{403.07f, 526.05f},
+                           .targetScale = 50,
+                           .targetPosition = {397.99f, 510.92f},
+                           .burst = Vec2{445.97f, 666.31f},
+                           .tipScale = 2,
+                           .pickPrompt = P3::kSuction,
+                           .pickClick = Click::BeforePrompt,
+                           .pickState = PanelToolScene::kEveryPick};
+    tools[P3::kScrewMachine].tipOffset = machineTip;
+    return tools;
+}();
 
 // The prompts, by number; each plays once, at the pick of its tool unless said otherwise.
 constexpr auto kPrompts = [] {
@@ -270,12 +77,6 @@ constexpr auto kPrompts = [] {
 }();
 const char* const kClosingLine = "IT'S DONE YOU DID AN AWESOME JOB .mp3";
 
-const DesignSubPanel::DesignKind kDesigns[] = {
-    {"Panel_Injection_%d.png", 9},  // SubPanelInjection
-    {"Panel_Cutter_%d.png", 9},     // SubPanelCutter
-    {"Plate%d.png", 4},             // SubPanelPlate
-};
-
 const HeadSurgeryScene::HeadConfig kHead{
     .puddleDelay = 1.2,
     .lastSkinScale = {0.9f, 0.9f},
@@ -284,31 +85,18 @@ const HeadSurgeryScene::HeadConfig kHead{
     .machineKeepsArrowsLit = false,
 };
 
-const PanelToolScene::FrameConfig kFrame{
-    .tools = kTools,
-    .end = {.hintTarget = Vec2{450.94f, 572.95f}, .targetAt = TargetAt::Unchanged},
-    .designKinds = kDesigns,
-    .firstTool = 1,
-    .lastTool = 21,
-    .endTool = 22,
-    .panelLayerZ = 11,
-    .settingPanelZ = 10000000,
-    .arrows = {.count = 50,
-               .picture = "V3_Arow.png",
-               .onPanel = true,
-               .z = 4,
-               .anchor = {0.5f, 0},
-               .rotation = 0},
-    .subPanelCloseBeforeLock = false,
-    .settingPolicy = PanelToolScene::SettingPolicy::Layer,
-    .showPanelOnOffer = false,
-    .countsReleases = false,
-    .parksDesignsBesideFirstSlot = false,
-    .movesHideHints = false,
-    .openingPrompt = "LET'S PERFORM A BRAIN SURGERY.mp3",
-    .screenName = ScreenName::Level3,
-    .prompts = kPrompts,
-};
+const PanelToolScene::FrameConfig kFrame = [] {
+    PanelToolScene::FrameConfig frame = HeadSurgeryScene::headFrame();
+    frame.tools = kTools;
+    frame.end = {.hintTarget = Vec2{450.94f, 572.95f}, .targetAt = TargetAt::Unchanged};
+    frame.firstTool = 1;
+    frame.lastTool = P3::kGelCotton;
+    frame.endTool = P3::kEnd;
+    frame.openingPrompt = "LET'S PERFORM A BRAIN SURGERY.mp3";
+    frame.screenName = ScreenName::Level3;
+    frame.prompts = kPrompts;
+    return frame;
+}();
 
 // ---- body art and step sprites (design units)
 const Vec2 kLiquidPoolAt{446.95f, 586.78f};

@@ -30,24 +30,22 @@ HintAnimation* Hint9 = nullptr;
 ParticleSetup* particle9 = nullptr;
 
 namespace {
-using head_steps::cottonTip;
-using head_steps::cutterTip;
-using head_steps::drillHangs;
-using head_steps::drillTip;
-using head_steps::machineHangs;
-using head_steps::markerTip;
-using head_steps::plateTip;
-using head_steps::scissorsTip;
-using tool_offsets::hangsHalfBelow;
-constexpr auto injectionHangs = tool_offsets::hangsBelowLeft;
-constexpr auto injectionTip = tool_offsets::lowerLeftCorner;
-constexpr auto screwHangs = head_steps::boltHangs;
-constexpr auto screwTip = head_steps::boltTip;
-constexpr auto needleHangs = tool_offsets::halfAbove;
-constexpr auto needleTip = head_steps::needleTip;
+using Tool = PanelToolScene::ToolSpec;
+using TargetAt = PanelToolScene::TargetAt;
+using Click = PanelToolScene::Click;
+using PickArrow = PanelToolScene::PickArrow;
 
-// Where the tools only this level has stand against the finger, and where their tips are, from
-// their size (w, h: the tool picture's size times the design scale).
+// The instruments only this level has, and where their tips are, from their size (w, h: the
+// tool picture's size times the design scale).
+constexpr Instrument kTrimmerTool{.picture = "Panel_Trimmer.png",
+                                  .shadow = "Panel_Trimmer_shadow.png"};
+constexpr Instrument kSprayCan{.picture = "Panel_Spary.png",
+                               .anchor = {0.5f, 0.2f},
+                               .shadow = "Spary_Shadow.png",
+                               .shadowNudge = {30, 15}};
+constexpr Instrument kLaserTool{
+    .picture = "Panel_Lazer.png", .shadow = "Lazer_Shadow.png", .shadowNudge = {120, 0}};
+constexpr Instrument kScissors = head_steps::scissors({80, 22});
 Vec2 sprayTip(float w, float h) {
     return {-w / 2.5f, h - 50};
 }
@@ -59,228 +57,50 @@ Vec2 laserTip(float w, float h) {
 }
 
 constexpr unsigned kNeverFollows = 0;
-constexpr unsigned kStatesZeroAndOne = 0b11;
 const Vec2 kBurst{445.97f, 666.31f};
-const Vec2 kPlateHint{486.39f, 712.56f};
-const Vec2 kSameHint{475.91f, 559.86f};
-const Vec2 kCutterHint{339.1f, 748.66f};
 const Vec2 kLaserHint{403.07f, 526.05f};
 
-using Tool = PanelToolScene::ToolSpec;
-using CapKind = PanelToolScene::CapKind;
-using TargetAt = PanelToolScene::TargetAt;
-
-using Click = PanelToolScene::Click;
-using PickArrow = PanelToolScene::PickArrow;
-constexpr int kEveryPick = PanelToolScene::kEveryPick;
-
-// The instruments only this level has.
-constexpr Instrument kTrimmerTool{.picture = "Panel_Trimmer.png",
-                                  .shadow = "Panel_Trimmer_shadow.png"};
-constexpr Instrument kSprayCan{.picture = "Panel_Spary.png",
-                               .anchor = {0.5f, 0.2f},
-                               .shadow = "Spary_Shadow.png",
-                               .shadowNudge = {30, 15}};
-constexpr Instrument kLaserTool{
-    .picture = "Panel_Lazer.png", .shadow = "Lazer_Shadow.png", .shadowNudge = {120, 0}};
-constexpr Instrument kScissors = head_steps::scissors({80, 22});
-
-// The screws; the first one's pick says where they go.
-constexpr Tool screw(int prompt) {
-    return {.instrument = &head_steps::kBolt,
-            .dragOffset = screwHangs,
-            .tipOffset = screwTip,
-            .hintTarget = kPlateHint,
-            .targetAt = TargetAt::Unchanged,
-            .burst = kBurst,
-            .pickPrompt = prompt,
-            .pickClick = Click::AfterPrompt,
-            .pickState = kEveryPick};
-}
-
-// Tools 0 to 22: what they are, how they hang from the finger, hints, targets, bursts, and what
-// every pick does (the trimmer's prompt, number 0, and the cutters' and drill's picks, which
-// become taps, are onPick's).
-const Tool kTools[] = {
-    {.instrument = &kTrimmerTool,
-     .followStates = kNeverFollows,
-     .stand = Vec2{384, -10},
-     .hintTarget = Vec2{441, 649.67f},
-     .targetAt = TargetAt::Unchanged,
-     .burst = kBurst},
-    {.instrument = &instruments::kInjection,
-     .dragOffset = injectionHangs,
-     .tipOffset = injectionTip,
-     .hintTarget = Vec2{581.7f, 551.98f},
-     .targetScale = 5,
-     .targetPosition = {579.76f, 551.98f},
-     .burst = Vec2{601.69f, 542.91f},
-     .tipScale = 5,
-     // The second pick, with the design chosen, gives the injection.
-     .pickPrompt = P9::kInjection,
-     .pickClick = Click::AfterPrompt,
-     .pickArrow = PickArrow::OnTarget,
-     .pickZooms = true,
-     .pickState = 0},
-    {.instrument = &instruments::kRedBottle,
-     .capHome = {379.08f, 273.4f},
-     .hintTarget = kSameHint,
-     .targetScale = 20,
-     .targetPosition = {475.91f, 559.86f},
-     .burst = kBurst,
-     .emitterDrop = 40,
-     .pickPrompt = P9::kIodine,
-     .pickClick = Click::AfterPrompt,
-     .pickArrow = PickArrow::OnTarget,
-     .pickZooms = true,
-     .pickState = kEveryPick},
-    {.instrument = &instruments::kRedCotton,
-     .tipOffset = cottonTip,
-     .hintTarget = Vec2{450.94f, 572.95f},
-     .targetScale = 80,
-     .targetScaleY = 50,
-     .targetPosition = {450.94f, 592.95f},
-     .burst = kBurst,
-     .pickPrompt = P9::kCotton,
-     .pickClick = Click::AfterPrompt,
-     .pickArrow = PickArrow::OnTarget,
-     .pickZooms = true,
-     .pickState = kEveryPick},
-    {.instrument = &instruments::kMarker,
-     .capHome = {344.07f, 98.77f},
-     .dragOffset = hangsHalfBelow,
-     .tipOffset = markerTip,
-     .hintTarget = kCutterHint,
-     .targetScale = 1,
-     .targetPosition = {0, 0},
-     .burst = kBurst,
-     .pickPrompt = P9::kMarker,
-     .pickClick = Click::AfterPrompt,
-     .pickState = kEveryPick},
-    {.instrument = &instruments::kCutter,
-     .dragOffset = hangsHalfBelow,
-     .tipOffset = cutterTip,
-     .followStates = kStatesZeroAndOne,
-     .hintTarget = kCutterHint,
-     .targetScale = 5,
-     .targetAt = TargetAt::Custom,
-     .burst = kBurst},
-    {.instrument = &kScissors,
-     .tipOffset = scissorsTip,
-     .hintTarget = Vec2{487.9f, 624.82f},
-     .targetScale = 10,
-     .targetPosition = {487.9f, 624.82f},
-     .burst = kBurst,
-     .pickPrompt = P9::kFirstScissors,
-     .pickClick = Click::AfterPrompt,
-     .pickArrow = PickArrow::OnTarget,
-     .pickState = kEveryPick},
-    {.instrument = &instruments::kCutter,
-     .dragOffset = hangsHalfBelow,
-     .tipOffset = cutterTip,
-     .hintTarget = kCutterHint,
-     .targetScale = 5,
-     .targetAt = TargetAt::Custom,
-     .burst = kBurst},
-    {.instrument = &kScissors,
-     .tipOffset = scissorsTip,
-     .hintTarget = Vec2{487.9f, 654.82f},
-     .targetScale = 10,
-     .targetPosition = {487.9f, 654.82f},
-     .burst = kBurst,
-     .pickPrompt = P9::kSecondScissors,
-     .pickClick = Click::AfterPrompt,
-     .pickArrow = PickArrow::OnTarget,
-     .pickState = kEveryPick},
-    {.instrument = &head_steps::kDrill,
-     .dragOffset = drillHangs,
-     .tipOffset = drillTip,
-     .hintTarget = Vec2{188.46f, 660.69f},
-     .targetScale = 10,
-     .targetPosition = {188.46f, 660.69f},
-     .burst = kBurst,
-     .tipScale = 1.5f},
-    {.instrument = &kSprayCan,
-     .tipOffset = sprayTip,
-     .hintTarget = kLaserHint,
-     .targetScale = 5,
-     .targetPosition = {462.94f, 606.88f},
-     .burst = kBurst,
-     .tipScale = 6,
-     .pickPrompt = P9::kSpray,
-     .pickClick = Click::BeforePrompt,
-     .pickArrow = PickArrow::OnTarget,
-     .pickState = kEveryPick},
-    {.instrument = &head_steps::kWhitePlate,
-     .tipOffset = plateTip,
-     .hintTarget = kPlateHint,
-     .targetScale = 50,
-     .targetPosition = {439.92f, 631.73f},
-     .burst = kBurst,
-     .tipScale = 10,
-     .pickPrompt = P9::kPlate,
-     .pickClick = Click::AfterPrompt,
-     .pickArrow = PickArrow::OnTarget,
-     .pickState = kEveryPick},
-    screw(P9::kFirstScrew),
-    screw(0),
-    screw(0),
-    screw(0),
-    screw(0),
-    screw(0),
-    {.instrument = &head_steps::kScrewMachine,
-     .dragOffset = machineHangs,
-     .tipOffset = machineTip,
-     .hintTarget = kPlateHint,
-     .targetAt = TargetAt::Unchanged,
-     .burst = kBurst,
-     .scale = {-1, 1},
-     .tipScale = 2,
-     .pickClick = Click::AfterPrompt,
-     .pickState = kEveryPick},
-    {.instrument = &head_steps::kNeedle,
-     .dragOffset = needleHangs,
-     .tipOffset = needleTip,
-     .hintTarget = Vec2{341.15f, 804.42f},
-     .targetAt = TargetAt::Unchanged,
-     .burst = kBurst,
-     .pickPrompt = P9::kNeedle,
-     .pickClick = Click::AfterPrompt,
-     .pickState = kEveryPick},
-    {.instrument = &instruments::kGreenBottle,
-     .capHome = {379.08f, 273.4f},
-     .hintTarget = kSameHint,
-     .targetScale = 40,
-     .targetPosition = {475.91f, 659.86f},
-     .burst = kBurst,
-     .emitterDrop = 40,
-     .pickPrompt = P9::kGel,
-     .pickClick = Click::AfterPrompt,
-     .pickArrow = PickArrow::OnTarget,
-     .pickState = kEveryPick},
-    {.instrument = &instruments::kGreenCotton,
-     .tipOffset = cottonTip,
-     .hintTarget = kSameHint,
-     .targetScale = 30,
-     .targetPosition = {450.94f, 592.95f},
-     .burst = kBurst,
-     .pickPrompt = P9::kGelCotton,
-     .pickClick = Click::AfterPrompt,
-     .pickArrow = PickArrow::OnTarget,
-     .pickZooms = true,
-     .pickState = kEveryPick},
-    {.instrument = &kLaserTool,
-     .tipOffset = laserTip,
-     .followStates = kNeverFollows,
-     .hintTarget = kLaserHint,
-     .targetAt = TargetAt::Unchanged,
-     .burst = kBurst,
-     .tipScale = 4,
-     .pickPrompt = P9::kLaser,
-     .pickClick = Click::AfterPrompt,
-     .pickArrow = PickArrow::OnTarget,
-     .pickState = kEveryPick},
-};
+// Tools 0 to 22: the head tools as both head levels have them, with this level's trimmer,
+// scissors, spray, screw machine tip and laser. The trimmer's prompt (number 0) and the cutters'
+// and the drill's picks, which become taps, are onPick's.
+const auto kTools = [] {
+    std::array<Tool, P9::kLaser + 1> tools{};
+    HeadSurgeryScene::HeadToolTable head = HeadSurgeryScene::headTools();
+    std::copy(head.begin(), head.end(), tools.begin());
+    tools[P9::kTrimmer] = {.instrument = &kTrimmerTool,
+                           .followStates = kNeverFollows,
+                           .stand = Vec2{384, -10},
+                           .hintTarget = Vec2{441, 649.67f},
+                           .targetAt = TargetAt::Unchanged,
+                           .burst = kBurst};
+    tools[P9::kFirstScissors].instrument = &kScissors;
+    tools[P9::kSecondScissors].instrument = &kScissors;
+    tools[P9::kSecondScissors].targetPosition = {487.9f, 654.82f};
+    tools[P9::kSpray] = {.instrument = &kSprayCan,
+                         .tipOffset = sprayTip,
+                         .hintTarget = kLaserHint,
+                         .targetScale = 5,
+                         .targetPosition = {462.94f, 606.88f},
+                         .burst = kBurst,
+                         .tipScale = 6,
+                         .pickPrompt = P9::kSpray,
+                         .pickClick = Click::BeforePrompt,
+                         .pickArrow = PickArrow::OnTarget,
+                         .pickState = PanelToolScene::kEveryPick};
+    tools[P9::kScrewMachine].tipOffset = machineTip;
+    tools[P9::kLaser] = {.instrument = &kLaserTool,
+                         .tipOffset = laserTip,
+                         .followStates = kNeverFollows,
+                         .hintTarget = kLaserHint,
+                         .targetAt = TargetAt::Unchanged,
+                         .burst = kBurst,
+                         .tipScale = 4,
+                         .pickPrompt = P9::kLaser,
+                         .pickClick = Click::AfterPrompt,
+                         .pickArrow = PickArrow::OnTarget,
+                         .pickState = PanelToolScene::kEveryPick};
+    return tools;
+}();
 
 // The prompt of each tool at its first pick (numbered by tool), and the plate stage's two.
 constexpr auto kPrompts = [] {
@@ -294,12 +114,6 @@ constexpr auto kPrompts = [] {
 }();
 const char* const kClosingPrompt = "THE HEAD SURGERY IS SUCCESFULL YOU DID A FANTASTIC JOB .mp3";
 
-const PanelToolScene::DesignKind kDesigns[] = {
-    {"Panel_Injection_%d.png", 9},  // SubPanelInjection
-    {"Panel_Cutter_%d.png", 9},     // SubPanelCutter
-    {"Plate%d.png", 4},             // SubPanelPlate
-};
-
 const HeadSurgeryScene::HeadConfig kHead{
     .puddleDelay = 1,
     .lastSkinScale = {1.05f, 1.1f},
@@ -308,32 +122,19 @@ const HeadSurgeryScene::HeadConfig kHead{
     .machineKeepsArrowsLit = true,
 };
 
-const PanelToolScene::FrameConfig kFrame{
-    .tools = kTools,
+const PanelToolScene::FrameConfig kFrame = [] {
+    PanelToolScene::FrameConfig frame = HeadSurgeryScene::headFrame();
+    frame.tools = kTools;
     // The end value sends the plate away and leaves the target where it is.
-    .end = {.targetAt = TargetAt::Unchanged},
-    .designKinds = kDesigns,
-    .firstTool = P9::kTrimmer,
-    .lastTool = P9::kLaser,
-    .endTool = P9::kEnd,
-    .panelLayerZ = 11,
-    .settingPanelZ = 10000000,
-    .arrows = {.count = 50,
-               .picture = "V3_Arow.png",
-               .onPanel = true,
-               .z = 4,
-               .anchor = {0.5f, 0},
-               .rotation = 0},
-    .subPanelCloseBeforeLock = false,
-    .settingPolicy = PanelToolScene::SettingPolicy::Layer,
-    .showPanelOnOffer = false,
-    .countsReleases = false,
-    .parksDesignsBesideFirstSlot = false,
-    .movesHideHints = false,
-    .openingPrompt = "LET'S PERFORM A HEAD SURGERY.mp3",
-    .screenName = ScreenName::Level9,
-    .prompts = kPrompts,
-};
+    frame.end = {.targetAt = TargetAt::Unchanged};
+    frame.firstTool = P9::kTrimmer;
+    frame.lastTool = P9::kLaser;
+    frame.endTool = P9::kEnd;
+    frame.openingPrompt = "LET'S PERFORM A HEAD SURGERY.mp3";
+    frame.screenName = ScreenName::Level9;
+    frame.prompts = kPrompts;
+    return frame;
+}();
 
 // --- the body's step sprites
 // The plate stage's marks stand where level 3's do, but for these, 10 nearer the middle.
