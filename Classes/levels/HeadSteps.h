@@ -87,6 +87,53 @@ struct CutTap {
     engine::Vec2 hintFrom, hintTo;
 };
 
+// The cut, tap by tap, as level 3 makes it: two legs each, the hint hand showing the next part
+// after the first three. Level 9's third tap has a third leg and its fourth line waits.
+inline constexpr CutTap kCutTaps[kCutLines] = {
+    {{{{{484.88f, 773.51f}}, {{655.48f, 730.72f}}}},
+     2,
+     0.1,
+     0,
+     true,
+     {710.51f, 732.66f},
+     {623.63f, 437.22f}},
+    {{{{{729.42f, 550.04f}}, {{521.63f, 415.06f}}}},
+     2,
+     0.1,
+     0,
+     true,
+     {623.63f, 437.22f},
+     {206.4f, 458.9f}},
+    {{{{{370.11f, 471.15f}}, {{142.4f, 568.94f}}}},
+     2,
+     0.1,
+     0,
+     true,
+     {206.4f, 458.9f},
+     {272.32f, 828.41f}},
+    {{{{{122.4f, 595.86f}}, {{192.4f, 818.47f}}}}, 2, 0.2, 0, false, {}, {}},
+};
+// Where the hint hand shows the cut before its first tap.
+inline constexpr engine::Vec2 kCutHintFrom{339.1f, 801.43f};
+inline constexpr engine::Vec2 kCutHintTo{717.43f, 736.55f};
+
+// A drill tap along path n: the first turns the drill to `degrees`, the others by them; after the
+// first two the hint hand shows the next path.
+struct DrillTap {
+    float degrees;
+    double lineSeconds;
+    bool hints;
+    engine::Vec2 hintFrom, hintTo;
+};
+inline constexpr DrillTap kDrillTaps[kDrillPathCount] = {
+    {120, 0.5, true, {656.59f, 616.67f}, {635.62f, 465.08f}},
+    {90, 0.5, true, {625.14f, 412.43f}, {190.41f, 553.78f}},
+    {110, 0.6, false, {}, {}},
+};
+// Where the hint hand shows the drill's first path once it is set.
+inline constexpr engine::Vec2 kDrillHintFrom{189.43f, 670.64f};
+inline constexpr engine::Vec2 kDrillHintTo{676.58f, 695.71f};
+
 // ---- the instruments only the head operations have (the others are the frame's catalogue)
 // The scissors, their shadow `nudge` from the tool's foot.
 constexpr Instrument scissors(engine::Vec2 nudge) {

@@ -19,8 +19,8 @@ constexpr DesignSubPanel::DesignKind kDesigns[] = {
     {"Plate%d.png", 4},             // SubPanelPlate
 };
 const Vec2 kBottlePours{686.95f, 796.78f};
-const Vec2 kCutHintFrom{339.1f, 801.43f};
-const Vec2 kCutHintTo{717.43f, 736.55f};
+using head_steps::kCutHintFrom;
+using head_steps::kCutHintTo;
 const Vec2 kMachineBesideBolt{-137, -216};
 constexpr int kStepZ = 50;
 constexpr int kUnderZ = 49;

@@ -109,47 +109,9 @@ const Pool kPoolSprites[P3::kPools] = {
     {{504.87f, 436.14f}, {0.7f, 0}},
 };
 
-// ---- the cut: each tap moves the cutter along two legs and draws one cut line
-const head_steps::CutTap kCutPath[P3::kCutLines] = {
-    {{{{{484.88f, 773.51f}}, {{655.48f, 730.72f}}}},
-     2,
-     0.1,
-     0,
-     true,
-     {710.51f, 732.66f},
-     {623.63f, 437.22f}},
-    {{{{{729.42f, 550.04f}}, {{521.63f, 415.06f}}}},
-     2,
-     0.1,
-     0,
-     true,
-     {623.63f, 437.22f},
-     {206.4f, 458.9f}},
-    {{{{{370.11f, 471.15f}}, {{142.4f, 568.94f}}}},
-     2,
-     0.1,
-     0,
-     true,
-     {206.4f, 458.9f},
-     {272.32f, 828.41f}},
-    {{{{{122.4f, 595.86f}}, {{192.4f, 818.47f}}}}, 2, 0.2, 0, false, {}, {}},
-};
 const Vec2 kCutterParked{185.29f, 920.85f};  // plus half the cutter's width, less half its height
-
-// ---- the drill: one shared path per tap, the turn it makes and its line's time
-struct DrillTap {
-    bool turnsTo;  // true: rotate to `degrees`; false: rotate by them
-    float degrees;
-    double lineSeconds;
-    Vec2 hintFrom, hintTo;  // the last tap blinks on the brain instead
-};
-const DrillTap kDrillTaps[P3::kDrillLines] = {
-    {true, 120, 0.5, {656.59f, 616.67f}, {635.62f, 465.08f}},
-    {false, 90, 0.5, {625.14f, 412.43f}, {190.41f, 553.78f}},
-    {false, 110, 0.6, {}, {}},
-};
-const Vec2 kDrillHintFrom{189.43f, 670.64f};
-const Vec2 kDrillHintTo{676.58f, 695.71f};
+using head_steps::kCutTaps;
+using head_steps::kDrillTaps;
 
 // ---- the needle's arrows along the stitch points (arrow k shows point k)
 const head_steps::ArrowGroup kNeedleArrows[] = {
@@ -333,7 +295,7 @@ void Phase3_HeadSurgery::cutTap(int t) {
     ++stepCounter;
     engine::debugLog("TapCounter = %d ", stepCounter);
     holdTouchOFF(0.6f);
-    const head_steps::CutTap& tap = kCutPath[stepCounter - 1];
+    const head_steps::CutTap& tap = kCutTaps[stepCounter - 1];
     addRunOutParticles(kFountain, cutter, {30, cutter->getContentSize().height - 220}, 0.5f, -1);
     runAction(seq(delay(tap.soundDelay), SoundAction::create("liquid suck.mp3", 3)));
     if (tap.hints)
@@ -369,9 +331,9 @@ void Phase3_HeadSurgery::drillTap() {
     holdTouchOFF(0.6f);
     addRunOutParticles(kFountain, drill, {20, drill->getContentSize().height - 40}, 0.5f, 5);
     audio().playEffect("Drill Cutter.mp3");
-    const DrillTap& tap = kDrillTaps[stepCounter - 1];
+    const head_steps::DrillTap& tap = kDrillTaps[stepCounter - 1];
     drill->runAction(
-        head_steps::drillMoves(stepCounter - 1, tap.turnsTo, tap.degrees, designScale()));
+        head_steps::drillMoves(stepCounter - 1, stepCounter == 1, tap.degrees, designScale()));
     head_steps::drawLine(drillLines[stepCounter - 1], tap.lineSeconds);
     if (stepCounter < kDrillLines) {
         hint->OneWayHintAnimation(1, tap.hintFrom.x, tap.hintFrom.y, tap.hintTo.x, tap.hintTo.y,
@@ -519,8 +481,8 @@ void Phase3_HeadSurgery::placeDrill() {
     drill->setPosition(bodyToPanel(toolTarget->getPosition()) -
                        Vec2{10 * designX(), 20 * designY()});
     isDrillStart = true;
-    hint->OneWayHintAnimation(1, kDrillHintFrom.x, kDrillHintFrom.y, kDrillHintTo.x, kDrillHintTo.y,
-                              100000, 1);
+    hint->OneWayHintAnimation(1, head_steps::kDrillHintFrom.x, head_steps::kDrillHintFrom.y,
+                              head_steps::kDrillHintTo.x, head_steps::kDrillHintTo.y, 100000, 1);
     showSettings();
     stepCounter = 0;
 }

@@ -147,46 +147,18 @@ const MovedMark kMovedPlateMarks[] = {
     {14, {718.45f, 621.79f}}, {27, {242.33f, 676.69f}}, {28, {248.28f, 712.56f}},
 };
 
-// --- the cut path: both cutters cut the same loop in four taps; tap 3 has three legs
-const head_steps::CutTap kCutPath[P9::kCutLines] = {
-    {{{{{484.88f, 773.51f}}, {{655.48f, 730.72f}}}},
-     2,
-     0.1,
-     0,
-     true,
-     {710.51f, 732.66f},
-     {623.63f, 437.22f}},
-    {{{{{729.42f, 550.04f}}, {{521.63f, 415.06f}}}},
-     2,
-     0.1,
-     0,
-     true,
-     {623.63f, 437.22f},
-     {206.4f, 458.9f}},
-    {{{{{370.11f, 471.15f}, 0.25f}, {{142.4f, 568.94f}, 0.2f}, {{124.45f, 624.76f}, 0.05f}}},
-     3,
-     0.1,
-     0,
-     true,
-     {206.4f, 458.9f},
-     {272.32f, 828.41f}},
-    {{{{{122.4f, 595.86f}}, {{192.4f, 818.47f}}}}, 2, 0.2, 0.2, false, {}, {}},
-};
-const Vec2 kCutHintFrom{339.1f, 801.43f};
-const Vec2 kCutHintTo{717.43f, 736.55f};
-
-// --- the drill: three taps along the shared paths
-struct DrillTap {
-    float turn;  // the drill's rotation: to this for the first tap, by this for the others
-    double lineSeconds;
-    bool hasHint;
-    Vec2 hintFrom, hintTo;
-};
-const DrillTap kDrillTaps[P9::kDrillLines] = {
-    {120, 0.5, true, {656.59f, 616.67f}, {635.62f, 465.08f}},
-    {90, 0.5, true, {625.14f, 412.43f}, {190.41f, 553.78f}},
-    {110, 0.6, false, {}, {}},
-};
+// --- the cut: both cutters cut the same loop in four taps, as level 3's but for the third tap's
+// three legs and the fourth line's wait
+const auto kCutTaps = [] {
+    std::array<head_steps::CutTap, P9::kCutLines> taps{};
+    std::copy(std::begin(head_steps::kCutTaps), std::end(head_steps::kCutTaps), taps.begin());
+    taps[2].legs = {
+        {{{370.11f, 471.15f}, 0.25f}, {{142.4f, 568.94f}, 0.2f}, {{124.45f, 624.76f}, 0.05f}}};
+    taps[2].legCount = 3;
+    taps[3].lineDelay = 0.2;
+    return taps;
+}();
+using head_steps::kDrillTaps;
 
 // --- places
 const Vec2 kCutterWaits{185.29f, 920.85f};
@@ -610,7 +582,7 @@ void Phase9_HeadSurgery2::cutTap(int t) {
     engine::debugLog("TapCounter = %d ", stepCounter);
     holdTouchOFF(0.6f);
     addRunOutParticles(kFountain, cutter, {30, cutter->getContentSize().height - 220}, 0.5f, -1);
-    const head_steps::CutTap& tap = kCutPath[stepCounter - 1];
+    const head_steps::CutTap& tap = kCutTaps[stepCounter - 1];
     runAction(seq(delay(tap.soundDelay), SoundAction::create("liquid suck.mp3", 3)));
     cutter->runAction(head_steps::cutterMoves(tap, designScale()));
     head_steps::drawLine(cutLines[stepCounter - 1], 0.5, tap.lineDelay);
@@ -664,7 +636,8 @@ void Phase9_HeadSurgery2::placeDrill() {
     drill->setAnchorPoint({0.02f, 0.75f});
     drill->setPosition(bodyToPanel(toolTarget->getPosition()) + Vec2{-10, -20});
     isDrillStart = true;
-    hint->OneWayHintAnimation(1, 189.43f, 670.64f, 676.58f, 695.71f, 100000, 1);
+    hint->OneWayHintAnimation(1, head_steps::kDrillHintFrom.x, head_steps::kDrillHintFrom.y,
+                              head_steps::kDrillHintTo.x, head_steps::kDrillHintTo.y, 100000, 1);
     showSettings();
     stepCounter = 0;
 }
@@ -680,11 +653,11 @@ void Phase9_HeadSurgery2::drillTap() {
     addRunOutParticles(kFountain, drill, {20, drill->getContentSize().height - 40}, 0.5f, 5);
     audio().playEffect("Drill Cutter.mp3");
 
-    const DrillTap& tap = kDrillTaps[stepCounter - 1];
+    const head_steps::DrillTap& tap = kDrillTaps[stepCounter - 1];
     drill->runAction(
-        head_steps::drillMoves(stepCounter - 1, stepCounter == 1, tap.turn, designScale()));
+        head_steps::drillMoves(stepCounter - 1, stepCounter == 1, tap.degrees, designScale()));
     drillLines[stepCounter - 1]->runAction(engine::ProgressFromTo::create(tap.lineSeconds, 0, 100));
-    if (tap.hasHint)
+    if (tap.hints)
         hint->OneWayHintAnimation(1, tap.hintFrom.x, tap.hintFrom.y, tap.hintTo.x, tap.hintTo.y,
                                   100000, 1);
     if (stepCounter < kDrillLines) return;
