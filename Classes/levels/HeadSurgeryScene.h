@@ -102,6 +102,9 @@ class HeadSurgeryScene : public PanelToolScene {
         bool machineKeepsArrowsLit;
     };
 
+  protected:
+    friend struct HeadProbe;  // the tests' view of the state below
+
     // The drill's rotation and anchor back to normal after its last path.
     void OriginalAnchorPoint(float dt = 0);
     void SkrewMachineAnimation();
@@ -123,7 +126,6 @@ class HeadSurgeryScene : public PanelToolScene {
     bool isDrillStart = false;
     bool drillPickedOnce = false;
 
-  protected:
     HeadSurgeryScene(const FrameConfig& frame, const HeadConfig& head);
 
     // --- the frame's hooks, answered alike for both levels

@@ -56,6 +56,8 @@ class Phase3_HeadSurgery : public HeadSurgeryScene {
     bool init() override;
     std::string getDescription() const override { return "Phase3_HeadSurgery"; }
 
+  protected:
+    friend struct HeadProbe;
     // The plate stage: the plate's designs, the plate on the head, the holes and the bolts.
     void StichProcess();
 
@@ -64,7 +66,6 @@ class Phase3_HeadSurgery : public HeadSurgeryScene {
     std::array<engine::Sprite*, kPools> bloodPools{};
     std::array<engine::Sprite*, kPools> poolTargets{};
 
-  protected:
     friend class SurgeryScene;
     Phase3_HeadSurgery();
 

@@ -71,6 +71,9 @@ class Phase9_HeadSurgery2 : public HeadSurgeryScene {
 
     void ccTouchesMoved(const engine::TouchSet& touches) override;
 
+  protected:
+    friend struct HeadProbe;
+
     // --- the level's own operations
     void Arrange_Hidden_Points();
     void InterSect_Hidden_Points(engine::Sprite* brush);
@@ -89,7 +92,6 @@ class Phase9_HeadSurgery2 : public HeadSurgeryScene {
     std::array<engine::Sprite*, 3> smallInjuries{};  // 1 and 2
     bool levelEnded = false;
 
-  protected:
     friend class SurgeryScene;  // the factory calls the constructor
     Phase9_HeadSurgery2();
 
