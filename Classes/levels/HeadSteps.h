@@ -1,17 +1,20 @@
 // What the two head operations share (level 3's brain operation, level 9's head operation with
 // the hair cut): the outline of the opening with its marker arrows, the stitches along it, the
 // plate stage's marks and holes, the drill's three paths, and the small moves their steps are
-// made of. Free functions over the levels' own sprites; no base class.
+// made of, the cut's and the drill's taps and the instruments only the head operations have. Free
+// functions and tables over the levels' own sprites; what the two levels share as a class (their
+// pieces, moves, releases and plate stage) is HeadSurgeryScene.
 //
-// The values that differ between the two levels stay in each level's tables: the cut path (tap 3
-// has two legs in level 3, three in level 9; tap 4's line is delayed in level 9), the pool's
-// place and delay, the drill's end, plate marks 12-15 and 28-29, the bolts' prompt, the screw
-// machine's tip, the last skin's scale, the needle's arrows, prompt and stand.
+// The values that differ between the two levels stay in each level's tables: level 9's cut (tap
+// 3 has a third leg, tap 4's line waits), the pool's place and delay, the drill's end, plate
+// marks 12-15 and 28-29, the bolts' prompt, the screw machine's tip, the last skin's scale, the
+// needle's arrows, prompt and stand.
 //
 // Rules kept here:
 // - Positions are design units; a function that places takes the design scale (x, y).
-// - A plate hole's opacity is its state: 255 empty, 254 bolted, 255 again once screwed.
-// - A marker line or a stitch point counts as done the moment it is drawn (opacity 255, written
+// - A plate hole's opacity is its state (OpacityState.h): armed empty, placed bolted, armed
+//   again once screwed.
+// - A marker line or a stitch point counts as done the moment it is drawn (armed, written
 //   at once, so the move that draws the last one also finds the step done); it unfolds after.
 // - A rub takes 5 opacity from the pool and gives 5 to the cotton: 48 rubs from a full pool.
 #pragma once
