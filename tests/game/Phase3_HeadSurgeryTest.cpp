@@ -390,6 +390,27 @@ TEST_F(Phase3Test, StitchesAreMadeOneATenthOfASecondAndTheFountainsGoAway) {
 
 // Random touches at several moments of the level, as the monkey would send them: nothing may
 // crash, and the frame's state stays within its codes.
+TEST_F(Phase3Test, TheMarkersPickTurnsFifteenArrowsInTheOutlinesFourGroups) {
+    start();
+    level->panelTools[P3::kInjection]->setOpacity(253);
+    level->setPanelTool(nullptr, P3::kMarker);
+    pick(P3::kMarker);
+    struct Case {
+        int arrow;
+        float rotation;
+        bool bobs;
+    };
+    const Case kCases[] = {{0, 35, true},   {3, 35, true},   {4, 105, true}, {11, 195, true},
+                           {12, 325, true}, {14, 325, true}, {15, 0, false}, {49, 0, false}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.arrow);
+        engine::Sprite* arrow = level->guideArrows[c.arrow];
+        EXPECT_EQ(arrow->getRotation(), c.rotation);
+        EXPECT_EQ(arrow->numberOfRunningActions() > 0, c.bobs);
+        EXPECT_EQ(arrow->getOpacity(), 255);
+    }
+}
+
 TEST_F(Phase3Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
     std::mt19937 rng(11);
     auto storm = [&](int events) {
