@@ -1,6 +1,7 @@
-// Level 3, the brain operation, on the panel-tool frame: injection, iodine, cotton, the marked
-// outline, two cuts with the skin lifted after each, the skull drilled open, three taps on the
-// brain, the blood sucked away, a plate bolted and screwed on, 45 stitches, gel and cotton.
+// Level 3, the brain operation, on the head-surgery frame (HeadSurgeryScene): injection, iodine,
+// cotton, the marked outline, two cuts with the skin lifted after each, the skull drilled open,
+// three taps on the brain, the blood sucked away, a plate bolted and screwed on, 45 stitches, gel
+// and cotton.
 //
 // Rules kept here:
 // - Tools: 1 injection, 2 iodine, 3 cotton, 4 marker, 5 cutter, 6 scissors, 7 second cutter,
@@ -11,8 +12,8 @@
 //   release, at every completion and where a step places a tool.
 // - Cut and drill taps are picks of the placed tool, at least 0.6 s apart; brain taps follow the
 //   tools in a touch, at least 0.2 s apart. A tap above the sub-panel closes it only after both.
-// - A plate hole's opacity is its state: 255 empty, 254 bolted, 255 again once screwed; after
-//   the sixth bolt hole j belongs to bolt 12 + j.
+// - A plate hole's opacity is its state (OpacityState.h): armed empty, placed bolted, armed
+//   again once screwed; after the sixth bolt hole j belongs to bolt 12 + j.
 // - Marker lines and stitch points are counted on the move after the one that drew the last.
 // - The tip's scale set by a tool (5, 1.5, 2, 10, 2) stays for the tools after it.
 #pragma once

@@ -1,7 +1,8 @@
-// Level 9, the second head operation, on the panel-tool frame. It opens with a hair cut (the
-// trimmer, tool 0, erases the hair in a canvas until a brush has met all 118 hidden points under
-// it), then injection, iodine, cotton, marker, two cuts and two scissors, the drill, spray,
-// laser, a head plate of a chosen design, six screws, the screw machine, needle, gel and cotton.
+// Level 9, the second head operation, on the head-surgery frame (HeadSurgeryScene). It opens with a
+// hair cut (the trimmer, tool 0, erases the hair in a canvas until a brush has met all 118 hidden
+// points under it), then injection, iodine, cotton, marker, two cuts and two scissors, the drill,
+// spray, laser, a head plate of a chosen design, six screws, the screw machine, needle, gel and
+// cotton.
 //
 // Rules kept here:
 // - Tools 0 to 22; the trimmer is held as 25 (0 means no tool). After the spray (10) comes the
@@ -15,9 +16,9 @@
 //   last stroke left it, 1-2 units short of the previous touch point.
 // - Cutters and the drill, once placed, take taps (picks that drag nothing): four cut taps,
 //   three drill taps; a tap after the third drill tap does nothing.
-// - Screws and holes carry their stage in their opacity: a screw 255 waiting, 254 in a hole; a
-//   hole 255 free, 254 holding an unturned screw, 255 again once turned. The sixth screw and the
-//   sixth turn finish their step in the move that makes them.
+// - Screws and holes carry their stage in their opacity (OpacityState.h): a screw armed waiting,
+//   placed in a hole; a hole armed free, placed holding an unturned screw, armed again once
+//   turned. The sixth screw and the sixth turn finish their step in the move that makes them.
 // - The needle stitches at most one point per 0.1 s (while the bar fills) and counts the
 //   stitched points once per move; the end is scheduled once, 2 s after the last rub.
 #pragma once
