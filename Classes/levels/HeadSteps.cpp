@@ -6,6 +6,7 @@
 #include "engine/Animation.h"
 #include "engine/Log.h"
 #include "engine/ProgressTimer.h"
+#include "surgery/OpacityState.h"
 #include "surgery/panel/DesignSubPanel.h"
 
 using engine::Vec2;
@@ -137,7 +138,7 @@ void showMarkerArrows(const std::vector<engine::Sprite*>& arrows,
 }
 
 void drawPiece(engine::Sprite* piece, Vec2 designScale, bool sideways) {
-    piece->setOpacity(255);
+    opacity_state::arm(piece);
     piece->setScale(0, sideways ? designScale.y : 0);
     piece->runAction(
         engine::EaseBackOut::create(engine::ScaleTo::create(0.5, designScale.x, designScale.y)));
@@ -265,9 +266,9 @@ std::array<Vec2, kHoles> boltHomesOn(engine::Size plate, Vec2 s) {
 }
 
 void setInHole(engine::Sprite* bolt, engine::Sprite* hole, Vec2 at, Vec2 s) {
-    hole->setOpacity(254);
+    opacity_state::markPlaced(hole);
     bolt->getParent()->reorderChild(bolt, 1);
-    bolt->setOpacity(254);
+    opacity_state::markPlaced(bolt);
     bolt->setScale(0.8f * s.x, 0.8f * s.y);
     bolt->setAnchorPoint({0.5f, 0.5f});
     bolt->setPosition(at);
@@ -276,7 +277,7 @@ void setInHole(engine::Sprite* bolt, engine::Sprite* hole, Vec2 at, Vec2 s) {
 void arrowsOnFreeHoles(const std::vector<engine::Sprite*>& arrows,
                        std::span<engine::Sprite* const> holes, Vec2 s) {
     for (size_t j = 0; j < holes.size(); ++j) {
-        if (holes[j]->getOpacity() != 255) continue;
+        if (!opacity_state::isArmed(holes[j])) continue;
         arrows[j]->setScale(0.5f * s.x, 0.5f * s.y);
         arrows[j]->setPosition(holes[j]->getPosition());
     }
@@ -285,7 +286,7 @@ void arrowsOnFreeHoles(const std::vector<engine::Sprite*>& arrows,
 void arrowsOnBoltedHoles(const std::vector<engine::Sprite*>& arrows,
                          std::span<engine::Sprite* const> holes) {
     for (size_t j = 0; j < holes.size(); ++j)
-        if (holes[j]->getOpacity() == 254) arrows[j]->setPosition(holes[j]->getPosition());
+        if (opacity_state::isPlaced(holes[j])) arrows[j]->setPosition(holes[j]->getPosition());
 }
 
 void clearPlateStage(std::span<engine::Sprite* const> marks, std::span<engine::Sprite* const> holes,

@@ -1,17 +1,20 @@
 // What the two head operations share (level 3's brain operation, level 9's head operation with
 // the hair cut): the outline of the opening with its marker arrows, the stitches along it, the
 // plate stage's marks and holes, the drill's three paths, and the small moves their steps are
-// made of. Free functions over the levels' own sprites; no base class.
+// made of, the cut's and the drill's taps and the instruments only the head operations have. Free
+// functions and tables over the levels' own sprites; what the two levels share as a class (their
+// pieces, moves, releases and plate stage) is HeadSurgeryScene.
 //
-// The values that differ between the two levels stay in each level's tables: the cut path (tap 3
-// has two legs in level 3, three in level 9; tap 4's line is delayed in level 9), the pool's
-// place and delay, the drill's end, plate marks 12-15 and 28-29, the bolts' prompt, the screw
-// machine's tip, the last skin's scale, the needle's arrows, prompt and stand.
+// The values that differ between the two levels stay in each level's tables: level 9's cut (tap
+// 3 has a third leg, tap 4's line waits), the pool's place and delay, the drill's end, plate
+// marks 12-15 and 28-29, the bolts' prompt, the screw machine's tip, the last skin's scale, the
+// needle's arrows, prompt and stand.
 //
 // Rules kept here:
 // - Positions are design units; a function that places takes the design scale (x, y).
-// - A plate hole's opacity is its state: 255 empty, 254 bolted, 255 again once screwed.
-// - A marker line or a stitch point counts as done the moment it is drawn (opacity 255, written
+// - A plate hole's opacity is its state (OpacityState.h): armed empty, placed bolted, armed
+//   again once screwed.
+// - A marker line or a stitch point counts as done the moment it is drawn (armed, written
 //   at once, so the move that draws the last one also finds the step done); it unfolds after.
 // - A rub takes 5 opacity from the pool and gives 5 to the cotton: 48 rubs from a full pool.
 #pragma once
@@ -26,6 +29,7 @@
 #include "engine/ProgressTimer.h"
 #include "engine/Sprite.h"
 #include "engine/Types.h"
+#include "surgery/panel/Instrument.h"
 
 class DesignSubPanel;
 
@@ -85,6 +89,72 @@ struct CutTap {
     bool hints;  // the hint hand shows the next part of the cut
     engine::Vec2 hintFrom, hintTo;
 };
+
+// The cut, tap by tap, as level 3 makes it: two legs each, the hint hand showing the next part
+// after the first three. Level 9's third tap has a third leg and its fourth line waits.
+inline constexpr CutTap kCutTaps[kCutLines] = {
+    {{{{{484.88f, 773.51f}}, {{655.48f, 730.72f}}}},
+     2,
+     0.1,
+     0,
+     true,
+     {710.51f, 732.66f},
+     {623.63f, 437.22f}},
+    {{{{{729.42f, 550.04f}}, {{521.63f, 415.06f}}}},
+     2,
+     0.1,
+     0,
+     true,
+     {623.63f, 437.22f},
+     {206.4f, 458.9f}},
+    {{{{{370.11f, 471.15f}}, {{142.4f, 568.94f}}}},
+     2,
+     0.1,
+     0,
+     true,
+     {206.4f, 458.9f},
+     {272.32f, 828.41f}},
+    {{{{{122.4f, 595.86f}}, {{192.4f, 818.47f}}}}, 2, 0.2, 0, false, {}, {}},
+};
+// Where the hint hand shows the cut before its first tap.
+inline constexpr engine::Vec2 kCutHintFrom{339.1f, 801.43f};
+inline constexpr engine::Vec2 kCutHintTo{717.43f, 736.55f};
+
+// A drill tap along path n: the first turns the drill to `degrees`, the others by them; after the
+// first two the hint hand shows the next path.
+struct DrillTap {
+    float degrees;
+    double lineSeconds;
+    bool hints;
+    engine::Vec2 hintFrom, hintTo;
+};
+inline constexpr DrillTap kDrillTaps[kDrillPathCount] = {
+    {120, 0.5, true, {656.59f, 616.67f}, {635.62f, 465.08f}},
+    {90, 0.5, true, {625.14f, 412.43f}, {190.41f, 553.78f}},
+    {110, 0.6, false, {}, {}},
+};
+// Where the hint hand shows the drill's first path once it is set.
+inline constexpr engine::Vec2 kDrillHintFrom{189.43f, 670.64f};
+inline constexpr engine::Vec2 kDrillHintTo{676.58f, 695.71f};
+
+// ---- the instruments only the head operations have (the others are the frame's catalogue)
+// The scissors, their shadow `nudge` from the tool's foot.
+constexpr Instrument scissors(engine::Vec2 nudge) {
+    return {.picture = "V3_Scissor_open.png",
+            .shadow = "Panel_Scissor_Shadow.png",
+            .shadowNudge = nudge};
+}
+inline constexpr Instrument kScissors = scissors({70, 22});
+inline constexpr Instrument kDrill{
+    .picture = "drillMachine.png", .shadow = "P4_metal_bone_shadow.png", .shadowNudge = {50, 0}};
+inline constexpr Instrument kWhitePlate{.picture = "Panel_Whiteplate.png",
+                                        .shadow = "Panel_Whiteplate_Shadow.png"};
+inline constexpr Instrument kBolt{.picture = "V3_bolt.png", .shadow = "Bolt_Shadow.png"};
+// The screw machine hangs from its foot, its shadow under it.
+inline constexpr Instrument kScrewMachine{.picture = "P4_Drill_1.png",
+                                          .shadow = "P4_metal_bone_shadow.png"};
+// The needle hangs from its foot.
+inline constexpr Instrument kNeedle = instruments::kNeedle.anchoredAt({0.5f, 0});
 
 // ---- how the head tools hang from the finger and where their tips are, from their size
 inline engine::Vec2 cottonTip(float, float h) {

@@ -19,30 +19,29 @@
 #include "services/HintAnimation.h"
 #include "services/ParticleSetup.h"
 #include "services/SettingPanel.h"
+#include "surgery/OpacityState.h"
 #include "surgery/panel/ToolOffsets.h"
 
 using engine::Vec2;
 using P9 = Phase9_HeadSurgery2;
 
 namespace {
-using head_steps::cottonTip;
-using head_steps::cutterTip;
-using head_steps::drillHangs;
-using head_steps::drillTip;
-using head_steps::machineHangs;
-using head_steps::markerTip;
-using head_steps::plateTip;
-using head_steps::scissorsTip;
-using tool_offsets::hangsHalfBelow;
-constexpr auto injectionHangs = tool_offsets::hangsBelowLeft;
-constexpr auto injectionTip = tool_offsets::lowerLeftCorner;
-constexpr auto screwHangs = head_steps::boltHangs;
-constexpr auto screwTip = head_steps::boltTip;
-constexpr auto needleHangs = tool_offsets::halfAbove;
-constexpr auto needleTip = head_steps::needleTip;
+using Tool = PanelToolScene::ToolSpec;
+using TargetAt = PanelToolScene::TargetAt;
+using Click = PanelToolScene::Click;
+using PickArrow = PanelToolScene::PickArrow;
 
-// Where the tools only this level has stand against the finger, and where their tips are, from
-// their size (w, h: the tool picture's size times the design scale).
+// The instruments only this level has, and where their tips are, from their size (w, h: the
+// tool picture's size times the design scale).
+constexpr Instrument kTrimmerTool{.picture = "Panel_Trimmer.png",
+                                  .shadow = "Panel_Trimmer_shadow.png"};
+constexpr Instrument kSprayCan{.picture = "Panel_Spary.png",
+                               .anchor = {0.5f, 0.2f},
+                               .shadow = "Spary_Shadow.png",
+                               .shadowNudge = {30, 15}};
+constexpr Instrument kLaserTool{
+    .picture = "Panel_Lazer.png", .shadow = "Lazer_Shadow.png", .shadowNudge = {120, 0}};
+constexpr Instrument kScissors = head_steps::scissors({80, 22});
 Vec2 sprayTip(float w, float h) {
     return {-w / 2.5f, h - 50};
 }
@@ -54,261 +53,84 @@ Vec2 laserTip(float w, float h) {
 }
 
 constexpr unsigned kNeverFollows = 0;
-constexpr unsigned kStatesZeroAndOne = 0b11;
 const Vec2 kBurst{445.97f, 666.31f};
-const Vec2 kPlateHint{486.39f, 712.56f};
-const Vec2 kSameHint{475.91f, 559.86f};
-const Vec2 kCutterHint{339.1f, 748.66f};
 const Vec2 kLaserHint{403.07f, 526.05f};
 
-using Tool = PanelToolScene::ToolSpec;
-using CapKind = PanelToolScene::CapKind;
-using TargetAt = PanelToolScene::TargetAt;
+// Tools 0 to 22: the head tools as both head levels have them, with this level's trimmer,
+// scissors, spray, screw machine tip and laser. The trimmer's prompt (number 0) and the cutters'
+// and the drill's picks, which become taps, are onPick's.
+const auto kTools = [] {
+    std::array<Tool, P9::kLaser + 1> tools{};
+    HeadSurgeryScene::HeadToolTable head = HeadSurgeryScene::headTools();
+    std::copy(head.begin(), head.end(), tools.begin());
+    tools[P9::kTrimmer] = {.instrument = &kTrimmerTool,
+                           .followStates = kNeverFollows,
+                           .stand = Vec2{384, -10},
+                           .hintTarget = Vec2{441, 649.67f},
+                           .targetAt = TargetAt::Unchanged,
+                           .burst = kBurst};
+    tools[P9::kFirstScissors].instrument = &kScissors;
+    tools[P9::kSecondScissors].instrument = &kScissors;
+    tools[P9::kSecondScissors].targetPosition = {487.9f, 654.82f};
+    tools[P9::kSpray] = {.instrument = &kSprayCan,
+                         .tipOffset = sprayTip,
+                         .hintTarget = kLaserHint,
+                         .targetScale = 5,
+                         .targetPosition = {462.94f, 606.88f},
+                         .burst = kBurst,
+                         .tipScale = 6,
+                         .pickPrompt = P9::kSpray,
+                         .pickClick = Click::BeforePrompt,
+                         .pickArrow = PickArrow::OnTarget,
+                         .pickState = PanelToolScene::kEveryPick};
+    tools[P9::kScrewMachine].tipOffset = machineTip;
+    tools[P9::kLaser] = {.instrument = &kLaserTool,
+                         .tipOffset = laserTip,
+                         .followStates = kNeverFollows,
+                         .hintTarget = kLaserHint,
+                         .targetAt = TargetAt::Unchanged,
+                         .burst = kBurst,
+                         .tipScale = 4,
+                         .pickPrompt = P9::kLaser,
+                         .pickClick = Click::AfterPrompt,
+                         .pickArrow = PickArrow::OnTarget,
+                         .pickState = PanelToolScene::kEveryPick};
+    return tools;
+}();
 
-Tool screw() {
-    return {.picture = "V3_bolt.png",
-            .shadow = "Bolt_Shadow.png",
-            .dragOffset = screwHangs,
-            .tipOffset = screwTip,
-            .hintTarget = kPlateHint,
-            .targetAt = TargetAt::Unchanged,
-            .burst = kBurst};
-}
-
-// Tools 0 to 22: pictures, shadows, caps, how they hang from the finger, hints, targets, bursts.
-const Tool kTools[] = {
-    {.picture = "Panel_Trimmer.png",
-     .shadow = "Panel_Trimmer_shadow.png",
-     .followStates = kNeverFollows,
-     .stand = Vec2{384, -10},
-     .hintTarget = Vec2{441, 649.67f},
-     .targetAt = TargetAt::Unchanged,
-     .burst = kBurst},
-    {.picture = "Panel_Injuction.png",
-     .shadow = "Panrl_Injuction_Shadow.png",
-     .shadowNudge = {40, 0},
-     .dragOffset = injectionHangs,
-     .tipOffset = injectionTip,
-     .hintTarget = Vec2{581.7f, 551.98f},
-     .targetScale = 5,
-     .targetPosition = {579.76f, 551.98f},
-     .burst = Vec2{601.69f, 542.91f},
-     .tipScale = 5},
-    {.picture = "Panel_Red_Bottal.png",
-     .shadow = "Panel_Bottal_Shadow.png",
-     .shadowNudge = {50, 0},
-     .capKind = CapKind::Bottle,
-     .cap = "Panel_Bottal_Cap.png",
-     .capHome = {379.08f, 273.4f},
-     .front = "Panel_Red_Bottal_1.png",
-     .emitter = "RedLiquid.plist",
-     .hintTarget = kSameHint,
-     .targetScale = 20,
-     .targetPosition = {475.91f, 559.86f},
-     .burst = kBurst,
-     .emitterDrop = 40},
-    {.picture = "Cotton_scissor.png",
-     .shadow = "Panel_Cotton_Scissor_Shadow.png",
-     .shadowNudge = {90, 15},
-     .overlay = "RedCottonLiquid.png",
-     .tipOffset = cottonTip,
-     .hintTarget = Vec2{450.94f, 572.95f},
-     .targetScale = 80,
-     .targetScaleY = 50,
-     .targetPosition = {450.94f, 592.95f},
-     .burst = kBurst},
-    {.picture = "Panel_Marker.png",
-     .shadow = "Panel_Marker_Shadow.png",
-     .shadowNudge = {50, 0},
-     .capKind = CapKind::Marker,
-     .cap = "Panel_Marker_Cap.png",
-     .capHome = {344.07f, 98.77f},
-     .dragOffset = hangsHalfBelow,
-     .tipOffset = markerTip,
-     .hintTarget = kCutterHint,
-     .targetScale = 1,
-     .targetPosition = {0, 0},
-     .burst = kBurst},
-    {.picture = "Panel_Cutter.png",
-     .shadow = "Panel_Cutter_Shadow.png",
-     .shadowNudge = {50, 0},
-     .dragOffset = hangsHalfBelow,
-     .tipOffset = cutterTip,
-     .followStates = kStatesZeroAndOne,
-     .hintTarget = kCutterHint,
-     .targetScale = 5,
-     .targetAt = TargetAt::Custom,
-     .burst = kBurst},
-    {.picture = "V3_Scissor_open.png",
-     .shadow = "Panel_Scissor_Shadow.png",
-     .shadowNudge = {80, 22},
-     .tipOffset = scissorsTip,
-     .hintTarget = Vec2{487.9f, 624.82f},
-     .targetScale = 10,
-     .targetPosition = {487.9f, 624.82f},
-     .burst = kBurst},
-    {.picture = "Panel_Cutter.png",
-     .shadow = "Panel_Cutter_Shadow.png",
-     .shadowNudge = {50, 0},
-     .dragOffset = hangsHalfBelow,
-     .tipOffset = cutterTip,
-     .hintTarget = kCutterHint,
-     .targetScale = 5,
-     .targetAt = TargetAt::Custom,
-     .burst = kBurst},
-    {.picture = "V3_Scissor_open.png",
-     .shadow = "Panel_Scissor_Shadow.png",
-     .shadowNudge = {80, 22},
-     .tipOffset = scissorsTip,
-     .hintTarget = Vec2{487.9f, 654.82f},
-     .targetScale = 10,
-     .targetPosition = {487.9f, 654.82f},
-     .burst = kBurst},
-    {.picture = "drillMachine.png",
-     .shadow = "P4_metal_bone_shadow.png",
-     .shadowNudge = {50, 0},
-     .dragOffset = drillHangs,
-     .tipOffset = drillTip,
-     .hintTarget = Vec2{188.46f, 660.69f},
-     .targetScale = 10,
-     .targetPosition = {188.46f, 660.69f},
-     .burst = kBurst,
-     .tipScale = 1.5f},
-    {.picture = "Panel_Spary.png",
-     .anchor = {0.5f, 0.2f},
-     .shadow = "Spary_Shadow.png",
-     .shadowNudge = {30, 15},
-     .tipOffset = sprayTip,
-     .hintTarget = kLaserHint,
-     .targetScale = 5,
-     .targetPosition = {462.94f, 606.88f},
-     .burst = kBurst,
-     .tipScale = 6},
-    {.picture = "Panel_Whiteplate.png",
-     .shadow = "Panel_Whiteplate_Shadow.png",
-     .tipOffset = plateTip,
-     .hintTarget = kPlateHint,
-     .targetScale = 50,
-     .targetPosition = {439.92f, 631.73f},
-     .burst = kBurst,
-     .tipScale = 10},
-    screw(),
-    screw(),
-    screw(),
-    screw(),
-    screw(),
-    screw(),
-    {.picture = "P4_Drill_1.png",
-     .shadow = "P4_metal_bone_shadow.png",
-     .dragOffset = machineHangs,
-     .tipOffset = machineTip,
-     .hintTarget = kPlateHint,
-     .targetAt = TargetAt::Unchanged,
-     .burst = kBurst,
-     .scale = {-1, 1},
-     .tipScale = 2},
-    {.picture = "needle.png",
-     .shadow = "needle_Shadow.png",
-     .shadowAnchor = {0.5f, 0.12f},
-     .dragOffset = needleHangs,
-     .tipOffset = needleTip,
-     .hintTarget = Vec2{341.15f, 804.42f},
-     .targetAt = TargetAt::Unchanged,
-     .burst = kBurst},
-    {.picture = "Panel_Green_Bottal.png",
-     .shadow = "Panel_Bottal_Shadow.png",
-     .shadowNudge = {50, 0},
-     .capKind = CapKind::Bottle,
-     .cap = "Panel_Bottal_Cap.png",
-     .capHome = {379.08f, 273.4f},
-     .front = "Panel_Green_Bottal_1.png",
-     .emitter = "GreenLiquid.plist",
-     .hintTarget = kSameHint,
-     .targetScale = 40,
-     .targetPosition = {475.91f, 659.86f},
-     .burst = kBurst,
-     .emitterDrop = 40},
-    {.picture = "Cotton_scissor.png",
-     .shadow = "Panel_Cotton_Scissor_Shadow.png",
-     .shadowNudge = {90, 15},
-     .overlay = "GreenCottonLiquid.png",
-     .tipOffset = cottonTip,
-     .hintTarget = kSameHint,
-     .targetScale = 30,
-     .targetPosition = {450.94f, 592.95f},
-     .burst = kBurst},
-    {.picture = "Panel_Lazer.png",
-     .shadow = "Lazer_Shadow.png",
-     .shadowNudge = {120, 0},
-     .tipOffset = laserTip,
-     .followStates = kNeverFollows,
-     .hintTarget = kLaserHint,
-     .targetAt = TargetAt::Unchanged,
-     .burst = kBurst,
-     .tipScale = 4},
-};
-
-const PanelToolScene::DesignKind kDesigns[] = {
-    {"Panel_Injection_%d.png", 9},  // SubPanelInjection
-    {"Panel_Cutter_%d.png", 9},     // SubPanelCutter
-    {"Plate%d.png", 4},             // SubPanelPlate
-};
-
-const PanelToolScene::FrameConfig kFrame{
-    .tools = kTools,
-    // The end value sends the plate away and leaves the target where it is.
-    .end = {.targetAt = TargetAt::Unchanged},
-    .designKinds = kDesigns,
-    .firstTool = P9::kTrimmer,
-    .lastTool = P9::kLaser,
-    .endTool = P9::kEnd,
-    .panelLayerZ = 11,
-    .settingPanelZ = 10000000,
-    .arrows = {.count = 50,
-               .picture = "V3_Arow.png",
-               .onPanel = true,
-               .z = 4,
-               .anchor = {0.5f, 0},
-               .rotation = 0},
-    .subPanelCloseBeforeLock = false,
-    .settingPolicy = PanelToolScene::SettingPolicy::Layer,
-    .showPanelOnOffer = false,
-    .countsReleases = false,
-    .parksDesignsBesideFirstSlot = false,
-    .movesHideHints = false,
-    .openingPrompt = "LET'S PERFORM A HEAD SURGERY.mp3",
-    .screenName = ScreenName::Level9,
-};
-
-// The prompt of each tool at its first pick (numbered by tool), and the two extra ones.
-const char* const kPrompts[] = {
-    "LET'S CUT THE HAIR .mp3",
-    "USE AN INJECTION .mp3",
-    "apply the iodine.mp3",
-    "rub the iodine now.mp3",
-    "LET'S MAKE A MARK .mp3",
-    "MAKE A CUT .mp3",
-    "USE THE SCISSORS TO REMOVE THE PART .mp3",
-    "LET'S MAKE ANOTHER CUT .mp3",
-    "REMOVE ANOTHER LAYOR OF SKIN .mp3",
-    "alright opening the skull now.mp3",
-    "USE SOME SPRAY.mp3",
-    "place the plate.mp3",
-    "PLACE THE SCREW.mp3",
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    "TAKE SOME STITCHES .mp3",
-    "APPLY SOME GEL .mp3",
-    "SPREAD THE GEL PROPERLY .mp3",
-    "USE THE LASER .mp3",
-};
-constexpr int kPlatePrompt = 101;
-constexpr int kStitchPrompt = 102;
+// The prompt of each tool at its first pick (numbered by tool), and the plate stage's two.
+constexpr auto kPrompts = [] {
+    HeadSurgeryScene::PromptTable p = HeadSurgeryScene::headPrompts();
+    p[P9::kTrimmer] = "LET'S CUT THE HAIR .mp3";
+    p[P9::kSpray] = "USE SOME SPRAY.mp3";
+    p[P9::kFirstScrew] = "PLACE THE SCREW.mp3";
+    p[P9::kNeedle] = "TAKE SOME STITCHES .mp3";
+    p[P9::kLaser] = "USE THE LASER .mp3";
+    return p;
+}();
 const char* const kClosingPrompt = "THE HEAD SURGERY IS SUCCESFULL YOU DID A FANTASTIC JOB .mp3";
+
+const HeadSurgeryScene::HeadConfig kHead{
+    .puddleDelay = 1,
+    .lastSkinScale = {1.05f, 1.1f},
+    .oneHolePerMove = true,
+    .holesOnPanel = true,
+    .machineKeepsArrowsLit = true,
+};
+
+const PanelToolScene::FrameConfig kFrame = [] {
+    PanelToolScene::FrameConfig frame = HeadSurgeryScene::headFrame();
+    frame.tools = kTools;
+    // The end value sends the plate away and leaves the target where it is.
+    frame.end = {.targetAt = TargetAt::Unchanged};
+    frame.firstTool = P9::kTrimmer;
+    frame.lastTool = P9::kLaser;
+    frame.endTool = P9::kEnd;
+    frame.openingPrompt = "LET'S PERFORM A HEAD SURGERY.mp3";
+    frame.screenName = ScreenName::Level9;
+    frame.prompts = kPrompts;
+    return frame;
+}();
 
 // --- the body's step sprites
 // The plate stage's marks stand where level 3's do, but for these, 10 nearer the middle.
@@ -321,49 +143,20 @@ const MovedMark kMovedPlateMarks[] = {
     {14, {718.45f, 621.79f}}, {27, {242.33f, 676.69f}}, {28, {248.28f, 712.56f}},
 };
 
-// --- the cut path: both cutters cut the same loop in four taps; tap 3 has three legs
-const head_steps::CutTap kCutPath[P9::kCutLines] = {
-    {{{{{484.88f, 773.51f}}, {{655.48f, 730.72f}}}},
-     2,
-     0.1,
-     0,
-     true,
-     {710.51f, 732.66f},
-     {623.63f, 437.22f}},
-    {{{{{729.42f, 550.04f}}, {{521.63f, 415.06f}}}},
-     2,
-     0.1,
-     0,
-     true,
-     {623.63f, 437.22f},
-     {206.4f, 458.9f}},
-    {{{{{370.11f, 471.15f}, 0.25f}, {{142.4f, 568.94f}, 0.2f}, {{124.45f, 624.76f}, 0.05f}}},
-     3,
-     0.1,
-     0,
-     true,
-     {206.4f, 458.9f},
-     {272.32f, 828.41f}},
-    {{{{{122.4f, 595.86f}}, {{192.4f, 818.47f}}}}, 2, 0.2, 0.2, false, {}, {}},
-};
-const Vec2 kCutHintFrom{339.1f, 801.43f};
-const Vec2 kCutHintTo{717.43f, 736.55f};
-
-// --- the drill: three taps along the shared paths
-struct DrillTap {
-    float turn;  // the drill's rotation: to this for the first tap, by this for the others
-    double lineSeconds;
-    bool hasHint;
-    Vec2 hintFrom, hintTo;
-};
-const DrillTap kDrillTaps[P9::kDrillLines] = {
-    {120, 0.5, true, {656.59f, 616.67f}, {635.62f, 465.08f}},
-    {90, 0.5, true, {625.14f, 412.43f}, {190.41f, 553.78f}},
-    {110, 0.6, false, {}, {}},
-};
+// --- the cut: both cutters cut the same loop in four taps, as level 3's but for the third tap's
+// three legs and the fourth line's wait
+const auto kCutTaps = [] {
+    std::array<head_steps::CutTap, P9::kCutLines> taps{};
+    std::copy(std::begin(head_steps::kCutTaps), std::end(head_steps::kCutTaps), taps.begin());
+    taps[2].legs = {
+        {{{370.11f, 471.15f}, 0.25f}, {{142.4f, 568.94f}, 0.2f}, {{124.45f, 624.76f}, 0.05f}}};
+    taps[2].legCount = 3;
+    taps[3].lineDelay = 0.2;
+    return taps;
+}();
+using head_steps::kDrillTaps;
 
 // --- places
-const Vec2 kBottlePours{686.95f, 796.78f};
 const Vec2 kCutterWaits{185.29f, 920.85f};
 const Vec2 kSprayStands{544.74f, 394.33f};
 const Vec2 kLaserBeamsAt{608.18f, 404.1f};
@@ -373,18 +166,13 @@ constexpr float kTrimmerStandY = -10;
 constexpr float kNeedleHomeY = 80;
 constexpr float kLaserHomeY = -60;
 const Vec2 kBrushOffset{80, 300};
-const Vec2 kMachineBesideScrew{-137, -216};
 
 constexpr int kPoolZ = 50;
 constexpr int kParticleZ = 5;
 constexpr int kWorkingSpriteZ = 1000;
-constexpr int kCommonParticlesZ = 500;
 const char* const kTap = "tap button.mp3";
 const char* const kFountain = "Blood_Fountain.plist";
 
-bool isScrew(int t) {
-    return t >= P9::kFirstScrew && t <= P9::kLastScrew;
-}
 }  // namespace
 
 // The first six, then rows across the hair from the top (with the highest, lowest and leftmost
@@ -422,7 +210,7 @@ const Vec2 Phase9_HeadSurgery2::hiddenPointTable[kHiddenPoints] = {
     {254.27f, 816.52f}, {336.18f, 706.73f},
 };
 
-Phase9_HeadSurgery2::Phase9_HeadSurgery2() : PanelToolScene(kFrame) {}
+Phase9_HeadSurgery2::Phase9_HeadSurgery2() : HeadSurgeryScene(kFrame, kHead) {}
 
 Phase9_HeadSurgery2::~Phase9_HeadSurgery2() = default;
 
@@ -430,7 +218,7 @@ Phase9_HeadSurgery2::~Phase9_HeadSurgery2() = default;
 
 bool Phase9_HeadSurgery2::init() {
     if (!beginBuild()) return false;
-    addBackdrop();
+    addBackdrop(false);
     createRedAlarm(0);
     createProgressBar();
     fillHintTargets();
@@ -448,33 +236,7 @@ bool Phase9_HeadSurgery2::init() {
     return finishBuild();
 }
 
-void Phase9_HeadSurgery2::addBackdrop() {
-    auto* backdrop = engine::Sprite::create("Common_Back_BG.png");
-    backdrop->setPosition(W() / 2, H() / 2);
-    backdrop->setScale(designX(), designY());
-    backdrop->setColor({80, 80, 80});
-    addChild(backdrop, 0);
-
-    // Runs as its file says, for the life of the scene.
-    auto* dust = engine::ParticleSystem::create("PhaseCoomonParticle.plist");
-    dust->setPosition(scaled(384, 512));
-    dust->setScale(designX(), designY());
-    addChild(dust, kCommonParticlesZ);
-}
-
 void Phase9_HeadSurgery2::addBodySprites() {
-    auto sprite = [this](const std::string& file, Vec2 at, int z) {
-        auto* s = engine::Sprite::create(file);
-        s->setPosition(scaled(at));
-        s->setScale(designX(), designY());
-        bodyLayer->addChild(s, z);
-        return s;
-    };
-    auto hidden = [&](const std::string& file, Vec2 at, int z) {
-        engine::Sprite* s = sprite(file, at, z);
-        s->setOpacity(0);
-        return s;
-    };
     createTipAndTarget(5);
     hairBrush = engine::Sprite::create("MovePoint.png");
     hairBrush->setPosition(W() / 2, H() / 2);
@@ -483,22 +245,16 @@ void Phase9_HeadSurgery2::addBodySprites() {
     hairBrush->setBlendFunc({engine::kBlendZero, engine::kBlendOneMinusSrcAlpha});
     bodyLayer->addChild(hairBrush, -1);
 
-    sprite("P3_body.png", {W() / 2 / designX(), H() / 2 / designY()}, 0);
+    addBodySprite("P3_body.png", {W() / 2 / designX(), H() / 2 / designY()}, 0);
     addHairCanvas();
     addCutAndDrillLines();
-    liquidPool = hidden("P3_liquid_1.png", {446.95f, 566.78f}, kPoolZ);
+    liquidPool = addHiddenBodySprite("P3_liquid_1.png", {446.95f, 566.78f}, kPoolZ);
     liquidPool->setScale(0.1f * designX(), 0.1f * designY());
-    for (int i = 1; i <= kMarkerLines; ++i)
-        markerLines[i] = hidden(numbered("MarkerLines%d.png", i), head_steps::kOutline[i - 1], 50);
-    const Vec2 flapAt{458.94f, 623.74f};
-    skinFlap = hidden("SkinPart1.png", flapAt, 50);
-    innerFlap = hidden("SkinPart1.png", flapAt, 48);
-    brainPiece = hidden("Cut_part1.png", flapAt, 47);
-    smallInjuries[1] = hidden("V9_Smallinjury1.png", {443.92f, 591.97f}, 48);
-    smallInjuries[2] = hidden("V9_Smallinjury2.png", {421.98f, 584.83f}, 48);
-    for (int i = 1; i <= kStitches; ++i)
-        stitchPoints[i] =
-            hidden(numbered("Phase3_Niddle%d.png", i), head_steps::kStitchPoints[i - 1], 50);
+    addMarkerLines();
+    addFlaps();
+    smallInjuries[1] = addHiddenBodySprite("V9_Smallinjury1.png", {443.92f, 591.97f}, 48);
+    smallInjuries[2] = addHiddenBodySprite("V9_Smallinjury2.png", {421.98f, 584.83f}, 48);
+    addStitchPoints();
     addPlateSprites();
 }
 
@@ -515,34 +271,22 @@ void Phase9_HeadSurgery2::addHairCanvas() {
 }
 
 void Phase9_HeadSurgery2::addCutAndDrillLines() {
-    auto bar = [this](const std::string& file, const head_steps::Bar& line) {
-        return head_steps::addLine(bodyLayer, file, line, {designX(), designY()}, 49);
-    };
-    for (int i = 1; i <= kCutLines; ++i)
-        cutLines[i] = bar(numbered("BrownLine%d.png", i), head_steps::kCutLineBars[i - 1]);
-    for (int i = 1; i <= kDrillLines; ++i)
-        drillLines[i] = bar(numbered("Driilline%d.png", i), head_steps::kDrillLineBars[i - 1]);
+    for (int i = 0; i < kCutLines; ++i)
+        cutLines[i] = addBar(numbered("BrownLine%d.png", i + 1), head_steps::kCutLineBars[i]);
+    for (int i = 0; i < kDrillLines; ++i)
+        drillLines[i] = addBar(numbered("Driilline%d.png", i + 1), head_steps::kDrillLineBars[i]);
 }
 
+// The plate's marks stand where level 3's do but for a few moved nearer the middle; the holes
+// are added after them.
 void Phase9_HeadSurgery2::addPlateSprites() {
     for (int i = 0; i < kPlateStitches; ++i) {
-        auto* s = engine::Sprite::create("V3_stich.png");
         Vec2 at = head_steps::kPlateMarks[i].at;
         for (const MovedMark& moved : kMovedPlateMarks)
             if (moved.index == i) at = moved.at;
-        s->setPosition(scaled(at));
-        s->setRotation(head_steps::kPlateMarks[i].rotation);
-        s->setScale(0);
-        bodyLayer->addChild(s, 50);
-        plateStitches[i] = s;
+        addPlateMark(i, at);
     }
-    for (int i = 0; i < kHoles; ++i) {
-        auto* s = engine::Sprite::create("V3_hole.png");
-        s->setPosition(scaled(head_steps::kHolePoints[i]));
-        s->setScale(0);
-        bodyLayer->addChild(s, 50);
-        plateHoles[i] = s;
-    }
+    for (int j = 0; j < kHoles; ++j) addPlateHole(j);
 }
 
 void Phase9_HeadSurgery2::addWorkingSprites() {
@@ -591,10 +335,8 @@ PanelToolScene::Offer Phase9_HeadSurgery2::redirectOffer(int t) {
 }
 
 void Phase9_HeadSurgery2::onOffer(int t) {
-    if (t == kNeedle) {
-        progressBar->setPercentage(0);
-        progressBarIn(1.5);
-    } else if (t == kEnd) {
+    HeadSurgeryScene::onOffer(t);
+    if (t == kEnd) {
         // The dip is cut short: the plate only goes down, with one sound.
         sendPlateAway(0.7);
     }
@@ -604,12 +346,7 @@ void Phase9_HeadSurgery2::onOffer(int t) {
 void Phase9_HeadSurgery2::raiseTool(int t) {
     if (t != kTrimmer) return PanelToolScene::raiseTool(t);
     panelTools[kTrimmer]->runAction(seq(delay(1.5), easeBackIn(moveTo(0.5, standOf(kTrimmer))),
-                                        delay(1), fadeTo(0, kPickable)));
-}
-
-Vec2 Phase9_HeadSurgery2::customTargetPosition(int t) {
-    if (t == kFirstCutter || t == kSecondCutter) return markerLines[1]->getPosition();
-    return PanelToolScene::customTargetPosition(t);
+                                        delay(1), fadeTo(0, opacity_state::kArmed)));
 }
 
 int Phase9_HeadSurgery2::nextOffer(int t) {
@@ -625,151 +362,78 @@ int Phase9_HeadSurgery2::nextOffer(int t) {
     }
 }
 
-float Phase9_HeadSurgery2::zoomStep() const {
-    return toolInHand == kInjection ? 0.15f : 0.08f;
-}
-
 // ---------------------------------------------------------------- picks
 
-void Phase9_HeadSurgery2::putArrowOnTarget() {
-    guideArrows[0]->setPosition(toolTarget->getPosition());
-}
-
+// A pick's extras, after its prompt, click, arrow and zoom (the tool's row); the frame has hidden
+// the hint hand.
 void Phase9_HeadSurgery2::onPick(int t) {
-    auto prompt = [this](int n) {
-        if (n >= 0 && n <= kLaser && kPrompts[n]) checkAndPlayVocalOnce(n, kPrompts[n]);
-    };
     switch (t) {
         case kTrimmer:
-            prompt(t);
+            prompt(kTrimmer);
             audio().playEffect(kTap);
             putArrowOnTarget();
             break;
         case kInjection:
-            if (toolState[kInjection] == 1) {
-                // The design is chosen: this tap gives the injection.
-                giveInjection(kInjection);
-                break;
-            }
-            if (toolState[kInjection] != 0) break;
-            prompt(t);
-            audio().playEffect(kTap);
-            putArrowOnTarget();
-            ViewZoomIn();
-            break;
-        case kIodine:
-        case kCotton:
-            prompt(t);
-            audio().playEffect(kTap);
-            putArrowOnTarget();
-            ViewZoomIn();
+            // The design is chosen: this tap gives the injection.
+            if (toolState[kInjection] == 1) giveInjection(kInjection);
             break;
         case kMarker:
-            pickMarker();
+            head_steps::showMarkerArrows(guideArrows, markerLines, designScale());
             break;
         case kFirstCutter:
         case kSecondCutter:
             pickCutter(t);
             break;
-        case kFirstScissors:
-        case kSecondScissors:
-            prompt(t);
-            audio().playEffect(kTap);
-            putArrowOnTarget();
-            break;
         case kDrill:
             pickDrill();
             break;
-        case kSpray:
-            hint->HideHint();
-            audio().playEffect(kTap);
-            prompt(t);
-            putArrowOnTarget();
-            break;
-        case kPlate:
-        case kLaser:
-            hint->HideHint();
-            prompt(t);
-            audio().playEffect(kTap);
-            putArrowOnTarget();
-            break;
         case kScrewMachine:
-            pickScrewMachine();
+            head_steps::arrowsOnBoltedHoles(guideArrows, plateHoles);
             break;
         case kNeedle:
-            pickNeedle();
+            showNeedleArrows();
             break;
         case kGel:
         case kGelCotton:
-            hint->HideHint();
-            prompt(t);
-            if (t == kGelCotton) ViewZoomIn();
-            audio().playEffect(kTap);
             guideArrows[0]->setScale(designX(), designY());
-            putArrowOnTarget();
             break;
         default:
-            if (isScrew(t)) pickScrew(t);
+            if (isBolt(t)) head_steps::arrowsOnFreeHoles(guideArrows, plateHoles, designScale());
             break;
     }
 }
 
-void Phase9_HeadSurgery2::pickMarker() {
-    hint->HideHint();
-    checkAndPlayVocalOnce(kMarker, kPrompts[kMarker]);
-    audio().playEffect(kTap);
-    // Arrow i shows line i + 1.
-    head_steps::showMarkerArrows(guideArrows, std::span(markerLines).subspan(1),
-                                 {designX(), designY()});
-}
-
+// A placed cutter's picks are its taps.
 void Phase9_HeadSurgery2::pickCutter(int t) {
     if (cutterPlaced) {
         audio().playEffect(kTap);
         cutTap(t);
         return;
     }
-    hint->HideHint();
     putArrowOnTarget();
-    checkAndPlayVocalOnce(t, kPrompts[t]);
+    prompt(t);
     audio().playEffect(kTap);
 }
 
+// A placed drill's picks are its taps; before, it shows its target at the first pick only.
 void Phase9_HeadSurgery2::pickDrill() {
     if (isDrillStart) {
         audio().playEffect(kTap);
         drillTap();
         return;
     }
-    hint->HideHint();
     if (!drillPickedOnce) {
         drillPickedOnce = true;
         putArrowOnTarget();
     }
     audio().playEffect(kTap);
-    checkAndPlayVocalOnce(kDrill, kPrompts[kDrill]);
+    prompt(kDrill);
     engine::debugLog("isDrillStart = %d", isDrillStart ? 1 : 0);
 }
 
-void Phase9_HeadSurgery2::pickScrew(int t) {
-    hint->HideHint();
-    if (t == kFirstScrew) checkAndPlayVocalOnce(kFirstScrew, kPrompts[kFirstScrew]);
-    head_steps::arrowsOnFreeHoles(guideArrows, plateHoles, {designX(), designY()});
-    audio().playEffect(kTap);
-}
-
-void Phase9_HeadSurgery2::pickScrewMachine() {
-    hint->HideHint();
-    head_steps::arrowsOnBoltedHoles(guideArrows, plateHoles);
-    audio().playEffect(kTap);
-}
-
-void Phase9_HeadSurgery2::pickNeedle() {
-    hint->HideHint();
-    checkAndPlayVocalOnce(kNeedle, kPrompts[kNeedle]);
-    audio().playEffect(kTap);
+void Phase9_HeadSurgery2::showNeedleArrows() {
     for (int i = 1; i <= kStitches; ++i) {
-        engine::Sprite* point = stitchPoints[i];
+        engine::Sprite* point = stitchPoints[i - 1];
         if (point->getOpacity() != 0) continue;
         engine::Sprite* arrow = guideArrows[i - 1];
         arrow->setScale(0.4f * designX(), 0.4f * designY());
@@ -790,73 +454,12 @@ void Phase9_HeadSurgery2::ccTouchesMoved(const engine::TouchSet& touches) {
     PanelToolScene::ccTouchesMoved(touches);
 }
 
-// What a held tool does on every move, whatever its step: the marker shows its flipped
-// picture, a cutter is mirrored, the laser is replaced by its working sprite.
+// Beyond the shared drag extras: the laser is replaced by its working sprite.
 void Phase9_HeadSurgery2::onToolDragged(int t) {
-    if (t == kMarker) {
-        panelTools[kMarker]->setTexture("MarkerFlip.png");
-    } else if (t == kFirstCutter || t == kSecondCutter) {
-        panelTools[t]->setScaleX(-designX());
-    } else if (t == kLaser) {
+    HeadSurgeryScene::onToolDragged(t);
+    if (t == kLaser) {
         panelTools[kLaser]->setScale(0);
         laserSprite->setPosition(panelTouch.x, std::min(panelTouch.y, kLaserHighest * designY()));
-    }
-}
-
-// The arrows show again at every pick, keeping the scale a step gave them; the marker's in
-// their four groups along the ring.
-void Phase9_HeadSurgery2::resetArrowsOnPick(int t) {
-    resetArrowsInPlace(t == kMarker);
-}
-
-void Phase9_HeadSurgery2::onMove(int t) {
-    switch (t) {
-        case kInjection:
-            if (toolState[kInjection] == 0) placeInjection();
-            break;
-        case kIodine:
-        case kGel:
-            pour(t);
-            break;
-        case kCotton:
-        case kGelCotton:
-            rub(t);
-            break;
-        case kMarker:
-            drawLines();
-            break;
-        case kFirstCutter:
-            setSubPanelTexture(SubPanelCutter);
-            if (toolState[kFirstCutter] == 0) placeCutter(t);
-            break;
-        case kSecondCutter:
-            if (toolState[kSecondCutter] == 0 && !cutterPlaced) placeCutter(t);
-            break;
-        case kFirstScissors:
-        case kSecondScissors:
-            lift(t);
-            break;
-        case kDrill:
-            placeDrill();
-            break;
-        case kSpray:
-            spray();
-            break;
-        case kLaser:
-            laser();
-            break;
-        case kPlate:
-            placePlate();
-            break;
-        case kScrewMachine:
-            turnScrew();
-            break;
-        case kNeedle:
-            stitch();
-            break;
-        default:
-            if (isScrew(t)) placeScrew(t);
-            break;
     }
 }
 
@@ -917,28 +520,13 @@ void Phase9_HeadSurgery2::finishHairCut() {
 
 // ---------------------------------------------------------------- steps, injection to drill
 
-void Phase9_HeadSurgery2::placeInjection() {
-    if (!tipMeets(toolTarget)) return;
-    placeForDesign(kInjection);
-    showSettings();
-}
-
-void Phase9_HeadSurgery2::pour(int t) {
-    if (!tipMeets(toolTarget)) return;
-    showSettings();
-    bool gel = t == kGel;
-    if (gel) head_steps::readyGelPool(liquidPool, {designX(), designY()});
-    pourBottle(t, liquidPool,
-               {.bottleAt = kBottlePours, .rise = 10, .puddleDelay = 1, .grows = gel ? 0.7f : 1});
-}
-
 void Phase9_HeadSurgery2::rub(int t) {
     if (!tipMeets(toolTarget)) return;
     parkArrow(0);
     hint->HideRoundHint1();
     if (liquidPool->getOpacity() > 9) {
         playSfx("cotton rub.mp3");
-        if (head_steps::rubOnce(liquidPool, toolOverlays[t], {designX(), designY()}))
+        if (head_steps::rubOnce(liquidPool, toolOverlays[t], designScale()))
             stepDone(t);
         else  // the liquid spreads while it is rubbed
             spreadWhileRubbed(liquidPool);
@@ -952,19 +540,12 @@ void Phase9_HeadSurgery2::rub(int t) {
 
 // A line drawn in a move is counted from the next move on.
 void Phase9_HeadSurgery2::drawLines() {
-    std::span<engine::Sprite* const> lines = std::span(markerLines).subspan(1);
-    if (head_steps::countAt(lines, 255) == kMarkerLines) {
+    if (head_steps::countAt(markerLines, opacity_state::kArmed) == kMarkerLines) {
         panelTools[kMarker]->setTexture("Panel_Marker.png");
         stepDone(kMarker, 2);
         return;
     }
-    for (int i = 0; i < kMarkerLines; ++i) {
-        engine::Sprite* line = lines[i];
-        if (line->getOpacity() == 255 || !tipMeets(guideArrows[i])) continue;
-        audio().playEffect("Marker pen.mp3");
-        parkArrow(i);
-        head_steps::drawPiece(line, {designX(), designY()}, true);
-    }
+    drawMetMarkerLines();
 }
 
 // A cutter set on the first marker line waits top left; from now on touches on it are taps.
@@ -976,11 +557,10 @@ void Phase9_HeadSurgery2::placeCutter(int t) {
     cutterPlaced = true;
     showSettings();
     if (t == kFirstCutter) {
-        cutter->setOpacity(kPlaced);
+        opacity_state::markPlaced(cutter);
         openSubPanel();
     } else {
-        hint->OneWayHintAnimation(1, kCutHintFrom.x, kCutHintFrom.y, kCutHintTo.x, kCutHintTo.y,
-                                  100000, 1);
+        hintTheCut(1);
     }
     cutter->setPosition(kCutterWaits.x * designX() + size.width / 2,
                         kCutterWaits.y * designY() - size.height / 2);
@@ -995,10 +575,10 @@ void Phase9_HeadSurgery2::cutTap(int t) {
     engine::debugLog("TapCounter = %d ", stepCounter);
     holdTouchOFF(0.6f);
     addRunOutParticles(kFountain, cutter, {30, cutter->getContentSize().height - 220}, 0.5f, -1);
-    const head_steps::CutTap& tap = kCutPath[stepCounter - 1];
+    const head_steps::CutTap& tap = kCutTaps[stepCounter - 1];
     runAction(seq(delay(tap.soundDelay), SoundAction::create("liquid suck.mp3", 3)));
-    cutter->runAction(head_steps::cutterMoves(tap, {designX(), designY()}));
-    head_steps::drawLine(cutLines[stepCounter], 0.5, tap.lineDelay);
+    cutter->runAction(head_steps::cutterMoves(tap, designScale()));
+    head_steps::drawLine(cutLines[stepCounter - 1], 0.5, tap.lineDelay);
     if (tap.hints)
         hint->OneWayHintAnimation(1, tap.hintFrom.x, tap.hintFrom.y, tap.hintTo.x, tap.hintTo.y,
                                   100000, 1);
@@ -1011,12 +591,11 @@ void Phase9_HeadSurgery2::cutTap(int t) {
     stepCounter = 0;
     if (t == kFirstCutter) {
         head_steps::comesLoose(skinFlap, "SkinPart2.png");
-        for (int i = 1; i <= kMarkerLines; ++i)
-            markerLines[i]->runAction(seq(delay(0.5), fadeTo(0, 0)));
+        for (engine::Sprite* line : markerLines) line->runAction(seq(delay(0.5), fadeTo(0, 0)));
     } else {
         head_steps::comesLoose(innerFlap, "Cut_part2.png");
-        brainPiece->setOpacity(255);
-        for (int i = 1; i <= kCutLines; ++i) cutLines[i]->runAction(seq(delay(0.5), fadeTo(0, 0)));
+        opacity_state::arm(brainPiece);
+        for (engine::ProgressTimer* line : cutLines) line->runAction(seq(delay(0.5), fadeTo(0, 0)));
     }
 }
 
@@ -1028,16 +607,16 @@ void Phase9_HeadSurgery2::lift(int t) {
     parkArrow(0);
     scissors->runAction(moveTo(0.3, bodyToPanel(toolTarget->getPosition()) + Vec2{-50, -250}));
     letGo(t);
-    scissors->setOpacity(kPlaced);
+    opacity_state::markPlaced(scissors);
     head_steps::carryFlap(scissors, first ? skinFlap : innerFlap, first);
     if (first) {
-        innerFlap->setOpacity(255);
-        for (int i = 1; i <= kCutLines; ++i) {
-            cutLines[i]->setPercentage(0);
-            bodyLayer->reorderChild(cutLines[i], 51);
+        opacity_state::arm(innerFlap);
+        for (engine::ProgressTimer* line : cutLines) {
+            line->setPercentage(0);
+            bodyLayer->reorderChild(line, 51);
         }
     } else {
-        brainPiece->setOpacity(255);
+        opacity_state::arm(brainPiece);
     }
     ToolComplete();
 }
@@ -1050,7 +629,8 @@ void Phase9_HeadSurgery2::placeDrill() {
     drill->setAnchorPoint({0.02f, 0.75f});
     drill->setPosition(bodyToPanel(toolTarget->getPosition()) + Vec2{-10, -20});
     isDrillStart = true;
-    hint->OneWayHintAnimation(1, 189.43f, 670.64f, 676.58f, 695.71f, 100000, 1);
+    hint->OneWayHintAnimation(1, head_steps::kDrillHintFrom.x, head_steps::kDrillHintFrom.y,
+                              head_steps::kDrillHintTo.x, head_steps::kDrillHintTo.y, 100000, 1);
     showSettings();
     stepCounter = 0;
 }
@@ -1066,11 +646,11 @@ void Phase9_HeadSurgery2::drillTap() {
     addRunOutParticles(kFountain, drill, {20, drill->getContentSize().height - 40}, 0.5f, 5);
     audio().playEffect("Drill Cutter.mp3");
 
-    const DrillTap& tap = kDrillTaps[stepCounter - 1];
-    drill->runAction(head_steps::drillMoves(stepCounter - 1, stepCounter == 1, tap.turn,
-                                            {designX(), designY()}));
-    drillLines[stepCounter]->runAction(engine::ProgressFromTo::create(tap.lineSeconds, 0, 100));
-    if (tap.hasHint)
+    const head_steps::DrillTap& tap = kDrillTaps[stepCounter - 1];
+    drill->runAction(
+        head_steps::drillMoves(stepCounter - 1, stepCounter == 1, tap.degrees, designScale()));
+    drillLines[stepCounter - 1]->runAction(engine::ProgressFromTo::create(tap.lineSeconds, 0, 100));
+    if (tap.hints)
         hint->OneWayHintAnimation(1, tap.hintFrom.x, tap.hintFrom.y, tap.hintTo.x, tap.hintTo.y,
                                   100000, 1);
     if (stepCounter < kDrillLines) return;
@@ -1079,15 +659,11 @@ void Phase9_HeadSurgery2::drillTap() {
     scheduleOnce(&Phase9_HeadSurgery2::OriginalAnchorPoint, 1.8);
     toolNo = kDrill;
     scheduleOnce(&PanelToolScene::ToolComplete, 0.8);
-    for (int i = 1; i <= 2; ++i) smallInjuries[i]->runAction(seq(delay(2.2), fadeTo(0, 255)));
+    for (int i = 1; i <= 2; ++i)
+        smallInjuries[i]->runAction(seq(delay(2.2), fadeTo(0, opacity_state::kArmed)));
     brainPiece->runAction(
         seq(delay(1.8), engine::Animate::create(engine::Animation::createWithFiles(
                             {"ProblemPart1.png", "Stichskin.png"}, 0.4))));
-}
-
-void Phase9_HeadSurgery2::OriginalAnchorPoint(float) {
-    panelTools[kDrill]->setRotation(0);
-    panelTools[kDrill]->setAnchorPoint({0.5f, 0});
 }
 
 // ---------------------------------------------------------------- spray, laser, plate, screws
@@ -1133,7 +709,7 @@ void Phase9_HeadSurgery2::ShowUpperStich(float) {
 
 void Phase9_HeadSurgery2::placePlate() {
     if (!tipMeets(toolTarget)) return;
-    checkAndPlayVocalOnce(kPlatePrompt, "LET'S CHOOSE YOUR FAVORITE COLOR .mp3");
+    prompt(kPlateColourPrompt);
     parkArrow(0);
     letGo(kPlate);
     panelTools[kPlate]->setPosition(kParkedFar, kParkedFar);
@@ -1143,101 +719,21 @@ void Phase9_HeadSurgery2::placePlate() {
 // The plate on the head, its holes and rim, the plate designs in the sub-panel, and the six
 // screws waiting on the tool plate.
 void Phase9_HeadSurgery2::StichProcess() {
-    showSettings();
-    openSubPanel();
-    brainPiece->setTexture("StichBaseBlood.png");
-    brainPiece->setScale(designX(), designY());
-    brainPiece->setPosition(scaled(498.94f, 638.74f));
-    headPlate = engine::Sprite::create("StichBase1.png");
-    headPlate->setPosition(scaled(488.94f, 628.74f));
-    headPlate->setScale(0.91f * designX(), 0.9f * designY());
-    bodyLayer->addChild(headPlate, 48);
-    for (engine::Sprite* hole : plateHoles)
-        hole->runAction(scaleTo(0.3, 0.9f * designX(), 0.9f * designY()));
-    for (int i = 1; i < kPlateStitches; i += 2)
-        plateStitches[i]->runAction(scaleTo(0.3, designX(), designY()));
-    setSubPanelTexture(SubPanelPlate);
-    head_steps::layOutPlateDesigns(subPanelLayer);
-
-    auto homes = head_steps::boltHomesOn(panelPlate->getContentSize(), {designX(), designY()});
-    for (int t = kFirstScrew; t <= kLastScrew; ++t) {
-        boltHomes[t] = homes[t - kFirstScrew];
-        panelTools[t]->setPosition(boltHomes[t]);
-        panelTools[t]->setOpacity(kPickable);
-    }
-    toolInHand = 0;
-}
-
-// Four plates side by side; no paging.
-void Phase9_HeadSurgery2::placeScrew(int t) {
-    engine::Sprite* screw = panelTools[t];
-    for (int i = 0; i < kHoles; ++i) {
-        engine::Sprite* hole = plateHoles[i];
-        if (hole->getOpacity() != 255 || !tipMeets(hole)) continue;
-        audio().playEffect("bolt put.mp3");
-        showSettings();
-        for (int a = 0; a < kHoles; ++a) parkArrow(a);
-        holdTouchOFF(0.6f);
-        layerDummy->setPosition(kParkedFar, kParkedFar);
-        head_steps::setInHole(screw, hole, hole->getPosition(), {designX(), designY()});
-        particles->ResetParticle(false, hole->getPosition(), 0.01f, true);
-        hint->OneWayHintAnimation(0.1f, kPickHintStartX, kPickHintStartY, hintTargets[t].x,
-                                  hintTargets[t].y, 100000, 1);
-        letGo(t);
-        break;
-    }
-    if (head_steps::tallyAt(std::span(panelTools).subspan(kFirstScrew, kHoles), kPlaced) < kHoles)
-        return;
-
-    // All six in: the plate leaves, the machine comes, and each hole now belongs to its screw.
-    hint->HideHint();
-    panelPlate->runAction(
-        seq(delay(1.8), moveTo(0.5, plateBelow()), callSetPanelTool(kScrewMachine)));
-    for (int i = 0; i < kHoles; ++i) {
-        plateHoles[i]->setPosition(panelTools[kFirstScrew + i]->getPosition());
-        plateHoles[i]->setOpacity(kPlaced);
-    }
-}
-
-void Phase9_HeadSurgery2::turnScrew() {
-    engine::Sprite* machine = panelTools[kScrewMachine];
-    for (int i = 0; i < kHoles; ++i) {
-        engine::Sprite* screw = panelTools[kFirstScrew + i];
-        if (plateHoles[i]->getOpacity() != kPlaced || !tipMeets(screw)) continue;
-        for (int a = 0; a < kHoles; ++a) guideArrows[a]->setPosition(kParkedFar, kParkedFar);
-        holdTouchOFF(1.7f);
-        layerDummy->setPosition(kParkedFar, kParkedFar);
-        plateHoles[i]->setOpacity(255);
-        SkrewMachineAnimation();
-        screw->runAction(engine::Repeat::create(engine::RotateBy::create(0.3, 360), 2));
-        particles->ResetParticle(false, screw->getPosition(), 0.3f, true);
-        machine->setPosition(screw->getPosition() + kMachineBesideScrew);
-        letGo(kScrewMachine);
-        scheduleOnce(&PanelToolScene::touchEndAction, 0.7);
-        break;
-    }
-    if (head_steps::tallyAt(plateHoles, 255) < kHoles) return;
-    letGo(kScrewMachine);
-    unschedule(&PanelToolScene::touchEndAction);
-    scheduleOnce(&PanelToolScene::ToolComplete, 0.6);
-}
-
-void Phase9_HeadSurgery2::SkrewMachineAnimation() {
-    head_steps::turnScrewMachine(panelTools[kScrewMachine]);
+    openPlateStage({1, 1}, scaled(498.94f, 638.74f), scaled(488.94f, 628.74f));
 }
 
 // ---------------------------------------------------------------- needle
 
 void Phase9_HeadSurgery2::stitch() {
     for (int i = 1; i <= kStitches; ++i) {
-        engine::Sprite* point = stitchPoints[i];
+        engine::Sprite* point = stitchPoints[i - 1];
         if (!tipMeets(point) || point->getOpacity() != 0) continue;
         if (progressBar->numberOfRunningActions() > 0) continue;
-        checkAndPlayVocalOnce(kStitchPrompt, "STITCH IT PROPERLY.mp3");
+        prompt(kStitchPrompt);
         makeStitch(kNeedle, i - 1, point, head_steps::kStitchPercent, kParticleZ);
     }
     // Counted once per move, so the step completes once.
-    if (head_steps::countAt(std::span(stitchPoints).subspan(1), 255) < kStitches) return;
+    if (head_steps::countAt(stitchPoints, opacity_state::kArmed) < kStitches) return;
     stopRedEffect();
     fillUp(progressBar);
     stepDone(kNeedle);
@@ -1274,110 +770,56 @@ void Phase9_HeadSurgery2::sendHome(int t) {
         parkWorkingSprite(laserSprite);
     } else if (t == kNeedle) {
         goHome({W() / 2, kNeedleHomeY * designY()}, true);
-    } else if (isScrew(t)) {
-        goHome(boltHomes[t], false);
+    } else if (isBolt(t)) {
+        goHome(boltHomes[t - kFirstScrew], false);
     } else {
         PanelToolScene::sendHome(t);
     }
-    tool->setOpacity(kPickable);
-}
-
-void Phase9_HeadSurgery2::onRelease(int t) {
-    if (!isTool(t)) return;
-    engine::Sprite* tool = panelTools[t];
-    switch (t) {
-        case kInjection:
-        case kIodine:
-        case kCotton:
-        case kGelCotton:
-            if (toolState[t] == 0) ViewZoomOut();
-            break;
-        case kMarker:
-            tool->setTexture("Panel_Marker.png");
-            tool->setScaleX(designX());
-            break;
-        case kFirstCutter:
-            if (toolState[t] == 0) {
-                tool->setScaleX(designX());
-                ViewZoomOut();
-            } else if (toolState[t] == 1) {
-                // On its cut the cutter goes back onto the target, blinking for the next tap.
-                hint->HideHint();
-                hint->BlinkHint(tool->getPosition() + Vec2{40, 50});
-                tool->stopAllActions();
-                if (toolShadows[t]) toolShadows[t]->stopAllActions();
-                Vec2 onCut =
-                    convertToNodeSpace(bodyLayer->convertToWorldSpace(toolTarget->getPosition())) +
-                    Vec2{toolSize(t).width / 2, 0};
-                tool->runAction(moveTo(0.5, onCut));
-            }
-            break;
-        case kSecondCutter:
-            if (toolState[t] == 0) tool->setScaleX(designX());
-            break;
-        default:
-            break;
-    }
+    opacity_state::arm(tool);
 }
 
 void Phase9_HeadSurgery2::onComplete(int t) {
-    engine::debugLog(" toolNo = %d ", t);
-    switch (t) {
-        case kInjection:
-        case kIodine:
-        case kCotton:
-        case kGelCotton:
-            scheduleOnce(&PanelToolScene::ViewZoomOut, 1.5);
-            break;
-        case kFirstCutter:
-        case kSecondCutter:
-            panelTools[t]->setScaleX(designX());
-            break;
-        case kDrill:
-            for (int i = 1; i <= kDrillLines; ++i)
-                drillLines[i]->runAction(seq(delay(1), fadeTo(0, 0)));
-            break;
-        case kScrewMachine:
-            setRedEffect();
-            parkHeadPieces();
-            break;
-        default:
-            break;
+    HeadSurgeryScene::onComplete(t);
+    if (t == kDrill) {
+        for (engine::ProgressTimer* line : drillLines) line->runAction(seq(delay(1), fadeTo(0, 0)));
+    } else if (t == kScrewMachine) {
+        // The small injuries go with the plate's pieces.
+        smallInjuries[1]->setPosition(kParkedFar, kParkedFar);
+        smallInjuries[2]->setPosition(kParkedFar, kParkedFar);
     }
 }
 
-// After the screws are turned the plate's pieces leave and the skin closes over it.
-void Phase9_HeadSurgery2::parkHeadPieces() {
-    head_steps::clearPlateStage(plateStitches, plateHoles,
-                                std::span(panelTools).subspan(kFirstScrew, kHoles), headPlate);
-    smallInjuries[1]->setPosition(kParkedFar, kParkedFar);
-    smallInjuries[2]->setPosition(kParkedFar, kParkedFar);
-    head_steps::closeSkin(brainPiece, {1.05f * designX(), 1.1f * designY()});
-}
-
-// ---------------------------------------------------------------- the sub-panel
-
-void Phase9_HeadSurgery2::onDesign(int kind, int design) {
-    if (dressWithDesign(kind, design, kInjection, {kFirstCutter, kSecondCutter})) return;
-    if (kind == SubPanelPlate + 1 && headPlate) {
-        headPlate->setTexture(numbered("StichBase%d.png", design));
-        particles->ResetParticle(false, headPlate->getPosition(), 0.01f, true);
+void Phase9_HeadSurgery2::releaseCutter(int t) {
+    engine::Sprite* tool = panelTools[t];
+    if (t == kSecondCutter) {
+        if (toolState[t] == 0) tool->setScaleX(designX());
+        return;
+    }
+    if (toolState[t] == 0) {
+        tool->setScaleX(designX());
+        ViewZoomOut();
+    } else if (toolState[t] == 1) {
+        // On its cut the cutter goes back onto the target, blinking for the next tap.
+        hint->HideHint();
+        hint->BlinkHint(tool->getPosition() + Vec2{40, 50});
+        tool->stopAllActions();
+        if (toolShadows[t]) toolShadows[t]->stopAllActions();
+        Vec2 onCut = convertToNodeSpace(bodyLayer->convertToWorldSpace(toolTarget->getPosition())) +
+                     Vec2{toolSize(t).width / 2, 0};
+        tool->runAction(moveTo(0.5, onCut));
     }
 }
 
-void Phase9_HeadSurgery2::onSubPanelClose(int kind) {
-    if (kind == SubPanelInjection + 1) {
-        readyWithDesign(kInjection);
-        hint->BlinkHint(panelTools[kInjection]->getPosition() + Vec2{30, 30});
-    } else if (kind == SubPanelCutter + 1) {
-        readyWithDesign(kFirstCutter);
-        stepCounter = 0;
-        hint->OneWayHintAnimation(1, kCutHintFrom.x, kCutHintFrom.y, kCutHintTo.x, kCutHintTo.y,
-                                  100000, 1);
-    } else if (kind == SubPanelPlate + 1) {
-        Vec2 to = hintTargets[kFirstScrew];
-        hint->OneWayHintAnimation(0.49f, kPickHintStartX, kPickHintStartY, to.x, to.y, 100000, 1);
-    }
+void Phase9_HeadSurgery2::moveSecondCutter() {
+    if (!cutterPlaced) placeCutter(kSecondCutter);
+}
+
+// The spray (tool 10) and the laser are the level's own.
+void Phase9_HeadSurgery2::moveOwnTool(int t) {
+    if (t == kSpray)
+        spray();
+    else if (t == kLaser)
+        laser();
 }
 
 // ---------------------------------------------------------------- the end

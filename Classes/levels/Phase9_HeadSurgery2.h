@@ -1,7 +1,8 @@
-// Level 9, the second head operation, on the panel-tool frame. It opens with a hair cut (the
-// trimmer, tool 0, erases the hair in a canvas until a brush has met all 118 hidden points under
-// it), then injection, iodine, cotton, marker, two cuts and two scissors, the drill, spray,
-// laser, a head plate of a chosen design, six screws, the screw machine, needle, gel and cotton.
+// Level 9, the second head operation, on the head-surgery frame (HeadSurgeryScene). It opens with a
+// hair cut (the trimmer, tool 0, erases the hair in a canvas until a brush has met all 118 hidden
+// points under it), then injection, iodine, cotton, marker, two cuts and two scissors, the drill,
+// spray, laser, a head plate of a chosen design, six screws, the screw machine, needle, gel and
+// cotton.
 //
 // Rules kept here:
 // - Tools 0 to 22; the trimmer is held as 25 (0 means no tool). After the spray (10) comes the
@@ -15,9 +16,9 @@
 //   last stroke left it, 1-2 units short of the previous touch point.
 // - Cutters and the drill, once placed, take taps (picks that drag nothing): four cut taps,
 //   three drill taps; a tap after the third drill tap does nothing.
-// - Screws and holes carry their stage in their opacity: a screw 255 waiting, 254 in a hole; a
-//   hole 255 free, 254 holding an unturned screw, 255 again once turned. The sixth screw and the
-//   sixth turn finish their step in the move that makes them.
+// - Screws and holes carry their stage in their opacity (OpacityState.h): a screw armed waiting,
+//   placed in a hole; a hole armed free, placed holding an unturned screw, armed again once
+//   turned. The sixth screw and the sixth turn finish their step in the move that makes them.
 // - The needle stitches at most one point per 0.1 s (while the bar fills) and counts the
 //   stitched points once per move; the end is scheduled once, 2 s after the last rub.
 #pragma once
@@ -28,47 +29,27 @@
 #include "engine/ProgressTimer.h"
 #include "engine/RenderTexture.h"
 #include "engine/Sprite.h"
-#include "surgery/panel/PanelToolScene.h"
+#include "levels/HeadSurgeryScene.h"
 
 namespace engine {
 class Scene;
 }  // namespace engine
 
-class Phase9_HeadSurgery2 : public PanelToolScene {
+class Phase9_HeadSurgery2 : public HeadSurgeryScene {
   public:
-    enum SubPanelFor3 { SubPanelInjection = 0, SubPanelCutter = 1, SubPanelPlate = 2 };
-
+    // The tools only this level has or names so (the others are HeadSurgeryScene's).
     enum Tool {
         kTrimmer = 0,
-        kInjection = 1,
-        kIodine = 2,
-        kCotton = 3,
-        kMarker = 4,
-        kFirstCutter = 5,
-        kFirstScissors = 6,
-        kSecondCutter = 7,
-        kSecondScissors = 8,
-        kDrill = 9,
         kSpray = 10,
-        kPlate = 11,
-        kFirstScrew = 12,
-        kLastScrew = 17,
-        kScrewMachine = 18,
-        kNeedle = 19,
-        kGel = 20,
-        kGelCotton = 21,
+        kFirstScrew = kFirstBolt,
+        kLastScrew = kLastBolt,
         kLaser = 22,
         kEnd = 300,
     };
     static constexpr int kTrimmerInHand = 25;
 
     static constexpr int kHiddenPoints = 118;
-    static constexpr int kMarkerLines = 15;
-    static constexpr int kCutLines = 4;
-    static constexpr int kDrillLines = 3;
-    static constexpr int kStitches = 45;
-    static constexpr int kPlateStitches = 31;
-    static constexpr int kHoles = 6;
+    static constexpr int kHoles = kBolts;
     // The hair cut's points, in build order (design units).
     static const engine::Vec2 hiddenPointTable[kHiddenPoints];
 
@@ -82,65 +63,53 @@ class Phase9_HeadSurgery2 : public PanelToolScene {
 
     void ccTouchesMoved(const engine::TouchSet& touches) override;
 
+  protected:
+    friend struct HeadProbe;
+
     // --- the level's own operations
     void Arrange_Hidden_Points();
     void InterSect_Hidden_Points(engine::Sprite* brush);
     bool Check_Hidden_Points() const;
     void StichProcess();
-    void SkrewMachineAnimation();
-    void OriginalAnchorPoint(float dt = 0);
     void ShowUpperStich(float dt = 0);
     void ViewComplete(float dt = 0);
 
-    // --- state (arrays numbered as the level numbers its pieces; index 0 unused where 1-based)
+    // --- state
     engine::Sprite* trimmerSprite = nullptr;
     engine::Sprite* laserSprite = nullptr;
     engine::RenderTexture* hairCanvas = nullptr;
     engine::Sprite* hairBrush = nullptr;
     std::vector<engine::Vec2> hiddenPoints;
     std::vector<engine::Sprite*> hiddenPointSprites;
-    engine::Sprite* liquidPool = nullptr;
-    std::array<engine::Sprite*, kMarkerLines + 1> markerLines{};       // 1 to 15
-    std::array<engine::ProgressTimer*, kCutLines + 1> cutLines{};      // 1 to 4
-    std::array<engine::ProgressTimer*, kDrillLines + 1> drillLines{};  // 1 to 3
-    engine::Sprite* skinFlap = nullptr;
-    engine::Sprite* innerFlap = nullptr;
-    engine::Sprite* brainPiece = nullptr;
-    std::array<engine::Sprite*, 3> smallInjuries{};             // 1 and 2
-    std::array<engine::Sprite*, kStitches + 1> stitchPoints{};  // 1 to 45
-    std::array<engine::Sprite*, kPlateStitches> plateStitches{};
-    std::array<engine::Sprite*, kHoles> plateHoles{};
-    engine::Sprite* headPlate = nullptr;
-    std::array<engine::Vec2, kLastScrew + 1> boltHomes{};  // 12 to 17
-    bool cutterPlaced = false;
-    bool isDrillStart = false;
-    bool drillPickedOnce = false;
+    std::array<engine::Sprite*, 3> smallInjuries{};  // 1 and 2
     bool levelEnded = false;
 
-  protected:
     friend class SurgeryScene;  // the factory calls the constructor
     Phase9_HeadSurgery2();
 
     Offer redirectOffer(int t) override;
     void onOffer(int t) override;
     void raiseTool(int t) override;
-    engine::Vec2 customTargetPosition(int t) override;
     void onPick(int t) override;
-    void onMove(int t) override;
-    void onRelease(int t) override;
     void onComplete(int t) override;
-    void resetArrowsOnPick(int t) override;
     void onToolDragged(int t) override;
     void sendHome(int t) override;
     int nextOffer(int t) override;
-    float zoomStep() const override;
-    void onDesign(int kind, int design) override;
-    void onSubPanelClose(int kind) override;
     int codeOfTool(int t) const override { return t == kTrimmer ? kTrimmerInHand : t; }
     int toolOfCode(int code) const override { return code == kTrimmerInHand ? kTrimmer : code; }
 
+    void rub(int t) override;
+    void drawLines() override;
+    void placeCutter(int t) override;
+    void moveSecondCutter() override;
+    void lift(int t) override;
+    void placeDrill() override;
+    void placePlate() override;
+    void stitch() override;
+    void moveOwnTool(int t) override;
+    void releaseCutter(int t) override;
+
   private:
-    void addBackdrop();
     void addBodySprites();
     void addHairCanvas();
     void addCutAndDrillLines();
@@ -152,29 +121,12 @@ class Phase9_HeadSurgery2 : public PanelToolScene {
     void cutHair(const engine::Touch* touch);
     void finishHairCut();
 
-    void putArrowOnTarget();
-    void pickMarker();
     void pickCutter(int t);
     void pickDrill();
-    void pickScrew(int t);
-    void pickScrewMachine();
-    void pickNeedle();
+    void showNeedleArrows();
 
-    void placeInjection();
-    void pour(int t);
-    void rub(int t);
-    void drawLines();
-    void placeCutter(int t);
     void cutTap(int t);
-    void lift(int t);
-    void placeDrill();
     void drillTap();
     void spray();
     void laser();
-    void placePlate();
-    void placeScrew(int t);
-    void turnScrew();
-    void stitch();
-
-    void parkHeadPieces();
 };

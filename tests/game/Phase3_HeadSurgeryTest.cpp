@@ -7,6 +7,7 @@
 #include <random>
 
 #include "GameTestSupport.h"
+#include "HeadProbe.h"
 #include "LevelTestSupport.h"
 #include "PanelToolTestSupport.h"
 #include "engine/Director.h"
@@ -82,16 +83,16 @@ class Phase3Test : public LevelTest<P3> {
         done(P3::kDrill);
     }
     void brainTaps() {
-        ASSERT_TRUE(waitFor([&] { return level->brainTapsOpen && !level->touchLock; }));
+        ASSERT_TRUE(waitFor([&] { return HeadProbe::brainTapsOpen(level) && !level->touchLock; }));
         for (int tap = 0; tap < 3; ++tap) {
-            hand.tap(centreOf(level->brainPiece));
+            hand.tap(centreOf(HeadProbe::brainPiece(level)));
             stepSeconds(0.25);
         }
     }
     void suction() {
         for (int i = 0; i < P3::kPools; ++i) {
             pick(P3::kSuction);
-            Vec2 f = fingerOn(P3::kSuction, level->poolTargets[i]);
+            Vec2 f = fingerOn(P3::kSuction, HeadProbe::poolTargets(level)[i]);
             hand.move(f);
             hand.up(f);
         }
@@ -103,7 +104,7 @@ class Phase3Test : public LevelTest<P3> {
     }
     void bolt(int t, int hole) {
         pick(t);
-        Vec2 f = fingerOn(t, level->plateHoles[hole]);
+        Vec2 f = fingerOn(t, HeadProbe::plateHoles(level)[hole]);
         hand.move(f);
         hand.up(f);
     }
@@ -122,7 +123,7 @@ class Phase3Test : public LevelTest<P3> {
     void stitches() {
         pick(P3::kNeedle);
         Vec2 last;
-        for (engine::Sprite* point : level->stitchPoints) {
+        for (engine::Sprite* point : HeadProbe::stitchPoints(level)) {
             last = fingerOn(P3::kNeedle, point);
             hand.move(last);
             stepSeconds(0.1);
@@ -246,24 +247,25 @@ TEST_F(Phase3Test, ACutTakesFourTapsAtLeastATenthOfASecondApartAndEndsTheStep) {
     closeSubPanelWithOk();
     stepSeconds(1);
     tapTool(P3::kCutter);
-    EXPECT_EQ(level->TapCounter, 1);
+    EXPECT_EQ(level->stepCounter, 1);
     stepSeconds(0.3);
     hand.tap(hand.toolCentre(P3::kCutter));
-    EXPECT_EQ(level->TapCounter, 1) << "within 0.6 s of the last tap";
+    EXPECT_EQ(level->stepCounter, 1) << "within 0.6 s of the last tap";
     for (int tap = 2; tap <= 4; ++tap) tapTool(P3::kCutter);
-    EXPECT_EQ(level->TapCounter, 0);
-    EXPECT_FALSE(level->cutterPlaced);
+    EXPECT_EQ(level->stepCounter, 0);
+    EXPECT_FALSE(HeadProbe::cutterPlaced(level));
     stepSeconds(0.61);
-    for (engine::ProgressTimer* line : level->cutLines) EXPECT_FLOAT_EQ(line->getPercentage(), 100);
+    for (engine::ProgressTimer* line : HeadProbe::cutLines(level))
+        EXPECT_FLOAT_EQ(line->getPercentage(), 100);
     EXPECT_EQ(level->toolState[P3::kCutter], 100);
     EXPECT_FLOAT_EQ(level->panelTools[P3::kCutter]->getScaleX(), 1) << "unmirrored at the end";
 
     // The scissors carry the flap away: the member follows the new sprite.
-    engine::Sprite* oldFlap = level->skinFlap;
+    engine::Sprite* oldFlap = HeadProbe::skinFlap(level);
     dropOnTarget(P3::kScissors);
-    EXPECT_NE(level->skinFlap, oldFlap);
-    EXPECT_EQ(level->skinFlap->getParent(), level->panelTools[P3::kScissors]);
-    for (engine::ProgressTimer* line : level->cutLines) {
+    EXPECT_NE(HeadProbe::skinFlap(level), oldFlap);
+    EXPECT_EQ(HeadProbe::skinFlap(level)->getParent(), level->panelTools[P3::kScissors]);
+    for (engine::ProgressTimer* line : HeadProbe::cutLines(level)) {
         EXPECT_FLOAT_EQ(line->getPercentage(), 0);
         EXPECT_EQ(line->getZOrder(), 51);
     }
@@ -272,19 +274,19 @@ TEST_F(Phase3Test, ACutTakesFourTapsAtLeastATenthOfASecondApartAndEndsTheStep) {
 TEST_F(Phase3Test, TheBrainTakesTapsOnlyAfterTheDrillAndItsThirdTapRaisesTheSuction) {
     start();
     playUpToTheBrain();
-    EXPECT_TRUE(level->brainTapsOpen);
-    EXPECT_EQ(level->TapCounter, 0);
+    EXPECT_TRUE(HeadProbe::brainTapsOpen(level));
+    EXPECT_EQ(level->stepCounter, 0);
     ASSERT_TRUE(waitFor([&] { return !level->touchLock; }));
-    Vec2 brain = centreOf(level->brainPiece);
+    Vec2 brain = centreOf(HeadProbe::brainPiece(level));
     hand.tap(brain);
-    EXPECT_EQ(level->TapCounter, 1);
+    EXPECT_EQ(level->stepCounter, 1);
     hand.tap(brain);
-    EXPECT_EQ(level->TapCounter, 1) << "within 0.2 s";
+    EXPECT_EQ(level->stepCounter, 1) << "within 0.2 s";
     stepSeconds(0.25);
     hand.tap(brain);
     stepSeconds(0.25);
-    hand.tap(centreOf(level->brainPiece));
-    EXPECT_EQ(level->TapCounter, 3);
+    hand.tap(centreOf(HeadProbe::brainPiece(level)));
+    EXPECT_EQ(level->stepCounter, 3);
     EXPECT_EQ(count("sound play press sfx.mp3"), 3);
     stepSeconds(3.1);
     engine::Sprite* suction = level->panelTools[P3::kSuction];
@@ -302,9 +304,10 @@ TEST_F(Phase3Test, TheBrainTakesTapsOnlyAfterTheDrillAndItsThirdTapRaisesTheSuct
 TEST_F(Phase3Test, TheSixthBoltOffersTheMachineAndHolesBelongToTheirBoltsAfterwards) {
     start();
     playUpToTheBolts();
-    EXPECT_FALSE(level->brainTapsOpen);
+    EXPECT_FALSE(HeadProbe::brainTapsOpen(level));
     for (int j = 0; j < P3::kBolts; ++j)
-        EXPECT_EQ(level->panelTools[P3::kFirstBolt + j]->getPosition(), level->boltHomes[j]);
+        EXPECT_EQ(level->panelTools[P3::kFirstBolt + j]->getPosition(),
+                  HeadProbe::boltHomes(level)[j]);
 
     // A bolt dropped off the holes goes back to its own place, without a sound.
     pick(P3::kFirstBolt + 2);
@@ -312,18 +315,18 @@ TEST_F(Phase3Test, TheSixthBoltOffersTheMachineAndHolesBelongToTheirBoltsAfterwa
     int puts = count("sound play tool put in panel.mp3");
     hand.up({100, 500});
     stepSeconds(0.6);
-    EXPECT_EQ(level->panelTools[P3::kFirstBolt + 2]->getPosition(), level->boltHomes[2]);
+    EXPECT_EQ(level->panelTools[P3::kFirstBolt + 2]->getPosition(), HeadProbe::boltHomes(level)[2]);
     EXPECT_EQ(count("sound play tool put in panel.mp3"), puts);
 
     // In any order: bolt 17 into hole 0, then the others.
     bolt(P3::kLastBolt, 0);
-    EXPECT_EQ(level->plateHoles[0]->getOpacity(), 254);
+    EXPECT_EQ(HeadProbe::plateHoles(level)[0]->getOpacity(), 254);
     for (int j = 1; j < P3::kBolts; ++j) bolt(P3::kFirstBolt + j - 1, j);
     EXPECT_EQ(level->panelPlate->numberOfRunningActions(), 1) << "the plate sinks, then 18";
     for (int j = 0; j < P3::kBolts; ++j) {
         Vec2 boltAt = level->panelTools[P3::kFirstBolt + j]->getPosition();
-        EXPECT_EQ(level->plateHoles[j]->getPosition(), boltAt) << "hole " << j;
-        EXPECT_EQ(level->plateHoles[j]->getOpacity(), 254);
+        EXPECT_EQ(HeadProbe::plateHoles(level)[j]->getPosition(), boltAt) << "hole " << j;
+        EXPECT_EQ(HeadProbe::plateHoles(level)[j]->getOpacity(), 254);
     }
     stepSeconds(2.3 + 3);
     EXPECT_EQ(level->panelTools[P3::kScrewMachine]->getOpacity(), 255);
@@ -338,7 +341,7 @@ TEST_F(Phase3Test, TheMachineGoesHomeAfterEachScrewButNotAfterTheSixth) {
         pick(P3::kScrewMachine);
         Vec2 f = fingerOn(P3::kScrewMachine, level->panelTools[P3::kFirstBolt + j]);
         hand.move(f);
-        EXPECT_EQ(level->plateHoles[j]->getOpacity(), 255) << "screwed in the move";
+        EXPECT_EQ(HeadProbe::plateHoles(level)[j]->getOpacity(), 255) << "screwed in the move";
         hand.up(f);
         if (j < P3::kBolts - 1) {
             stepSeconds(0.75);
@@ -350,8 +353,9 @@ TEST_F(Phase3Test, TheMachineGoesHomeAfterEachScrewButNotAfterTheSixth) {
     EXPECT_EQ(level->toolState[P3::kScrewMachine], 100);
     stepSeconds(1.5);
     EXPECT_EQ(count("sound play tool put in panel.mp3"), puts + 1) << "the completion's only";
-    for (engine::Sprite* hole : level->plateHoles) EXPECT_EQ(hole->getPositionX(), 10000);
-    EXPECT_EQ(level->headPlate->getPositionX(), 10000);
+    for (engine::Sprite* hole : HeadProbe::plateHoles(level))
+        EXPECT_EQ(hole->getPositionX(), 10000);
+    EXPECT_EQ(HeadProbe::headPlate(level)->getPositionX(), 10000);
     EXPECT_TRUE(level->redAlarm->isVisible()) << "the alarm pulses again";
     EXPECT_EQ(count("sound play Ambulance Sound.mp3"), 1) << "without its siren";
 }
@@ -362,15 +366,15 @@ TEST_F(Phase3Test, StitchesAreMadeOneATenthOfASecondAndTheFountainsGoAway) {
     bolts();
     screws();
     pick(P3::kNeedle);
-    Vec2 first = fingerOn(P3::kNeedle, level->stitchPoints[0]);
-    Vec2 second = fingerOn(P3::kNeedle, level->stitchPoints[1]);
+    Vec2 first = fingerOn(P3::kNeedle, HeadProbe::stitchPoints(level)[0]);
+    Vec2 second = fingerOn(P3::kNeedle, HeadProbe::stitchPoints(level)[1]);
     hand.move(first);
     hand.move(second);
-    EXPECT_EQ(level->stitchPoints[1]->getOpacity(), 0) << "the bar is still running";
+    EXPECT_EQ(HeadProbe::stitchPoints(level)[1]->getOpacity(), 0) << "the bar is still running";
     stepSeconds(0.1);
     hand.move(second);
     stepSeconds(0.1);
-    EXPECT_EQ(level->stitchPoints[1]->getOpacity(), 255);
+    EXPECT_EQ(HeadProbe::stitchPoints(level)[1]->getOpacity(), 255);
     EXPECT_NEAR(level->progressBar->getPercentage(), 4, 0.01);
     hand.up(second);
     EXPECT_EQ(level->panelTools[P3::kNeedle]->numberOfRunningActions(), 1);
@@ -386,6 +390,27 @@ TEST_F(Phase3Test, StitchesAreMadeOneATenthOfASecondAndTheFountainsGoAway) {
 
 // Random touches at several moments of the level, as the monkey would send them: nothing may
 // crash, and the frame's state stays within its codes.
+TEST_F(Phase3Test, TheMarkersPickTurnsFifteenArrowsInTheOutlinesFourGroups) {
+    start();
+    level->panelTools[P3::kInjection]->setOpacity(253);
+    level->setPanelTool(nullptr, P3::kMarker);
+    pick(P3::kMarker);
+    struct Case {
+        int arrow;
+        float rotation;
+        bool bobs;
+    };
+    const Case kCases[] = {{0, 35, true},   {3, 35, true},   {4, 105, true}, {11, 195, true},
+                           {12, 325, true}, {14, 325, true}, {15, 0, false}, {49, 0, false}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.arrow);
+        engine::Sprite* arrow = level->guideArrows[c.arrow];
+        EXPECT_EQ(arrow->getRotation(), c.rotation);
+        EXPECT_EQ(arrow->numberOfRunningActions() > 0, c.bobs);
+        EXPECT_EQ(arrow->getOpacity(), 255);
+    }
+}
+
 TEST_F(Phase3Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
     std::mt19937 rng(11);
     auto storm = [&](int events) {
@@ -393,7 +418,7 @@ TEST_F(Phase3Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
             randomTouch(rng);
             ASSERT_GE(level->toolInHand, 0);
             ASSERT_LE(level->toolInHand, P3::kGelCotton);
-            ASSERT_LE(level->poolsCleared, 3);
+            ASSERT_LE(HeadProbe::poolsCleared(level), 3);
         }
     };
     start();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GameTestSupport.h"
+#include "HeadProbe.h"
 #include "LevelTestSupport.h"
 #include "PanelToolTestSupport.h"
 #include "engine/Director.h"
@@ -67,7 +68,7 @@ class Phase9Test : public LevelTest<P9> {
     }
     int visibleHiddenPoints() const {
         int n = 0;
-        for (engine::Sprite* p : level->hiddenPointSprites) n += p->isVisible();
+        for (engine::Sprite* p : HeadProbe::hiddenPointSprites(level)) n += p->isVisible();
         return n;
     }
     // Over every point still under the hair, each followed by a move a few units on, so that
@@ -76,9 +77,9 @@ class Phase9Test : public LevelTest<P9> {
         pick(P9::kTrimmer);
         for (int guard = 0; guard < 200 && level->toolInHand == P9::kTrimmerInHand; ++guard) {
             Vec2 f;
-            for (size_t i = 0; i < level->hiddenPointSprites.size(); ++i)
-                if (level->hiddenPointSprites[i]->isVisible()) {
-                    f = fingerForBrush(level->hiddenPoints[i]);
+            for (size_t i = 0; i < HeadProbe::hiddenPointSprites(level).size(); ++i)
+                if (HeadProbe::hiddenPointSprites(level)[i]->isVisible()) {
+                    f = fingerForBrush(HeadProbe::hiddenPoints(level)[i]);
                     break;
                 }
             hand.move(f);
@@ -149,7 +150,7 @@ class Phase9Test : public LevelTest<P9> {
     }
     void screw(int t, int hole) {
         pick(t);
-        Vec2 f = hand.fingerFor(t, level->plateHoles[hole]->getPosition());
+        Vec2 f = hand.fingerFor(t, HeadProbe::plateHoles(level)[hole]->getPosition());
         hand.move(f);
         hand.up(f);
     }
@@ -171,7 +172,8 @@ class Phase9Test : public LevelTest<P9> {
     void needle(int stitches = P9::kStitches) {
         pick(P9::kNeedle);
         for (int i = 1; i <= stitches; ++i) {
-            hand.move(hand.fingerFor(P9::kNeedle, level->stitchPoints[i]->getPosition()));
+            hand.move(
+                hand.fingerFor(P9::kNeedle, HeadProbe::stitchPoints(level)[i - 1]->getPosition()));
             stepSeconds(0.1);
         }
         if (stitches < P9::kStitches) return;
@@ -302,15 +304,15 @@ TEST_F(Phase9Test, TheBrushIsTestedWhereItsLastStrokeLeftIt) {
     };
     // A drag that ends on the first hidden point does not test it: the stroke runs back from
     // the finger and stops 1-2 units short of where the finger was.
-    Vec2 on = fingerForBrush(level->hiddenPoints[0]);
+    Vec2 on = fingerForBrush(HeadProbe::hiddenPoints(level)[0]);
     hand.move(on + Vec2{0, -400});
     hand.move(on);
-    EXPECT_TRUE(level->hiddenPointSprites[0]->isVisible());
+    EXPECT_TRUE(HeadProbe::hiddenPointSprites(level)[0]->isVisible());
     int particles = countParticles();
     // The next move tests it.
     stepSeconds(0.6);
     hand.move(on + Vec2{5, 0});
-    EXPECT_FALSE(level->hiddenPointSprites[0]->isVisible());
+    EXPECT_FALSE(HeadProbe::hiddenPointSprites(level)[0]->isVisible());
     EXPECT_GT(countParticles(), particles);
     particles = countParticles();
     int sounds = count("sound play hair trimmer.mp3");
@@ -328,7 +330,7 @@ TEST_F(Phase9Test, TheBrushIsTestedWhereItsLastStrokeLeftIt) {
     hand.up(on);
     stepSeconds(0.6);
     EXPECT_EQ(level->panelTools[P9::kTrimmer]->getPositionY(), -10) << "the trimmer's stand";
-    EXPECT_EQ(level->trimmerSprite->getPosition(), Vec2(10000, 10000));
+    EXPECT_EQ(HeadProbe::trimmerSprite(level)->getPosition(), Vec2(10000, 10000));
     EXPECT_FLOAT_EQ(level->panelTools[P9::kTrimmer]->getScaleX(), 1);
     EXPECT_TRUE(level->settingPanel->isVisible());
     EXPECT_EQ(visibleHiddenPoints(), before);
@@ -343,25 +345,25 @@ TEST_F(Phase9Test, TheBrushIsTestedWhereItsLastStrokeLeftIt) {
 
 TEST_F(Phase9Test, TheHiddenPointsCoverTheHairAtItsSpacing) {
     start();
-    ASSERT_EQ(level->hiddenPoints.size(), 118u);
+    ASSERT_EQ(HeadProbe::hiddenPoints(level).size(), 118u);
     const Vec2 kFixed[] = {{718.51f, 732.66f}, {731.47f, 685.76f}, {254.27f, 816.52f},
                            {336.18f, 706.73f}, {353.15f, 830.35f}, {441.98f, 368.28f},
                            {116.49f, 687.71f}};
     for (Vec2 f : kFixed) {
         bool found = false;
-        for (Vec2 p : level->hiddenPoints) found = found || p.distance(f) < 0.01f;
+        for (Vec2 p : HeadProbe::hiddenPoints(level)) found = found || p.distance(f) < 0.01f;
         EXPECT_TRUE(found) << f.x << ", " << f.y;
     }
-    for (size_t i = 0; i < level->hiddenPoints.size(); ++i) {
-        Vec2 p = level->hiddenPoints[i];
+    for (size_t i = 0; i < HeadProbe::hiddenPoints(level).size(); ++i) {
+        Vec2 p = HeadProbe::hiddenPoints(level)[i];
         EXPECT_TRUE(p.x >= 116.49f && p.x <= 731.47f && p.y >= 368.28f && p.y <= 830.35f) << i;
         float nearest = 1e9f;
-        for (size_t j = 0; j < level->hiddenPoints.size(); ++j)
-            if (j != i) nearest = std::min(nearest, p.distance(level->hiddenPoints[j]));
+        for (size_t j = 0; j < HeadProbe::hiddenPoints(level).size(); ++j)
+            if (j != i) nearest = std::min(nearest, p.distance(HeadProbe::hiddenPoints(level)[j]));
         EXPECT_GE(nearest, 8.5f) << i;
         EXPECT_LE(nearest, 54) << i;
-        EXPECT_EQ(level->hiddenPointSprites[i]->getOpacity(), 0);
-        EXPECT_TRUE(level->hiddenPointSprites[i]->isVisible());
+        EXPECT_EQ(HeadProbe::hiddenPointSprites(level)[i]->getOpacity(), 0);
+        EXPECT_TRUE(HeadProbe::hiddenPointSprites(level)[i]->isVisible());
     }
 }
 
@@ -446,7 +448,7 @@ TEST_F(Phase9Test, TheSixthScrewAndTheSixthTurnFinishTheirStepsInTheirOwnMove) {
     for (int i = 5; i >= 1; --i) screw(P9::kFirstScrew + 5 - i, i);
     EXPECT_EQ(level->panelPlate->numberOfRunningActions(), 0);
     screw(P9::kLastScrew, 0);
-    for (engine::Sprite* hole : level->plateHoles) EXPECT_EQ(hole->getOpacity(), 254);
+    for (engine::Sprite* hole : HeadProbe::plateHoles(level)) EXPECT_EQ(hole->getOpacity(), 254);
     EXPECT_GT(level->panelPlate->numberOfRunningActions(), 0) << "the plate leaves at once";
     EXPECT_EQ(count("log x = 6"), 1);
 
@@ -463,7 +465,7 @@ TEST_F(Phase9Test, TheSixthScrewAndTheSixthTurnFinishTheirStepsInTheirOwnMove) {
     stepSeconds(3);
     EXPECT_EQ(count("sound play tool put in panel.mp3"), puts + 1)
         << "no pending way home after the sixth: only the completion takes it home";
-    EXPECT_EQ(level->headPlate->getPosition(), Vec2(10000, 10000));
+    EXPECT_EQ(HeadProbe::headPlate(level)->getPosition(), Vec2(10000, 10000));
     EXPECT_TRUE(level->redAlarm->isVisible()) << "the alarm is back";
 }
 
@@ -474,9 +476,11 @@ TEST_F(Phase9Test, TheNeedleCompletesOnceAndStitchesAtMostOnePointPerTenthOfASec
     pick(P9::kNeedle);
     // A fast drag over many points stitches one.
     for (int i = 1; i <= 5; ++i)
-        hand.move(hand.fingerFor(P9::kNeedle, level->stitchPoints[i]->getPosition()));
+        hand.move(
+            hand.fingerFor(P9::kNeedle, HeadProbe::stitchPoints(level)[i - 1]->getPosition()));
     int stitched = 0;
-    for (int i = 1; i <= 45; ++i) stitched += level->stitchPoints[i]->getOpacity() == 255;
+    for (int i = 1; i <= 45; ++i)
+        stitched += HeadProbe::stitchPoints(level)[i - 1]->getOpacity() == 255;
     EXPECT_EQ(stitched, 1);
     hand.up({384, 500});
     stepSeconds(0.6);
@@ -484,7 +488,7 @@ TEST_F(Phase9Test, TheNeedleCompletesOnceAndStitchesAtMostOnePointPerTenthOfASec
     needle();
     int puts = count("sound play tool put in panel.mp3");
     int bursts = count("sound play particleSound.mp3");
-    hand.move(hand.fingerFor(P9::kNeedle, level->stitchPoints[45]->getPosition()));
+    hand.move(hand.fingerFor(P9::kNeedle, HeadProbe::stitchPoints(level)[44]->getPosition()));
     EXPECT_TRUE(pickable(P9::kGel));
     EXPECT_EQ(count("sound play tool put in panel.mp3"), puts + 1);
     EXPECT_EQ(count("sound play particleSound.mp3"), bursts + 1);
@@ -496,12 +500,12 @@ TEST_F(Phase9Test, TheScissorsCarryTheFlapsAndTheMembersFollowThem) {
     level->panelTools[P9::kTrimmer]->setOpacity(253);
     level->setPanelTool(nullptr, P9::kFirstScissors);
     scissors(P9::kFirstScissors);
-    EXPECT_EQ(level->skinFlap->getParent(), level->panelTools[P9::kFirstScissors]);
-    EXPECT_EQ(level->innerFlap->getOpacity(), 255);
+    EXPECT_EQ(HeadProbe::skinFlap(level)->getParent(), level->panelTools[P9::kFirstScissors]);
+    EXPECT_EQ(HeadProbe::innerFlap(level)->getOpacity(), 255);
     level->setPanelTool(nullptr, P9::kSecondScissors);
     scissors(P9::kSecondScissors);
-    EXPECT_EQ(level->innerFlap->getParent(), level->panelTools[P9::kSecondScissors]);
-    EXPECT_EQ(level->brainPiece->getOpacity(), 255);
+    EXPECT_EQ(HeadProbe::innerFlap(level)->getParent(), level->panelTools[P9::kSecondScissors]);
+    EXPECT_EQ(HeadProbe::brainPiece(level)->getOpacity(), 255);
 }
 
 // Random touches at several moments of the level, as the monkey would send them: nothing may

@@ -17,6 +17,22 @@ using engine::Vec2;
 
 namespace {
 const char* const kToolPut = "tool put in panel.mp3";
+const char* const kPickClick = "tap button.mp3";
+
+// A row that says what its tool is in its own fields.
+Instrument ownInstrument(const PanelToolScene::ToolSpec& s) {
+    return {.picture = s.picture,
+            .anchor = s.anchor,
+            .shadow = s.shadow,
+            .shadowAnchor = s.shadowAnchor,
+            .shadowNudge = s.shadowNudge,
+            .shadowScale = s.shadowScale,
+            .capKind = s.capKind,
+            .cap = s.cap,
+            .front = s.front,
+            .emitter = s.emitter,
+            .overlay = s.overlay};
+}
 }  // namespace
 
 PanelToolScene::PanelToolScene(const FrameConfig& frameConfig)
@@ -30,6 +46,9 @@ PanelToolScene::PanelToolScene(const FrameConfig& frameConfig)
     hintTargets.assign(slots, Vec2{});
     toolState.assign(slots, 0);
     pourEmitters.assign(slots, nullptr);
+    toolInstruments.reserve(config.tools.size());
+    for (const ToolSpec& row : config.tools)
+        toolInstruments.push_back(row.instrument ? *row.instrument : ownInstrument(row));
 }
 
 PanelToolScene::~PanelToolScene() = default;
@@ -38,8 +57,14 @@ PanelToolScene::~PanelToolScene() = default;
 
 bool PanelToolScene::isTool(int t) const {
     return t >= config.firstTool && t <= config.lastTool &&
-           static_cast<size_t>(t) < config.tools.size() && config.tools[t].picture != nullptr &&
+           static_cast<size_t>(t) < config.tools.size() && toolInstruments[t].picture != nullptr &&
            panelTools[t] != nullptr;
+}
+
+const Instrument& PanelToolScene::instrument(int t) const {
+    static const Instrument kNone;
+    if (t < 0 || static_cast<size_t>(t) >= toolInstruments.size()) return kNone;
+    return toolInstruments[t];
 }
 
 const PanelToolScene::ToolSpec& PanelToolScene::spec(int t) const {
@@ -153,9 +178,10 @@ void PanelToolScene::CreatePanel() {
 
     for (int t = config.firstTool; t <= config.lastTool; ++t) {
         const ToolSpec& s = spec(t);
-        if (!s.picture) continue;
-        auto* tool = engine::Sprite::create(s.picture);
-        tool->setAnchorPoint(s.anchor);
+        const Instrument& is = instrument(t);
+        if (!is.picture) continue;
+        auto* tool = engine::Sprite::create(is.picture);
+        tool->setAnchorPoint(is.anchor);
         tool->setScale(s.scale.x * designX(), s.scale.y * designY());
         tool->setOpacity(kParked);
         tool->setPosition(W() / 2, kBelowScreen * designY());
@@ -163,36 +189,36 @@ void PanelToolScene::CreatePanel() {
         panelTools[t] = tool;
         engine::Size size = tool->getContentSize();
 
-        if (s.shadow) {
-            auto* shadow = engine::Sprite::create(s.shadow);
-            shadow->setAnchorPoint(s.shadowAnchor);
-            shadow->setScale(s.shadowScale.x, s.shadowScale.y);
-            shadow->setPosition(Vec2{size.width / 2, 15} + s.shadowNudge);
+        if (is.shadow) {
+            auto* shadow = engine::Sprite::create(is.shadow);
+            shadow->setAnchorPoint(is.shadowAnchor);
+            shadow->setScale(is.shadowScale.x, is.shadowScale.y);
+            shadow->setPosition(Vec2{size.width / 2, 15} + is.shadowNudge);
             tool->addChild(shadow, kShadowZ);
             toolShadows[t] = shadow;
         }
-        if (s.front) {
-            auto* front = engine::Sprite::create(s.front);
+        if (is.front) {
+            auto* front = engine::Sprite::create(is.front);
             front->setPosition(size.width / 2, size.height / 2);
             tool->addChild(front, kBottleFrontZ);
         }
-        if (s.emitter) {
-            auto* emitter = engine::ParticleSystem::create(s.emitter);
+        if (is.emitter) {
+            auto* emitter = engine::ParticleSystem::create(is.emitter);
             emitter->setPosition(size.width / 2, size.height - s.emitterDrop);
             emitter->stopSystem();
             tool->addChild(emitter);
             pourEmitters[t] = emitter;
         }
-        if (s.overlay) {
-            auto* overlay = engine::Sprite::create(s.overlay);
+        if (is.overlay) {
+            auto* overlay = engine::Sprite::create(is.overlay);
             overlay->setAnchorPoint({0.5f, 1});
             overlay->setOpacity(0);
             overlay->setPosition(size.width / 2.9f, size.height + 3);
             tool->addChild(overlay, kOverlayZ);
             toolOverlays[t] = overlay;
         }
-        if (s.cap) {
-            auto* cap = engine::Sprite::create(s.cap);
+        if (is.cap) {
+            auto* cap = engine::Sprite::create(is.cap);
             cap->setScale(designX(), designY());
             cap->setPosition(W() / 2, kBelowScreen * designY());
             panelLayer->addChild(cap, kCapZ);
@@ -372,7 +398,7 @@ void PanelToolScene::pickTool(int t) {
 void PanelToolScene::throwCap(int t) {
     engine::Sprite* cap = toolCaps[t];
     if (!cap) return;
-    bool marker = spec(t).capKind == CapKind::Marker;
+    bool marker = instrument(t).capKind == CapKind::Marker;
     Vec2 away = capHomes[t] + Vec2{-150, marker ? 0.0f : -200.0f};
     cap->stopAllActions();
     cap->runAction(spawn(rotateTo(0.5, marker ? 40 : 0),
@@ -382,7 +408,7 @@ void PanelToolScene::throwCap(int t) {
 void PanelToolScene::returnCap(int t, double after) {
     engine::Sprite* cap = toolCaps[t];
     if (!cap) return;
-    float height = spec(t).capKind == CapKind::Marker ? 100 : 200;
+    float height = instrument(t).capKind == CapKind::Marker ? 100 : 200;
     cap->stopAllActions();
     cap->runAction(seq(delay(after), spawn(rotateTo(0.5, 0),
                                            engine::JumpTo::create(0.5, capHomes[t], height, 1))));
@@ -404,7 +430,29 @@ void PanelToolScene::touchBeganAction() {
     int t = toolOfCode(toolInHand);
     resetArrowsOnPick(t);
     hint->HideHint();
+    runPickColumns(t);
     onPick(t);
+}
+
+void PanelToolScene::runPickColumns(int t) {
+    if (!isTool(t)) return;
+    const ToolSpec& s = spec(t);
+    if (s.pickState != kEveryPick && toolState[t] != s.pickState) return;
+    if (s.pickClick == Click::BeforePrompt) audio().playEffect(kPickClick);
+    if (s.pickPrompt != 0) prompt(s.pickPrompt);
+    if (s.pickClick == Click::AfterPrompt) audio().playEffect(kPickClick);
+    size_t arrow = static_cast<size_t>(config.targetArrow);
+    if (s.pickArrow == PickArrow::OnTarget && arrow < guideArrows.size())
+        guideArrows[arrow]->setPosition(toolTarget->getPosition());
+    if (s.pickZooms) ViewZoomIn();
+}
+
+void PanelToolScene::prompt(int n) {
+    if (n < 0 || static_cast<size_t>(n) >= config.prompts.size() || !config.prompts[n]) {
+        engine::debugLog("prompt %d is not in the level's table", n);
+        return;
+    }
+    checkAndPlayVocalOnce(n, config.prompts[n]);
 }
 
 void PanelToolScene::resetArrowsOnPick(int) {

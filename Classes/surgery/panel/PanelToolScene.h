@@ -11,15 +11,16 @@
 // steps. The head levels (3, 9) take the Layer setting policy, the late sub-panel close,
 // movesHideHints false and resetArrowsInPlace; their per-tool drag extras go in onToolDragged,
 // their own ways home in sendHome, tool 0's rise in raiseTool, the hair cut in preDrag. scene() and
-// create() come from SurgeryScene's sceneOf / createOf (see SurgeryScene.h). Members keep one name
-// each, level 1's: levels 6 and 7 call panelPlate `toolPlate`, panelHome `toolHome`, bodyScale
-// `normalBodyScale`, vocalId `promptSoundId`, sirenStarted `sirenPlayed`, designPage
-// `subPanelPage`, bodyTouch `bodyTouchPoint`, panelTouch `panelTouchPoint`; levels 4, 6 and 7 call
-// stepCounter `TapCounter`.
+// create() come from SurgeryScene's sceneOf / createOf (see SurgeryScene.h).
+//
+// A tool's row says what the tool is (an Instrument, most from the shared catalogue) and where it
+// works in the level; its pick columns say what every pick of it does (its prompt, the click, the
+// arrow on the target, the zoom), so that onPick keeps only a level's extras. The prompts are one
+// table in the FrameConfig, played once each through prompt(n).
 //
 // Rules kept here:
-// - A tool's opacity is its state: 253 parked, 255 pickable, 254 placed or used. A pick needs
-//   exactly 255; setPanelTool sends away only the tools below 254.
+// - A tool's opacity is its state (OpacityState.h): parked, pickable (armed), placed or used. A
+//   pick needs exactly pickable; setPanelTool sends away only the parked tools.
 // - Touch lock (SurgeryScene's): a pick sets touchLock; the first release after it sets
 //   touchHold and re-arms 0.6 s later. A release while touchHold is set changes nothing and
 //   sends no tool home.
@@ -46,8 +47,10 @@
 #include "engine/ParticleSystem.h"
 #include "engine/Sprite.h"
 #include "engine/Types.h"
+#include "surgery/OpacityState.h"
 #include "surgery/SurgeryScene.h"
 #include "surgery/panel/DesignSubPanel.h"
+#include "surgery/panel/Instrument.h"
 
 class PanelToolScene : public SurgeryScene {
   public:
@@ -55,15 +58,23 @@ class PanelToolScene : public SurgeryScene {
     using SizeOffset = engine::Vec2 (*)(float w, float h);
     using DesignKind = DesignSubPanel::DesignKind;
 
-    // How a cap leaves its tool on a pick and comes back.
-    enum class CapKind { None, Bottle, Marker };
+    using CapKind = ::CapKind;
 
     // Where setPanelTool puts `toolTarget` for an offer.
     enum class TargetAt { Point, Unchanged, Custom };
 
+    // Whether a pick clicks, and whether before or after the tool's prompt.
+    enum class Click { None, AfterPrompt, BeforePrompt };
+    // Where a pick puts the level's target arrow (FrameConfig::targetArrow).
+    enum class PickArrow { None, OnTarget };
+    static constexpr int kEveryPick = -1;
+
     // One row per tool number; the end value's row (FrameConfig::end) has no picture.
     struct ToolSpec {
-        const char* picture = nullptr;  // null: not a panel tool
+        // What the tool is; null: the fields from `picture` to `overlay` below say it (the
+        // levels not yet on the catalogue), and a row with neither is not a panel tool.
+        const Instrument* instrument = nullptr;
+        const char* picture = nullptr;
         engine::Vec2 anchor{0.5f, 0};
         const char* shadow = nullptr;
         engine::Vec2 shadowAnchor{0.5f, 1};
@@ -88,6 +99,14 @@ class PanelToolScene : public SurgeryScene {
         engine::Vec2 scale{1, 1};             // times the design scale (-1 in x: mirrored)
         float emitterDrop = 25;               // the pour emitter's place below the tool's top
         std::optional<float> tipScale{};      // layerDummy's scale while held; it then stays
+        // What the frame's pick does, before the level's onPick, while toolState is pickState
+        // (kEveryPick: at every pick): the prompt (0: none) and the click in their order, the
+        // target arrow, the zoom in.
+        int pickPrompt = 0;
+        Click pickClick = Click::None;
+        PickArrow pickArrow = PickArrow::None;
+        bool pickZooms = false;
+        int pickState = 0;
     };
 
     // The guide arrows of a level.
@@ -128,6 +147,8 @@ class PanelToolScene : public SurgeryScene {
         bool movesHideHints = true;               // a drag move hides the hint and the round hint
         const char* openingPrompt = "";
         const char* screenName = "";
+        std::span<const char* const> prompts{};  // by number; null: no such prompt
+        int targetArrow = 0;                     // the guide arrow that a pick puts on the target
     };
 
     // A tool offer after the level's redirects: which tool rises, and whether the plate dips.
@@ -136,9 +157,9 @@ class PanelToolScene : public SurgeryScene {
         bool plateDip = true;
     };
 
-    static constexpr uint8_t kParked = 253;
-    static constexpr uint8_t kPlaced = 254;
-    static constexpr uint8_t kPickable = 255;
+    static constexpr uint8_t kParked = opacity_state::kParked;
+    static constexpr uint8_t kPlaced = opacity_state::kPlaced;
+    static constexpr uint8_t kPickable = opacity_state::kArmed;
     static constexpr int kDone = 100;
 
     ~PanelToolScene() override;
@@ -175,6 +196,8 @@ class PanelToolScene : public SurgeryScene {
     // --- geometry helpers
     bool isTool(int t) const;
     const ToolSpec& spec(int t) const;
+    // What tool t is (an empty Instrument for a number that is no tool).
+    const Instrument& instrument(int t) const;
     // The tool picture's size times the design scale.
     engine::Size toolSize(int t) const;
     // Where tool t stands on the plate.
@@ -277,6 +300,9 @@ class PanelToolScene : public SurgeryScene {
     virtual int toolOfCode(int code) const { return code; }
 
     // --- step helpers, so that a level's step says only what is its own
+    // Prompt n of the level's table, once in the scene; a number not in the table is logged and
+    // nothing plays.
+    void prompt(int n);
     // Tool t is let go: its step goes on without the finger (toolNo t, nothing in hand).
     void letGo(int t);
     // Tool t's step is done: let go and ToolComplete; `lock` then replaces the completion's lock.
@@ -406,8 +432,13 @@ class PanelToolScene : public SurgeryScene {
     static constexpr const char* kPlateSound = "panel Entry & Exit.mp3";
 
   private:
+    // The frame's part of a pick of tool t: its ToolSpec's pick columns.
+    void runPickColumns(int t);
     void convertTouch(const engine::TouchSet& touches);
     void followFinger(int t, engine::Vec2 inPanel);
     void trySubPanelCloseByTap();
     void pickFirstTool();
+
+    // What each tool number is, from its row's instrument or its own fields.
+    std::vector<Instrument> toolInstruments;
 };
