@@ -22,7 +22,6 @@
 using engine::Vec2;
 
 namespace {
-constexpr int kBodyZ = 0;
 constexpr int kPanelZ = 8;
 constexpr int kHintZ = 100;
 constexpr int kHintUnderPanelZ = 1;
@@ -59,6 +58,7 @@ const engine::Rect kNewOrganSquare{297, 420, 300, 300};
 constexpr float kOldOrganLaidBelow = 130;
 constexpr int kSetAfterOldOrgan = 9;
 
+constexpr float kOpeningZoomFrom = 1.4f;
 constexpr double kOpeningZoomSeconds = 1.5;
 constexpr double kKeypadDelay = 1.5;
 constexpr float kCutStep = 19.76f;
@@ -109,10 +109,6 @@ bool ChestScene::holds(const engine::Node* node, Vec2 point) {
     return node && node->getBoundingBox().containsPoint(point);
 }
 
-engine::ScaleTo* ChestScene::scaleToDesign(double s, float factor) {
-    return scaleTo(s, factor * designX(), factor * designY());
-}
-
 engine::CallFunc* ChestScene::callTouchOn() {
     return callBack([this] { TouchOn(); });
 }
@@ -149,8 +145,7 @@ void ChestScene::buildScene() {
     resetLevelState();
     TouchOn();
 
-    bodyLayer = engine::Layer::create();
-    addChild(bodyLayer, kBodyZ);
+    addBodyLayer();
     playOpeningPrompts();
 
     panelLayer = engine::Layer::create();
@@ -181,22 +176,18 @@ void ChestScene::buildScene() {
 }
 
 void ChestScene::startRedAlarm() {
-    redAlarm = engine::Sprite::create("Screen_Red.png");
-    redAlarm->setPosition(My_ScreenSize.width / 2, My_ScreenSize.height / 2);
-    redAlarm->setScale(designX(), designY());
-    addChild(redAlarm, kChestRedAlarmZ);
-    auto* pulseOnce = seq(fadeTo(0.3, 100), fadeTo(0.3, 255));
-    if (config.alarmRepeats > 0)
-        redAlarm->runAction(engine::Repeat::create(pulseOnce, config.alarmRepeats));
-    else
-        redAlarm->runAction(engine::RepeatForever::create(pulseOnce));
-    sirenSoundId = audio().playEffect("Ambulance Sound.mp3", true);
+    RedAlarmStyle style;
+    style.z = kChestRedAlarmZ;
+    style.pulses = config.alarmRepeats;
+    style.dimsAndAgain = false;
+    style.loopingSiren = true;
+    createRedAlarm(style);
 }
 
+// Touch comes back when the body has settled.
 void ChestScene::startOpeningZoom() {
     TouchOff();
-    bodyLayer->setScale(1.4f);
-    bodyLayer->runAction(seq(easeOut(scaleTo(kOpeningZoomSeconds, 1, 1)), callTouchOn()));
+    openBodyZoom({kOpeningZoomFrom, 0, kOpeningZoomSeconds, true}, callTouchOn());
 }
 
 engine::Sprite* ChestScene::addBodySprite(const char* picture, Vec2 position, int z) {
@@ -252,15 +243,15 @@ void ChestScene::addBodyInjectionAndProgressBar() {
     bodyInjection->setAnchorPoint({0, 0});
     bodyInjection->setVisible(false);
 
-    progressBarFrame = addBodySprite("ProgerssBar_1.png", kProgressFrameParked, kProgressZ);
-    progressBar = engine::ProgressTimer::create(engine::Sprite::create("ProgerssBar_2.png"));
-    progressBar->setType(engine::ProgressTimer::Type::Bar);
-    progressBar->setMidpoint({0, 0.5f});
-    progressBar->setBarChangeRate({1, 0});
-    progressBar->setPercentage(0);
-    progressBar->setPosition(scaled(kProgressBarParked.x, kProgressBarParked.y));
-    progressBar->setScale(designX(), designY());
-    bodyLayer->addChild(progressBar, kProgressZ);
+    ProgressBarStyle bar;
+    bar.beside =
+        ProgressBarStyle::Beside{bodyLayer,        kProgressZ,         kProgressFrameParked,
+                                 kProgressFrameIn, kProgressBarParked, kProgressBarIn};
+    bar.barMidpoint = {0, 0.5f};
+    bar.seconds = 0.5;
+    bar.outAfter = 1;
+    bar.outEasesBackIn = false;
+    createProgressBar(bar);
 }
 
 void ChestScene::addBodyClaw(Vec2 position) {
@@ -443,9 +434,7 @@ void ChestScene::startClosingTaps(Vec2 blinkAt) {
     toolInHand = kClosingTaps;
     TouchOn();
     progressBar->setPercentage(0);
-    progressBarFrame->runAction(
-        easeBackOut(moveTo(0.5, scaled(kProgressFrameIn.x, kProgressFrameIn.y))));
-    progressBar->runAction(easeBackOut(moveTo(0.5, scaled(kProgressBarIn.x, kProgressBarIn.y))));
+    progressBarIn();
     playEffect("close them up properly  and you are done.mp3");
     hint->HideHint();
     hint->BlinkHint(scaled(blinkAt.x, blinkAt.y));
@@ -502,17 +491,6 @@ void ChestScene::pickUpPulse(engine::Node* tool, engine::Node* shadow) {
         shadow->setVisible(false);
     }
     hint->HideHint();
-}
-
-void ChestScene::zoomBody(Vec2 anchor, float scale, std::optional<Vec2> to, bool easeInward) {
-    bodyLayer->stopAllActions();
-    bodyLayer->setAnchorPoint(anchor);
-    engine::ActionInterval* zoom = scaleToDesign(0.5, scale);
-    zoom = easeInward ? easeIn(zoom) : easeOut(zoom);
-    if (to)
-        bodyLayer->runAction(spawn(zoom, moveTo(0.5, *to)));
-    else
-        bodyLayer->runAction(spawn(zoom));
 }
 
 // ---------------------------------------------------------------- touch
@@ -989,9 +967,7 @@ void ChestScene::injectionTap() {
     injection->setVisible(true);
     playEffect("Injection.mp3");
 
-    redAlarm->stopAllActions();
-    redAlarm->runAction(fadeTo(config.alarmFadeAtInjection, 0));
-    audio().stopEffect(sirenSoundId);
+    fadeRedAlarm(config.alarmFadeAtInjection);
 
     injection->runAction(
         seq(delay(1), spawn(easeBackOut(moveTo(0.5, homeOf(kPanelInjection))), scaleToDesign(0.5)),
@@ -1177,20 +1153,6 @@ void ChestScene::cutComplete() {
 
 // ---------------------------------------------------------------- the chest claw
 
-void ChestScene::chestBarIn() {
-    progressBarFrame->runAction(
-        easeBackOut(moveTo(0.5, scaled(kProgressFrameIn.x, kProgressFrameIn.y))));
-    progressBar->runAction(easeBackOut(moveTo(0.5, scaled(kProgressBarIn.x, kProgressBarIn.y))));
-}
-
-void ChestScene::chestBarOut() {
-    progressBarFrame->runAction(
-        seq(delay(1),
-            easeBackOut(moveTo(0.5, scaled(kProgressFrameParked.x, kProgressFrameParked.y)))));
-    progressBar->runAction(seq(
-        delay(1), easeBackOut(moveTo(0.5, scaled(kProgressBarParked.x, kProgressBarParked.y)))));
-}
-
 void ChestScene::clawDrop() {
     if (!tipMeets(bodyClaw)) return;
     toolInHand = kOpeningTaps;
@@ -1198,7 +1160,7 @@ void ChestScene::clawDrop() {
     settingPanel->ShowSettingPanel();
     hint->HideHint();
     hint->BlinkHint(scaled(config.clawBlink.x, config.clawBlink.y));
-    chestBarIn();
+    progressBarIn();
     playEffect("open it up.mp3");
     engine::Sprite* claw = piece(kPanelClaw);
     claw->stopAllActions();
@@ -1228,7 +1190,7 @@ void ChestScene::openingTap() {
     hint->HideHint();
     ChangePanelTool();
     burst(bodyClaw->getPosition(), 0);
-    chestBarOut();
+    progressBarOut();
 }
 
 // The bar rises again as the chest closes: 25, 50, 75 and 100 %.
@@ -1251,7 +1213,7 @@ void ChestScene::closingTap() {
     bodyClaw->runAction(
         seq(easeBackIn(moveBy(1, {768 * designX(), 0})), delay(0.5), callChangePanelTool()));
     burst(bodyClaw->getPosition(), 0);
-    chestBarOut();
+    progressBarOut();
 }
 
 // ---------------------------------------------------------------- the stapler

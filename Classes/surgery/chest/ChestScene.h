@@ -256,7 +256,6 @@ class ChestScene : public SurgeryScene {
     engine::Vec2 panelPoint;
     engine::Vec2 bodyPoint;
     engine::Vec2 cutterHome;
-    unsigned sirenSoundId = 0;
     unsigned heartBeatSoundId = 0;
 
     // --- nodes (the node tree owns them; the services, bodyLayer, redAlarm and the progress bar
@@ -427,25 +426,11 @@ class ChestScene : public SurgeryScene {
     void burst(engine::Vec2 point, float delay);
     void hintLayerZ(int z);
     void oneWay(float delay, engine::Vec2 from, engine::Vec2 to, int repeats = kHintRepeats);
-    void zoomBody(engine::Vec2 anchor, float scale, std::optional<engine::Vec2> moveTo = {},
-                  bool easeIn = true);
     void playEffect(const char* file);
 
     // --- action helpers beyond the base's
     static engine::JumpTo* jumpTo(double s, engine::Vec2 p, float height) {
         return engine::JumpTo::create(s, p, height, 1);
-    }
-    static engine::ActionInterval* easeBackOut(engine::ActionInterval* a) {
-        return engine::EaseBackOut::create(a);
-    }
-    static engine::ActionInterval* easeBackIn(engine::ActionInterval* a) {
-        return engine::EaseBackIn::create(a);
-    }
-    static engine::ActionInterval* easeOut(engine::ActionInterval* a) {
-        return engine::EaseOut::create(a, 0.5);
-    }
-    static engine::ActionInterval* easeIn(engine::ActionInterval* a) {
-        return engine::EaseIn::create(a, 0.5);
     }
     static engine::Show* show() { return engine::Show::create(); }
     static engine::Hide* hide() { return engine::Hide::create(); }
@@ -454,8 +439,6 @@ class ChestScene : public SurgeryScene {
     }
     engine::CallFunc* callTouchOn();
     engine::CallFunc* callChangePanelTool();
-    // Scale-to the design scale times `factor`.
-    engine::ScaleTo* scaleToDesign(double s, float factor = 1);
 
     const ChestConfig& config;
     std::vector<engine::Vec2> pieceHomes;
@@ -468,6 +451,4 @@ class ChestScene : public SurgeryScene {
     void closeOverlay(int kind);
     void startIncision();
     void countCut();
-    void chestBarIn();
-    void chestBarOut();
 };
