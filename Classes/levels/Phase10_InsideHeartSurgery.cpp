@@ -330,10 +330,7 @@ void Phase10_InsideHeartSurgery::spreadingTap() {
         heartRetractor->setPosition(scaled(kRetractorUpright));
     }
     if (retractorTaps < 4) return;
-    TouchOff();
-    toolInHand = 0;
-    settingPanel->ShowSettingPanel();
-    nextPanelTool = 9;
+    finishStep(9);
     ChangePanelTool();
     hint->HideHint();
     burst(heartRetractor->getPosition(), 0.3f);
@@ -367,14 +364,11 @@ void Phase10_InsideHeartSurgery::heartClosingTap() {
 void Phase10_InsideHeartSurgery::plierTap() {
     engine::Sprite* plier = piece(kPlier);
     if (!holds(plier, bodyPoint) || beatingHeart->numberOfRunningActions() > 0) return;
-    toolInHand = 0;
-    TouchOff();
+    finishStep(15);
     hint->HideHint();
     auto* squeeze =
         engine::Animation::createWithFiles({"P10Swissclose.png", "P10Swissopen.png"}, 0.2);
     playEffect("Part Tight with plier.mp3");
-    nextPanelTool = 15;
-    settingPanel->ShowSettingPanel();
     cleanValve->stopAllActions();
     cleanValve->runAction(moveBy(0.1, scaled(0, 5)));
     plier->stopAllActions();
@@ -430,12 +424,11 @@ void Phase10_InsideHeartSurgery::endHeartCut() {
     engine::Sprite* shadow = piece(kCutterShadow);
     shadow->stopAllActions();
     shadow->setScale(designX(), designY());
-    nextPanelTool = 7;
+    finishStep(7, StepTouch::StaysOn);  // the touch went off when the cut began
     engine::Sprite* cutter = piece(kCutter);
     cutter->stopAllActions();
     cutter->runAction(seq(spawn(easeBackOut(moveTo(0.5, cutterHome)), scaleToDesign(0.5)),
                           delay(0.5), callChangePanelTool()));
-    settingPanel->ShowSettingPanel();
     shadow->runAction(seq(delay(0.5), show()));
 }
 
@@ -529,11 +522,10 @@ void Phase10_InsideHeartSurgery::retractorDrop() {
 void Phase10_InsideHeartSurgery::valveScissorsDrop() {
     // Once out, the dirty valve's hidden box still marks where the clean one goes.
     if (!tipMeets(dirtyValve)) return;
-    toolInHand = 0;
-    settingPanel->ShowSettingPanel();
-    TouchOff();
+    bool dirtyValveIn = dirtyValve->isVisible();
+    finishStep(dirtyValveIn ? 10 : 14);
     removeArrow(bodyLayer, nextArrowTag - 1);
-    if (dirtyValve->isVisible())
+    if (dirtyValveIn)
         takeDirtyValveOut();
     else
         putCleanValveIn();
@@ -543,7 +535,6 @@ void Phase10_InsideHeartSurgery::valveScissorsDrop() {
 }
 
 void Phase10_InsideHeartSurgery::takeDirtyValveOut() {
-    nextPanelTool = 10;
     engine::Sprite* scissors = piece(kValveScissors);
     scissors->runAction(seq(moveTo(0.5, scaled(301, 274)),
                             ImageChange::create("P10ScissorcloseWithDirtyValv.png", 0),
@@ -555,7 +546,6 @@ void Phase10_InsideHeartSurgery::takeDirtyValveOut() {
 }
 
 void Phase10_InsideHeartSurgery::putCleanValveIn() {
-    nextPanelTool = 14;
     piece(kPanelScissors)
         ->runAction(seq(delay(1), show(), SoundAction::create("New Part put.mp3", 0.36f)));
     cleanValve->runAction(seq(delay(0.6), show()));
@@ -608,10 +598,7 @@ void Phase10_InsideHeartSurgery::needleMove() {
     }
     for (engine::Sprite* stitch : stitchPoints)
         if (!stitch->isVisible()) return;
-    nextPanelTool = 11;
-    toolInHand = 0;
-    TouchOff();
-    settingPanel->ShowSettingPanel();
+    finishStep(11);
     needle->stopAllActions();
     needle->runAction(seq(spawn(easeBackOut(moveTo(0.5, scaled(kNeedleHome))), scaleToDesign(0.5)),
                           delay(0.5), callChangePanelTool()));

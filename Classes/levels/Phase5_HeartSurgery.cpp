@@ -361,10 +361,7 @@ void Phase5_HeartSurgery::scissorCut() {
         hint->HideHint();
         hint->BlinkHint(scaled(590, 300), 1);
     } else {
-        TouchOff();
-        toolInHand = 0;
-        settingPanel->ShowSettingPanel();
-        nextPanelTool = 8;
+        finishStep(8);
         engine::Sprite* scissors = piece(kPanelScissors);
         scissors->setPosition(scaled(564, 213));
         scissors->stopAllActions();
@@ -408,9 +405,8 @@ void Phase5_HeartSurgery::HeartJoinClose() {
     newHeart->setPosition(10000, 100000);
     chestHeart->setVisible(true);
     chestHeart->setTexture("Heart1.png");
-    nextPanelTool = 10;
+    finishStep(10);
     ChangePanelTool();
-    settingPanel->ShowSettingPanel();
 }
 
 void Phase5_HeartSurgery::HeartJoinFail() {
@@ -448,13 +444,10 @@ void Phase5_HeartSurgery::paddlesMove() {
     layerDummy->setPosition(bodyPoint);
     if (!heartInside->getBoundingBox().containsPoint(layerDummy->getPosition())) return;
 
-    toolInHand = 0;
-    settingPanel->ShowSettingPanel();
-    TouchOff();
+    finishStep(11);
     hint->HideHint();
     engine::Sprite* overlay = piece(kOpenClaw);
     overlay->runAction(seq(delay(0.5), show()));
-    nextPanelTool = 11;
     for (int id : {kLeftPaddle, kRightPaddle}) {
         engine::Sprite* paddle = piece(id);
         auto* shock = seq(moveTo(0.5, {paddle->getPositionX(), -20 * designY()}),

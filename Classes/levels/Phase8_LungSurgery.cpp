@@ -368,10 +368,7 @@ void Phase8_LungSurgery::scissorTap() {
     lungAttachment->setVisible(false);
     bodyScissors->runAction(seq(delay(0.2), hide()));
     playEffect("scissor cut.mp3");
-    TouchOff();
-    toolInHand = 0;
-    settingPanel->ShowSettingPanel();
-    nextPanelTool = 8;
+    finishStep(8);
     engine::Sprite* scissors = piece(kPanelScissors);
     scissors->stopAllActions();
     scissors->runAction(
@@ -388,9 +385,7 @@ void Phase8_LungSurgery::scissorTap() {
 
 void Phase8_LungSurgery::newLungDrop() {
     if (!inNewOrganSquare()) return;
-    toolInHand = 0;
-    settingPanel->ShowSettingPanel();
-    TouchOff();
+    finishStep(10);
     removeArrow(bodyLayer, nextArrowTag - 1);
     playEffect("New heart put.mp3");
     bodyLayer->stopAllActions();
@@ -403,7 +398,6 @@ void Phase8_LungSurgery::newLungDrop() {
     leftLung->setTexture("P8Lung_L2.png");
     lungAttachment->setVisible(true);
     sicknessMark->setVisible(false);
-    nextPanelTool = 10;
     ChangePanelTool();
 }
 
@@ -444,12 +438,10 @@ void Phase8_LungSurgery::pumpStroke() {
         leftLung->runAction(seq(delay(0.8), scaleToDesign(0.2)));
         return;
     }
-    nextPanelTool = 11;
+    finishStep(11);
     burst(scaled(kPumpBurst.x, kPumpBurst.y), 0.5f);
     hint->HideHint();
     leftLung->stopAllActions();
-    toolInHand = 0;
-    settingPanel->ShowSettingPanel();
     leftLung->runAction(seq(delay(0.8), scaleToDesign(0.2, 1.2f), callBack([this] { RunBoth(); })));
     pump->runAction(seq(
         stroke(),

@@ -56,7 +56,6 @@ const Vec2 kInjectionWaits{576, 834};
 const Vec2 kNewOrganBack{403, 41};  // not where the new organ is offered
 const engine::Rect kNewOrganSquare{297, 420, 300, 300};
 constexpr float kOldOrganLaidBelow = 130;
-constexpr int kSetAfterOldOrgan = 9;
 
 constexpr float kOpeningZoomFrom = 1.4f;
 constexpr double kOpeningZoomSeconds = 1.5;
@@ -370,6 +369,13 @@ void ChestScene::Set_Keypad_On(float) {
 
 // ---------------------------------------------------------------- the panel change
 
+void ChestScene::finishStep(int next, StepTouch touch) {
+    toolInHand = 0;
+    settingPanel->ShowSettingPanel();
+    nextPanelTool = next;
+    if (touch == StepTouch::Off) TouchOff();
+}
+
 void ChestScene::ChangePanelTool() {
     TouchOff();
     panelLayer->stopAllActions();
@@ -582,11 +588,11 @@ bool ChestScene::moveCommonTool(int t) {
             drag(redBottle.bottle, {0, 0});
             bottleMove({&redBottle, chestStain, 0.5f, 0.5, [this] { StartParticle(); },
                         [this] { StopParticle(); }},
-                       3);
+                       config.setAfterRedPour);
             break;
         case kRedCottonTool:
             drag(redCotton.cotton, {-35, 280});
-            rub(redCotton, chestStain, 4, 0);
+            rub(redCotton, chestStain, config.setAfterRedRub, 0);
             break;
         case kMarkerTool:
             drag(piece(kMarker), {-125, -235});
@@ -634,12 +640,9 @@ void ChestScene::oldOrganTap(engine::Sprite* inChest, int carriedStage,
 void ChestScene::oldOrganMove(int id) {
     engine::Sprite* organ = piece(id);
     if (organ->getPositionY() >= kOldOrganLaidBelow) return;
-    toolInHand = 0;
-    settingPanel->ShowSettingPanel();
+    finishStep(config.setAfterOldOrgan);
     removeArrow(panelLayer, nextArrowTag - 1);
-    TouchOff();
     hint->HideHint();
-    nextPanelTool = kSetAfterOldOrgan;
     playEffect("put in plate.mp3");
     Vec2 laid = organ->getPosition();
     organ->stopAllActions();
@@ -950,11 +953,8 @@ void ChestScene::injectionDrop() {
 }
 
 void ChestScene::injectionTap() {
-    toolInHand = 0;
-    settingPanel->ShowSettingPanel();
+    finishStep(config.setAfterInjection);
     playEffect(kTap);
-    nextPanelTool = 2;
-    TouchOff();
     hint->HideHint();
 
     bodyInjection->stopAllActions();
@@ -1003,11 +1003,8 @@ void ChestScene::StopParticle() {
 void ChestScene::bottleMove(const Pour& pour, int nextSet) {
     Bottle& b = *pour.bottle;
     if (!b.bottle->getBoundingBox().intersectsRect(pour.stain->getBoundingBox())) return;
-    toolInHand = 0;
+    finishStep(nextSet);
     hintLayerZ(kHintZ);
-    TouchOff();
-    settingPanel->ShowSettingPanel();
-    nextPanelTool = nextSet;
 
     b.bottle->stopAllActions();
     b.bottle->runAction(
@@ -1039,12 +1036,9 @@ void ChestScene::rub(Cotton& c, engine::Sprite* stain, int nextSet, float burstD
         }
         return;
     }
-    toolInHand = 0;
-    TouchOff();
-    settingPanel->ShowSettingPanel();
+    finishStep(nextSet);
     hint->HideHint();
     hint->HideRoundHint1();
-    nextPanelTool = nextSet;
     zoomBody({0.5f, 0.5f}, 1, {}, false);
     stain->stopAllActions();
     stain->runAction(fadeTo(0.5, 0));
@@ -1070,10 +1064,7 @@ void ChestScene::markerMove() {
     }
     for (engine::Sprite* dash : markerLines)
         if (dash->getOpacity() != 255) return;
-    toolInHand = 0;
-    TouchOff();
-    settingPanel->ShowSettingPanel();
-    nextPanelTool = 5;
+    finishStep(config.setAfterMarker);
     engine::Sprite* marker = piece(kMarker);
     marker->stopAllActions();
     marker->runAction(seq(spawn(easeBackOut(moveTo(0.5, homeOf(kMarker))), scaleToDesign(0.5)),
@@ -1134,16 +1125,13 @@ void ChestScene::countCut() {
 }
 
 void ChestScene::cutComplete() {
-    toolInHand = 0;
-    TouchOff();
+    finishStep(config.setAfterCut);
     burst(chestLine->getPosition(), 0);
     cutterHome = homeOf(kCutter);
     for (engine::Sprite* dash : markerLines) dash->runAction(fadeTo(0.1, 0));
     engine::Sprite* shadow = piece(kCutterShadow);
     shadow->stopAllActions();
     shadow->setScale(designX(), designY());
-    nextPanelTool = 6;
-    settingPanel->ShowSettingPanel();
     engine::Sprite* cutter = piece(kCutter);
     cutter->stopAllActions();
     cutter->runAction(seq(spawn(easeBackOut(moveTo(0.5, cutterHome)), scaleToDesign(0.5)),
@@ -1184,9 +1172,7 @@ void ChestScene::openingTap() {
         heartBeatSoundId = audio().playEffect("heart beat.mp3", true);
     onOpeningTap(n);
     if (n < 4) return;
-    nextPanelTool = config.setAfterOpening;
-    settingPanel->ShowSettingPanel();
-    toolInHand = 0;
+    finishStep(config.setAfterOpening);
     hint->HideHint();
     ChangePanelTool();
     burst(bodyClaw->getPosition(), 0);
@@ -1204,12 +1190,10 @@ void ChestScene::closingTap() {
     onClosingTap(n);
     playEffect("Skin pull With Claw.mp3");
     if (n > 0) return;
-    toolInHand = 0;
-    settingPanel->ShowSettingPanel();
+    finishStep(config.setAfterClosing, StepTouch::StaysOn);
     onChestClosed();
     hint->HideHint();
     chestLine->setVisible(true);
-    nextPanelTool = 12;
     bodyClaw->runAction(
         seq(easeBackIn(moveBy(1, {768 * designX(), 0})), delay(0.5), callChangePanelTool()));
     burst(bodyClaw->getPosition(), 0);
@@ -1242,14 +1226,12 @@ void ChestScene::staplerMove() {
     }
     for (engine::Sprite* pin : staplePins)
         if (!pin->isVisible()) return;
-    nextPanelTool = config.setAfterStapler;
-    toolInHand = 0;
-    settingPanel->ShowSettingPanel();
+    finishStep(config.setAfterStapler,
+               config.staplerSuccessTouchOff ? StepTouch::Off : StepTouch::StaysOn);
     stapler->stopAllActions();
     stapler->runAction(seq(spawn(easeBackOut(moveTo(0.5, homeOf(kStapler))), scaleToDesign(0.5)),
                            delay(0.5), callChangePanelTool()));
     piece(kStaplerShadow)->runAction(seq(delay(0.5), show()));
     burst(chestLine->getPosition(), 0);
     hint->HideHint();
-    if (config.staplerSuccessTouchOff) TouchOff();
 }

@@ -170,7 +170,15 @@ class ChestScene : public SurgeryScene {
         engine::Vec2 clawFlight{457, 428};
         engine::Vec2 clawBlink{513, 406};
         bool heartBeatOnOpening = true;
+        // The set each shared step offers when it is done.
+        int setAfterInjection = 2;
+        int setAfterRedPour = 3;
+        int setAfterRedRub = 4;
+        int setAfterMarker = 5;
+        int setAfterCut = 6;
         int setAfterOpening = 7;
+        int setAfterOldOrgan = 9;
+        int setAfterClosing = 12;
         engine::Vec2 markerReleaseHint{389, 507};
         engine::Vec2 cutterReleaseHint{389, 730};
         bool staplerSuccessTouchOff = false;
@@ -208,6 +216,11 @@ class ChestScene : public SurgeryScene {
     void TouchOn();
     void TouchOff();
     void Set_Keypad_On(float dt = 0);
+    // Whether a finished step switches the touch off until the panel is back.
+    enum class StepTouch { Off, StaysOn };
+    // A step is done: nothing in hand, the setting panel's buttons back, `next` the set the
+    // panel change offers; the touch off unless it stays on.
+    void finishStep(int next, StepTouch touch = StepTouch::Off);
     void ChangePanelTool();
     void ReplaceTool();
     void setAero(engine::Vec2 point, float scale, int rotation, engine::Node* parent);
