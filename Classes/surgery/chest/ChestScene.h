@@ -31,7 +31,7 @@
 // Further hooks: resetLevelState, playOpeningPrompts, releaseLevelTool (any tool number, asked
 // before the frame's own releases), releaseTapStage (a carried organ let go), onBackKey,
 // cutterMove / cutComplete / onCutContact, onOpeningTap, onClosingTap, onChestClosed,
-// setStaplerTip, and the pick-up routines (virtual).
+// setStaplerTip, and the cutter's pick-up routine (level 10 adds to it).
 //
 // Rules kept here:
 // - Touch lock: the layer's own touch switch (TouchOff ... TouchOn) is the only one; touches
@@ -233,14 +233,14 @@ class ChestScene : public SurgeryScene {
     void MenuSelector(engine::Ref* sender);
     void MenuSelector2(engine::Ref* sender);
 
-    // --- shared pick-up routines (tool numbers 1, 3 to 7, 11)
-    virtual void InjectionAction();
-    virtual void RedLiquidBottelAction();
-    virtual void RedLiquidCottonAction();
-    virtual void MarkerAction();
+    // --- shared pick-up routines (tool numbers 1, 3 to 7, 11); only the cutter's is a hook
+    void InjectionAction();
+    void RedLiquidBottelAction();
+    void RedLiquidCottonAction();
+    void MarkerAction();
     virtual void CutterAction();
-    virtual void ConnecterAction();
-    virtual void Stepler_ToolAction();
+    void ConnecterAction();
+    void Stepler_ToolAction();
 
     // --- geometry
     engine::Sprite* piece(int id) const;
