@@ -70,6 +70,21 @@ const Set kSets[] = {
      Hint{kDefaultFrom, kDefaultTo}},
 };
 
+const ChestScene::Transplant kTransplant{
+    .scissorsShadow = P5::kScissorsShadow,
+    .scissors = P5::kPanelScissors,
+    .oldOrgan = P5::kOldHeart,
+    .newOrgan = P5::kNewHeart,
+    .scissorsTool = P5::kScissorsTool,
+    .newOrganTool = P5::kNewHeartTool,
+    .oldOrganTap = P5::kOldHeartTap,
+    .oldOrganCarried = P5::kOldHeartCarried,
+    .scissorsBlink = {400, 674},
+    .newOrganArrow = {389, 596},
+    .outOfChest = {kHeartInChest, kHeartOnPlate},
+    .liftOutSet = 8,
+};
+
 const ChestScene::ChestConfig kConfig = [] {
     ChestScene::ChestConfig c;
     c.screenName = "wardlark_Phase4_HeartSurgery";
@@ -89,6 +104,7 @@ const ChestScene::ChestConfig kConfig = [] {
     c.cutterReleaseHint = kIncisionTop;
     c.staplerSuccessTouchOff = false;
     c.setAfterStapler = 13;
+    c.transplant = &kTransplant;
     return c;
 }();
 
@@ -144,13 +160,8 @@ void Phase5_HeartSurgery::OnPanelTool() {
 // ---------------------------------------------------------------- restocking
 
 void Phase5_HeartSurgery::onRestock(int set) {
+    restockTransplant(set);
     switch (set) {
-        case 8:
-            toolInHand = kOldHeartTap;
-            break;
-        case 9:
-            piece(kOldHeart)->setVisible(false);
-            break;
         case 11:
             closingSet();
             break;
@@ -174,16 +185,6 @@ void Phase5_HeartSurgery::onChestClosed() {
 }
 
 // ---------------------------------------------------------------- pick-ups
-
-void Phase5_HeartSurgery::SnissorAction() {
-    pickUpPulse(piece(kPanelScissors), piece(kScissorsShadow));
-    hintLayerZ(1);
-    hint->BlinkHint(scaled(400, 674));
-}
-
-void Phase5_HeartSurgery::HeartAction() {
-    newOrganPickUp(kNewHeart);
-}
 
 void Phase5_HeartSurgery::Electric_ToolAction() {
     pulse(piece(kLeftPaddle), 1.1f);
@@ -220,14 +221,8 @@ void Phase5_HeartSurgery::StopParticle2() {
 // ---------------------------------------------------------------- touches
 
 bool Phase5_HeartSurgery::pickLevelTool() {
+    if (pickTransplantTool()) return true;
     return pickFirst({
-        {kPanelScissors, kScissorsTool, [this] { SnissorAction(); }},
-        {kNewHeart, kNewHeartTool,
-         [this] {
-             setAero(scaled(389, 596), 1, -90, bodyLayer);
-             hint->HideHint();
-             HeartAction();
-         }},
         {kLeftPaddle, kPaddlesTool, [this] { Electric_ToolAction(); }},
         // Never at home with the stapler, so it may come before it.
         {kGreenBottle, kGreenBottleTool, [this] { GreenLiquidBottelAction(); }},
@@ -245,21 +240,10 @@ void Phase5_HeartSurgery::tapStages() {
 }
 
 bool Phase5_HeartSurgery::moveLevelTool(int t) {
+    if (moveTransplantTool(t)) return true;
     switch (t) {
-        case kScissorsTool:
-            drag(piece(kPanelScissors), {-50, 230});
-            scissorsDrop();
-            break;
-        case kNewHeartTool:
-            drag(piece(kNewHeart), {0, 0});
-            newHeartDrop();
-            break;
         case kPaddlesTool:
             paddlesMove();
-            break;
-        case kOldHeartCarried:
-            drag(piece(kOldHeart), {0, 0});
-            oldOrganMove(kOldHeart);
             break;
         case kGreenBottleTool:
             drag(greenBottle.bottle, {0, 0});
@@ -277,23 +261,14 @@ bool Phase5_HeartSurgery::moveLevelTool(int t) {
     return true;
 }
 
+// Let go above the plate: back into the chest, and the chest heart shows again.
 bool Phase5_HeartSurgery::releaseTapStage(int stage) {
-    if (stage != kOldHeartCarried) return false;
-    // Let go above the plate: back into the chest, and the chest heart shows again.
-    oldOrganRelease(kOldHeart, chestHeart, kOldHeartTap, {kHeartInChest, kHeartOnPlate});
-    return true;
+    return releaseCarriedOrgan(stage, chestHeart);
 }
 
 bool Phase5_HeartSurgery::releaseLevelTool(int t) {
+    if (releaseTransplantTool(t)) return true;
     switch (t) {
-        case kScissorsTool:
-            sendHome(piece(kPanelScissors), homeOf(kPanelScissors), 1, piece(kScissorsShadow));
-            hintLayerZ(100);
-            rearmHint({kDefaultFrom, kDefaultTo});
-            return true;
-        case kNewHeartTool:
-            newOrganRelease(kNewHeart, {kHeartOnPlate, kHeartInChest});
-            return true;
         case kPaddlesTool:
             sendHome(piece(kLeftPaddle), scaled(kPaddleHome.x, kPaddleHome.y), 1, nullptr);
             sendHome(piece(kRightPaddle), scaled(kPaddleHome.x, kPaddleHome.y), 1, nullptr, false);
@@ -380,7 +355,7 @@ void Phase5_HeartSurgery::scissorCut() {
 
 // ---------------------------------------------------------------- the new heart and its popup
 
-void Phase5_HeartSurgery::newHeartDrop() {
+void Phase5_HeartSurgery::newOrganDrop() {
     if (!inNewOrganSquare()) return;
     toolInHand = 0;
     settingPanel->HideSettingPanel();
@@ -394,9 +369,7 @@ void Phase5_HeartSurgery::newHeartDrop() {
         SubView->setScale(0);
         SubView->runAction(scaleToDesign(0.5));
     }
-    bodyLayer->stopAllActions();
-    bodyLayer->setAnchorPoint({0.5f, 0.6f});
-    bodyLayer->runAction(spawn(easeIn(scaleToDesign(0.5))));
+    zoomBody({0.5f, 0.6f}, 1);
 }
 
 void Phase5_HeartSurgery::HeartJoinClose() {
@@ -417,9 +390,7 @@ void Phase5_HeartSurgery::HeartJoinFail() {
                   scaleToDesign(0.5, 0.5f)),
             callTouchOn()));
     removeArrow(bodyLayer, nextArrowTag - 1);
-    bodyLayer->stopAllActions();
-    bodyLayer->setAnchorPoint({0.5f, 0.6f});
-    bodyLayer->runAction(spawn(easeOut(scaleToDesign(0.5))));
+    zoomBody({0.5f, 0.6f}, 1, {}, false);
     hint->HideHint();
     oneWay(0.5f, kHeartOnPlate, kHeartInChest);
     settingPanel->ShowSettingPanel();

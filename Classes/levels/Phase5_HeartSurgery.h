@@ -61,8 +61,6 @@ class Phase5_HeartSurgery : public ChestScene {
     void HeartJoinFail();
 
     // Pick-up routines of level 5's own tools.
-    void SnissorAction();
-    void HeartAction();
     void Electric_ToolAction();
     void GreenLiquidBottelAction();
     void GreenLiquidCottonAction();
@@ -99,9 +97,9 @@ class Phase5_HeartSurgery : public ChestScene {
     bool releaseTapStage(int stage) override;
 
   private:
-    void scissorsDrop();
+    void scissorsDrop() override;
     void scissorCut();
-    void newHeartDrop();
+    void newOrganDrop() override;
     void paddlesMove();
     void closingSet();
 };

@@ -63,6 +63,21 @@ const Set kSets[] = {
      Hint{kDefaultFrom, kDefaultTo}},
 };
 
+const ChestScene::Transplant kTransplant{
+    .scissorsShadow = P8::kScissorsShadow,
+    .scissors = P8::kPanelScissors,
+    .oldOrgan = P8::kOldLung,
+    .newOrgan = P8::kNewLung,
+    .scissorsTool = P8::kScissorsTool,
+    .newOrganTool = P8::kNewLungTool,
+    .oldOrganTap = P8::kOldLungTap,
+    .oldOrganCarried = P8::kOldLungCarried,
+    .scissorsBlink = {500, 580},
+    .newOrganArrow = {450, 635},
+    .outOfChest = {kLungInChest, kLungOnPlate},
+    .liftOutSet = 8,
+};
+
 const ChestScene::ChestConfig kConfig = [] {
     ChestScene::ChestConfig c;
     c.screenName = "wardlark_Phase8_LungSurgery";
@@ -82,6 +97,7 @@ const ChestScene::ChestConfig kConfig = [] {
     c.cutterReleaseHint = kChestBottom;
     c.staplerSuccessTouchOff = true;
     c.setAfterStapler = P8::kLastSet;
+    c.transplant = &kTransplant;
     return c;
 }();
 
@@ -175,13 +191,8 @@ void Phase8_LungSurgery::OnPanelTool() {
 // ---------------------------------------------------------------- restocking
 
 void Phase8_LungSurgery::onRestock(int set) {
+    restockTransplant(set);
     switch (set) {
-        case 8:
-            toolInHand = kOldLungTap;
-            break;
-        case 9:
-            piece(kOldLung)->setVisible(false);
-            break;
         case 11:
             closingSet();
             break;
@@ -200,16 +211,6 @@ void Phase8_LungSurgery::closingSet() {
 }
 
 // ---------------------------------------------------------------- pick-ups
-
-void Phase8_LungSurgery::SnissorAction() {
-    pickUpPulse(piece(kPanelScissors), piece(kScissorsShadow));
-    hintLayerZ(1);
-    hint->BlinkHint(scaled(500, 580));
-}
-
-void Phase8_LungSurgery::HeartAction() {
-    newOrganPickUp(kNewLung);
-}
 
 void Phase8_LungSurgery::Electric_ToolAction() {
     pickUpPulse(piece(kAirPump), piece(kAirPumpShadow));
@@ -240,14 +241,8 @@ void Phase8_LungSurgery::RunBoth() {
 // ---------------------------------------------------------------- touches
 
 bool Phase8_LungSurgery::pickLevelTool() {
+    if (pickTransplantTool()) return true;
     return pickFirst({
-        {kPanelScissors, kScissorsTool, [this] { SnissorAction(); }},
-        {kNewLung, kNewLungTool,
-         [this] {
-             setAero(scaled(450, 635), 1, -90, bodyLayer);
-             hint->HideHint();
-             HeartAction();
-         }},
         {kAirPump, kAirPumpTool, [this] { Electric_ToolAction(); }},
     });
 }
@@ -262,53 +257,24 @@ void Phase8_LungSurgery::tapStages() {
 }
 
 bool Phase8_LungSurgery::moveLevelTool(int t) {
-    switch (t) {
-        case kScissorsTool:
-            drag(piece(kPanelScissors), {-50, 230});
-            scissorsDrop();
-            break;
-        case kNewLungTool:
-            drag(piece(kNewLung), {0, 0});
-            newLungDrop();
-            break;
-        case kAirPumpTool:
-            drag(piece(kAirPump), {0, 0});
-            airPumpDrop();
-            break;
-        case kOldLungCarried:
-            drag(piece(kOldLung), {0, 0});
-            oldOrganMove(kOldLung);
-            break;
-        default:
-            return false;
-    }
+    if (moveTransplantTool(t)) return true;
+    if (t != kAirPumpTool) return false;
+    drag(piece(kAirPump), {0, 0});
+    airPumpDrop();
     return true;
 }
 
+// Let go above the plate: back into the chest, and the left lung shows again.
 bool Phase8_LungSurgery::releaseTapStage(int stage) {
-    if (stage != kOldLungCarried) return false;
-    // Let go above the plate: back into the chest, and the left lung shows again.
-    oldOrganRelease(kOldLung, leftLung, kOldLungTap, {kLungInChest, kLungOnPlate});
-    return true;
+    return releaseCarriedOrgan(stage, leftLung);
 }
 
 bool Phase8_LungSurgery::releaseLevelTool(int t) {
-    switch (t) {
-        case kScissorsTool:
-            sendHome(piece(kPanelScissors), homeOf(kPanelScissors), 1, piece(kScissorsShadow));
-            hintLayerZ(100);
-            rearmHint({kDefaultFrom, kDefaultTo});
-            return true;
-        case kNewLungTool:
-            newOrganRelease(kNewLung, {kLungOnPlate, kLungInChest});
-            return true;
-        case kAirPumpTool:
-            sendHome(piece(kAirPump), homeOf(kAirPump), 1, piece(kAirPumpShadow));
-            rearmHint({kDefaultFrom, kDefaultTo});
-            return true;
-        default:
-            return false;
-    }
+    if (releaseTransplantTool(t)) return true;
+    if (t != kAirPumpTool) return false;
+    sendHome(piece(kAirPump), homeOf(kAirPump), 1, piece(kAirPumpShadow));
+    rearmHint({kDefaultFrom, kDefaultTo});
+    return true;
 }
 
 // ---------------------------------------------------------------- the claw's blinks
@@ -383,14 +349,12 @@ void Phase8_LungSurgery::scissorTap() {
 
 // ---------------------------------------------------------------- the new lung
 
-void Phase8_LungSurgery::newLungDrop() {
+void Phase8_LungSurgery::newOrganDrop() {
     if (!inNewOrganSquare()) return;
     finishStep(10);
     removeArrow(bodyLayer, nextArrowTag - 1);
     playEffect("New heart put.mp3");
-    bodyLayer->stopAllActions();
-    bodyLayer->setAnchorPoint({0.5f, 0.6f});
-    bodyLayer->runAction(spawn(easeIn(scaleToDesign(0.5))));
+    zoomBody({0.5f, 0.6f}, 1);
     engine::Sprite* newLung = piece(kNewLung);
     newLung->setVisible(false);
     newLung->setPosition(10000, 100000);

@@ -682,6 +682,68 @@ void ChestScene::newOrganRelease(int id, HintPath again) {
     rearmHint(again);
 }
 
+bool ChestScene::pickTransplantTool() {
+    const Transplant& t = *config.transplant;
+    return pickFirst({
+        {t.scissors, t.scissorsTool,
+         [this, &t] {
+             pickUpPulse(piece(t.scissors), piece(t.scissorsShadow));
+             hintLayerZ(kHintUnderPanelZ);
+             hint->BlinkHint(scaled(t.scissorsBlink));
+         }},
+        {t.newOrgan, t.newOrganTool,
+         [this, &t] {
+             setAero(scaled(t.newOrganArrow), 1, -90, bodyLayer);
+             hint->HideHint();
+             newOrganPickUp(t.newOrgan);
+         }},
+    });
+}
+
+bool ChestScene::moveTransplantTool(int tool) {
+    const Transplant& t = *config.transplant;
+    if (tool == t.scissorsTool) {
+        drag(piece(t.scissors), {-50, 230});
+        scissorsDrop();
+    } else if (tool == t.newOrganTool) {
+        drag(piece(t.newOrgan), {0, 0});
+        newOrganDrop();
+    } else if (tool == t.oldOrganCarried) {
+        drag(piece(t.oldOrgan), {0, 0});
+        oldOrganMove(t.oldOrgan);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool ChestScene::releaseTransplantTool(int tool) {
+    const Transplant& t = *config.transplant;
+    if (tool == t.scissorsTool) {
+        sendHome(piece(t.scissors), homeOf(t.scissors), 1, piece(t.scissorsShadow));
+        hintLayerZ(kHintZ);
+        rearmHint({kDefaultHintFrom, kDefaultHintTo});
+    } else if (tool == t.newOrganTool) {
+        newOrganRelease(t.newOrgan, {t.outOfChest.to, t.outOfChest.from});
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool ChestScene::releaseCarriedOrgan(int stage, engine::Sprite* inChest) {
+    const Transplant& t = *config.transplant;
+    if (stage != t.oldOrganCarried) return false;
+    oldOrganRelease(t.oldOrgan, inChest, t.oldOrganTap, t.outOfChest);
+    return true;
+}
+
+void ChestScene::restockTransplant(int set) {
+    const Transplant& t = *config.transplant;
+    if (set == t.liftOutSet) toolInHand = t.oldOrganTap;
+    if (set == config.setAfterOldOrgan) piece(t.oldOrgan)->setVisible(false);
+}
+
 // ---------------------------------------------------------------- the overlays
 
 void ChestScene::CreateInjectionSelectionLayer() {

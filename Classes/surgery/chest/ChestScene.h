@@ -156,6 +156,18 @@ class ChestScene : public SurgeryScene {
         std::optional<HintPath> hint{};
     };
 
+    // The transplant of levels 5 and 8: the scissors free the old organ, which is lifted out onto
+    // the plate, and the new organ is dropped into the chest.
+    struct Transplant {
+        int scissorsShadow, scissors, oldOrgan, newOrgan;  // panel piece ids
+        int scissorsTool, newOrganTool;                    // tool numbers
+        int oldOrganTap, oldOrganCarried;                  // tap stages
+        engine::Vec2 scissorsBlink;  // the hand blinks here while the scissors are held
+        engine::Vec2 newOrganArrow;  // the arrow at the chest while the new organ is held
+        HintPath outOfChest;         // the old organ's way; the new organ's is the reverse
+        int liftOutSet;              // the set that waits for the tap on the old organ
+    };
+
     // What differs between the three levels beyond their tables and hooks.
     struct ChestConfig {
         const char* screenName = "";
@@ -182,6 +194,7 @@ class ChestScene : public SurgeryScene {
         engine::Vec2 markerReleaseHint{389, 507};
         engine::Vec2 cutterReleaseHint{389, 730};
         bool staplerSuccessTouchOff = false;
+        const Transplant* transplant = nullptr;  // levels 5 and 8
         int setAfterStapler = 13;
     };
 
@@ -419,6 +432,19 @@ class ChestScene : public SurgeryScene {
     void oldOrganRelease(int id, engine::Sprite* inChest, int tapStage, HintPath again);
     // The finger in the new organ's 300 x 300 square from (297, 420).
     bool inNewOrganSquare() const;
+    // The transplant's tools, for the levels that have one (config.transplant): the scissors or
+    // the new organ picked; their drags (and the carried old organ's); their way home.
+    bool pickTransplantTool();
+    bool moveTransplantTool(int t);
+    bool releaseTransplantTool(int t);
+    // The carried old organ let go (the level's releaseTapStage): back into `inChest`.
+    bool releaseCarriedOrgan(int stage, engine::Sprite* inChest);
+    // Set 8 waits for the tap on the old organ; set 9 hides it, on the plate.
+    void restockTransplant(int set);
+    // The transplant's steps where the levels differ: the scissors laid on the chest, the new
+    // organ dropped.
+    virtual void scissorsDrop() {}
+    virtual void newOrganDrop() {}
     // The new organ picked: the pulse, the body zoomed in about the chest.
     void newOrganPickUp(int id);
     // The new organ let go: back beside the plate at half size, the zoom undone.
