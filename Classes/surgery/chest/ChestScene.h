@@ -6,6 +6,11 @@
 // tables of panel pieces and tool sets, and its touch dispatch, which calls the shared steps
 // below; its own tools and tap stages are hooks.
 //
+// One class in four files: ChestScene.cpp (the build, the panel change and restocking, hints and
+// arrows), ChestSceneTouch.cpp (the touch dispatch, picks, pick-up routines, early release),
+// ChestSceneSteps.cpp (the shared steps and the two overlays), ChestSceneTransplant.cpp (the
+// transplant of levels 5 and 8).
+//
 // How a level derives (Phase5_HeartSurgery is the model):
 //   class Phase8_LungSurgery : public ChestScene {
 //     public:
@@ -478,6 +483,15 @@ class ChestScene : public SurgeryScene {
     }
     engine::CallFunc* callTouchOn();
     engine::CallFunc* callChangePanelTool();
+
+    // --- what the frame's files and levels share
+    static constexpr int kHintZ = 100;
+    static constexpr int kHintUnderPanelZ = 1;  // under the panel, while a bottle or blade is held
+    static constexpr engine::Vec2 kDefaultHintFrom{428, 112};
+    static constexpr engine::Vec2 kDefaultHintTo{389, 507};
+    static constexpr engine::Vec2 kFirstHintFrom{450, 112};
+    static constexpr engine::Vec2 kFirstHintTo{568, 674};
+    static constexpr const char* kTap = "tap button.mp3";
 
     const ChestConfig& config;
     std::vector<engine::Vec2> pieceHomes;
