@@ -15,8 +15,6 @@ using engine::Vec2;
 using P10 = Phase10_InsideHeartSurgery;
 
 namespace {
-const Vec2 kDefaultFrom{428, 112};
-const Vec2 kDefaultTo{389, 507};
 const Vec2 kPanelFrom{350, 112};  // the later sets' hints start lower left on the plate
 const Vec2 kIncisionTop{389, 707};
 const Vec2 kRetractorTarget{400, 300};
@@ -34,8 +32,6 @@ const Vec2 kValveScissorsPutBack{396, 54};
 const Vec2 kPlierHome{409, 48};
 const Vec2 kNeedleHome{384, 10};
 constexpr float kPlierRotation = -25;
-constexpr int kHintZ = 100;
-constexpr int kHintUnderPanelZ = 1;
 
 using Set = ChestScene::ToolSet;
 using Hint = ChestScene::HintPath;
@@ -46,17 +42,11 @@ const Set kSets[] = {
     {2,
      {P10::kRedBottleShadow, P10::kRedBottle, P10::kRedCap},
      "apply the iodine.mp3",
-     Hint{kDefaultFrom, kDefaultTo}},
-    {3,
-     {P10::kRedCottonShadow, P10::kRedCotton},
-     "rub the iodine now.mp3",
-     Hint{kDefaultFrom, kDefaultTo}},
-    {4,
-     {P10::kMarkerShadow, P10::kMarker, P10::kMarkerCap},
-     "MAKE A MARK .mp3",
-     Hint{kDefaultFrom, kDefaultTo}},
+     P10::kDefaultHint},
+    {3, {P10::kRedCottonShadow, P10::kRedCotton}, "rub the iodine now.mp3", P10::kDefaultHint},
+    {4, {P10::kMarkerShadow, P10::kMarker, P10::kMarkerCap}, "MAKE A MARK .mp3", P10::kDefaultHint},
     {5, {P10::kCutterShadow, P10::kCutter}},
-    {6, {P10::kPanelClaw}, nullptr, Hint{kPanelFrom, kDefaultTo}},
+    {6, {P10::kPanelClaw}, nullptr, Hint{kPanelFrom, P10::kDefaultHintTo}},
     {7,
      {P10::kRetractorShadow, P10::kPanelRetractor},
      "OPEN THE GAPS VERY CAREFULLY.mp3",
@@ -70,8 +60,8 @@ const Set kSets[] = {
      "PLACE THE NEW PART .mp3",
      Hint{kPanelFrom, kValveHint}},
     {14, {P10::kPlierShadow, P10::kPlier}, nullptr, Hint{kPanelFrom, kValveHint}},
-    {16, {P10::kNeedle}, "STITCH IT UP .mp3", Hint{kDefaultFrom, kDefaultTo}},
-    {12, {P10::kStaplerShadow, P10::kStapler}, nullptr, Hint{kDefaultFrom, kDefaultTo}},
+    {16, {P10::kNeedle}, "STITCH IT UP .mp3", P10::kDefaultHint},
+    {12, {P10::kStaplerShadow, P10::kStapler}, nullptr, P10::kDefaultHint},
 };
 
 const ChestScene::ChestConfig kConfig = [] {
@@ -89,7 +79,7 @@ const ChestScene::ChestConfig kConfig = [] {
     c.clawBlink = {513, 406};
     c.heartBeatOnOpening = true;
     c.setAfterOpening = 5;
-    c.markerReleaseHint = kDefaultTo;
+    c.markerReleaseHint = P10::kDefaultHintTo;
     c.cutterReleaseHint = kIncisionTop;
     c.staplerSuccessTouchOff = false;
     c.setAfterStapler = P10::kLastSet;
@@ -203,9 +193,9 @@ void Phase10_InsideHeartSurgery::onRestock(int set) {
             // Offered twice: before the chest cut with its prompt, then silent for the heart.
             if (!incisionDone) {
                 playEffect("lets make an incision.mp3");
-                oneWay(0.5f, kDefaultFrom, kIncisionTop);
+                oneWay(0.5f, kDefaultHintFrom, kIncisionTop);
             } else {
-                oneWay(0.5f, kDefaultFrom, kDefaultTo);
+                oneWay(0.5f, kDefaultHintFrom, kDefaultHintTo);
             }
             break;
         case 9:
@@ -615,7 +605,7 @@ bool Phase10_InsideHeartSurgery::releaseLevelTool(int t) {
             return true;
         case kClawTool:
             sendHome(piece(kPanelClaw), homeOf(kPanelClaw), 1, nullptr);
-            rearmHint({kPanelFrom, kDefaultTo});
+            rearmHint({kPanelFrom, kDefaultHintTo});
             return true;
         case kRetractorTool:
             // Back to where it was made, not to where set 7 offered it.
@@ -645,7 +635,7 @@ bool Phase10_InsideHeartSurgery::releaseLevelTool(int t) {
             layerDummy->stopAllActions();
             layerDummy->setScale(0.5f);
             removeAllArrows(bodyLayer);
-            rearmHint({kDefaultFrom, kDefaultTo});
+            rearmHint({kDefaultHintFrom, kDefaultHintTo});
             return true;
         default:
             return false;
@@ -661,11 +651,11 @@ void Phase10_InsideHeartSurgery::releaseCutter() {
     oneWay(0, {p.x / designX(), p.y / designY()}, {378, 249}, 10000);
     if (cutterHome == homeOf(kCutter)) {
         hintLayerZ(kHintZ);
-        rearmHint({kDefaultFrom, kIncisionTop});
+        rearmHint({kDefaultHintFrom, kIncisionTop});
     }
     if (incisionDone) {
         hintLayerZ(kHintZ);
-        oneWay(0.5f, kDefaultFrom, kDefaultTo);
+        oneWay(0.5f, kDefaultHintFrom, kDefaultHintTo);
     }
 }
 

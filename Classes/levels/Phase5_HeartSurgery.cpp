@@ -16,8 +16,6 @@ using engine::Vec2;
 using P5 = Phase5_HeartSurgery;
 
 namespace {
-const Vec2 kDefaultFrom{428, 112};
-const Vec2 kDefaultTo{389, 507};
 const Vec2 kIncisionTop{389, 730};
 const Vec2 kHeartOnPlate{442, 74};
 const Vec2 kHeartInChest{472, 523};
@@ -35,39 +33,33 @@ const Set kSets[] = {
     {2,
      {P5::kRedBottleShadow, P5::kRedBottle, P5::kRedCap},
      "apply the iodine.mp3",
-     Hint{kDefaultFrom, kDefaultTo}},
-    {3,
-     {P5::kRedCottonShadow, P5::kRedCotton},
-     "rub the iodine now.mp3",
-     Hint{kDefaultFrom, kDefaultTo}},
+     P5::kDefaultHint},
+    {3, {P5::kRedCottonShadow, P5::kRedCotton}, "rub the iodine now.mp3", P5::kDefaultHint},
     {4,
      {P5::kMarkerShadow, P5::kMarker, P5::kMarkerCap},
      "MAKE A MARK .mp3",
-     Hint{kDefaultFrom, kIncisionTop}},
+     Hint{P5::kDefaultHintFrom, kIncisionTop}},
     {5,
      {P5::kCutterShadow, P5::kCutter},
      "lets make an incision.mp3",
-     Hint{kDefaultFrom, kIncisionTop}},
-    {6, {P5::kPanelClaw}, nullptr, Hint{kDefaultFrom, kDefaultTo}},
+     Hint{P5::kDefaultHintFrom, kIncisionTop}},
+    {6, {P5::kPanelClaw}, nullptr, P5::kDefaultHint},
     {7,
      {P5::kScissorsShadow, P5::kPanelScissors},
      "MAKE A CUT CAREFULLY TO PULL THE HEART OUT .mp3",
-     Hint{kDefaultFrom, kDefaultTo}},
+     P5::kDefaultHint},
     {8, {}, nullptr, Hint{kHeartInChest, kHeartOnPlate}},
     {9, {P5::kNewHeart}, "PLACE THE NEW HEART .mp3", Hint{kHeartOnPlate, kHeartInChest}},
     {10,
      {P5::kLeftPaddle, P5::kRightPaddle},
      "NOW LET'S CHECK IF THE HEART FUNCTIONING WELL.mp3",
-     Hint{kDefaultFrom, kDefaultTo}},
-    {12, {P5::kStaplerShadow, P5::kStapler}, nullptr, Hint{kDefaultFrom, kDefaultTo}},
+     P5::kDefaultHint},
+    {12, {P5::kStaplerShadow, P5::kStapler}, nullptr, P5::kDefaultHint},
     {13,
      {P5::kGreenBottleShadow, P5::kGreenBottle, P5::kGreenCap},
      "APPLY SOME GEL .mp3",
-     Hint{kDefaultFrom, kDefaultTo}},
-    {14,
-     {P5::kGreenCottonShadow, P5::kGreenCotton},
-     "USE SOME COTTON .mp3",
-     Hint{kDefaultFrom, kDefaultTo}},
+     P5::kDefaultHint},
+    {14, {P5::kGreenCottonShadow, P5::kGreenCotton}, "USE SOME COTTON .mp3", P5::kDefaultHint},
 };
 
 const ChestScene::Transplant kTransplant{
@@ -272,7 +264,7 @@ bool Phase5_HeartSurgery::releaseLevelTool(int t) {
         case kPaddlesTool:
             sendHome(piece(kLeftPaddle), scaled(kPaddleHome.x, kPaddleHome.y), 1, nullptr);
             sendHome(piece(kRightPaddle), scaled(kPaddleHome.x, kPaddleHome.y), 1, nullptr, false);
-            rearmHint({kDefaultFrom, kDefaultTo});
+            rearmHint({kDefaultHintFrom, kDefaultHintTo});
             return true;
         case kGreenBottleTool:
             bottleRelease(greenBottle);

@@ -13,8 +13,6 @@ using engine::Vec2;
 using P8 = Phase8_LungSurgery;
 
 namespace {
-const Vec2 kDefaultFrom{428, 112};
-const Vec2 kDefaultTo{389, 507};
 const Vec2 kChestBottom{389, 707};
 const Vec2 kLungOnPlate{442, 74};
 const Vec2 kLungInChest{472, 523};
@@ -33,34 +31,19 @@ const Set kSets[] = {
     {2,
      {P8::kRedBottleShadow, P8::kRedBottle, P8::kRedCap},
      "apply the iodine.mp3",
-     Hint{kDefaultFrom, kDefaultTo}},
-    {3,
-     {P8::kRedCottonShadow, P8::kRedCotton},
-     "rub the iodine now.mp3",
-     Hint{kDefaultFrom, kDefaultTo}},
-    {4,
-     {P8::kMarkerShadow, P8::kMarker, P8::kMarkerCap},
-     "MAKE A MARK .mp3",
-     Hint{kDefaultFrom, kDefaultTo}},
+     P8::kDefaultHint},
+    {3, {P8::kRedCottonShadow, P8::kRedCotton}, "rub the iodine now.mp3", P8::kDefaultHint},
+    {4, {P8::kMarkerShadow, P8::kMarker, P8::kMarkerCap}, "MAKE A MARK .mp3", P8::kDefaultHint},
     {5,
      {P8::kCutterShadow, P8::kCutter},
      "lets make an incision.mp3",
-     Hint{kDefaultFrom, kChestBottom}},
-    {6, {P8::kPanelClaw}, nullptr, Hint{kDefaultFrom, kDefaultTo}},
-    {7,
-     {P8::kScissorsShadow, P8::kPanelScissors},
-     "MAKE A CUT CAREFULLY .mp3",
-     Hint{kDefaultFrom, kDefaultTo}},
+     Hint{P8::kDefaultHintFrom, kChestBottom}},
+    {6, {P8::kPanelClaw}, nullptr, P8::kDefaultHint},
+    {7, {P8::kScissorsShadow, P8::kPanelScissors}, "MAKE A CUT CAREFULLY .mp3", P8::kDefaultHint},
     {8, {}, "LET'S REMOVE THE DISCFUNCTION LUNG .mp3", Hint{kLungInChest, kLungOnPlate}},
     {9, {P8::kNewLung}, "PLACE THE NEW LUNG PROPERLY .mp3", Hint{kLungOnPlate, kLungInChest}},
-    {10,
-     {P8::kAirPump, P8::kAirPumpShadow},
-     "LET'S FILL THE AIR .mp3",
-     Hint{kDefaultFrom, kDefaultTo}},
-    {12,
-     {P8::kStaplerShadow, P8::kStapler},
-     "STITCH IT PROPERLY .mp3",
-     Hint{kDefaultFrom, kDefaultTo}},
+    {10, {P8::kAirPump, P8::kAirPumpShadow}, "LET'S FILL THE AIR .mp3", P8::kDefaultHint},
+    {12, {P8::kStaplerShadow, P8::kStapler}, "STITCH IT PROPERLY .mp3", P8::kDefaultHint},
 };
 
 const ChestScene::Transplant kTransplant{
@@ -93,7 +76,7 @@ const ChestScene::ChestConfig kConfig = [] {
     c.clawBlink = {496, 305};
     c.heartBeatOnOpening = false;
     c.setAfterOpening = 7;
-    c.markerReleaseHint = kDefaultTo;
+    c.markerReleaseHint = P8::kDefaultHintTo;
     c.cutterReleaseHint = kChestBottom;
     c.staplerSuccessTouchOff = true;
     c.setAfterStapler = P8::kLastSet;
@@ -273,7 +256,7 @@ bool Phase8_LungSurgery::releaseLevelTool(int t) {
     if (releaseTransplantTool(t)) return true;
     if (t != kAirPumpTool) return false;
     sendHome(piece(kAirPump), homeOf(kAirPump), 1, piece(kAirPumpShadow));
-    rearmHint({kDefaultFrom, kDefaultTo});
+    rearmHint({kDefaultHintFrom, kDefaultHintTo});
     return true;
 }
 

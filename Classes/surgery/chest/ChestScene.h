@@ -128,6 +128,11 @@ class ChestScene : public SurgeryScene {
         engine::Vec2 from;
         engine::Vec2 to;
     };
+    // The hint most steps arm: from the plate to the middle of the chest.
+    static constexpr int kHintZ = 100;
+    static constexpr engine::Vec2 kDefaultHintFrom{428, 112};
+    static constexpr engine::Vec2 kDefaultHintTo{389, 507};
+    static constexpr HintPath kDefaultHint{kDefaultHintFrom, kDefaultHintTo};
 
     // What ReplaceTool does with a piece before it places the set.
     enum class Parking {
@@ -484,11 +489,7 @@ class ChestScene : public SurgeryScene {
     engine::CallFunc* callTouchOn();
     engine::CallFunc* callChangePanelTool();
 
-    // --- what the frame's files and levels share
-    static constexpr int kHintZ = 100;
     static constexpr int kHintUnderPanelZ = 1;  // under the panel, while a bottle or blade is held
-    static constexpr engine::Vec2 kDefaultHintFrom{428, 112};
-    static constexpr engine::Vec2 kDefaultHintTo{389, 507};
     static constexpr engine::Vec2 kFirstHintFrom{450, 112};
     static constexpr engine::Vec2 kFirstHintTo{568, 674};
     static constexpr const char* kTap = "tap button.mp3";
