@@ -64,27 +64,18 @@ const Set kSets[] = {
     {12, {P10::kStaplerShadow, P10::kStapler}, nullptr, P10::kDefaultHint},
 };
 
-const ChestScene::ChestConfig kConfig = [] {
-    ChestScene::ChestConfig c;
-    c.screenName = "wardlark_InsideHeartSurgeryVieew";
-    c.sets = kSets;
-    c.alarmRepeats = 0;
-    c.alarmFadeAtInjection = 0.3;
-    c.chestPieceZ = 2;
-    c.injectionShadowAtStart = true;
-    c.skinOpening = "Chest_UpperScreen%d.png";
-    c.skinClosing = "Chest_UpperScreen%d.png";
-    c.clawPicture = "P10_Connecter%d.png";
-    c.clawFlight = {457, 228};
-    c.clawBlink = {513, 406};
-    c.heartBeatOnOpening = true;
-    c.setAfterOpening = 5;
-    c.markerReleaseHint = P10::kDefaultHintTo;
-    c.cutterReleaseHint = kIncisionTop;
-    c.staplerSuccessTouchOff = false;
-    c.setAfterStapler = P10::kLastSet;
-    return c;
-}();
+const ChestScene::ChestConfig kConfig{
+    .screenName = "wardlark_InsideHeartSurgeryVieew",
+    .sets = kSets,
+    .alarmRepeats = 0,
+    .alarmFadeAtInjection = 0.3,
+    .chestPieceZ = 2,
+    .clawPicture = "P10_Connecter%d.png",
+    .clawFlight = {457, 228},
+    .setAfterOpening = 5,
+    .cutterReleaseHint = kIncisionTop,
+    .setAfterStapler = P10::kLastSet,
+};
 
 // Level 10's own panel pieces (the frame makes the shared ones).
 using Parking = ChestScene::Parking;

@@ -77,28 +77,15 @@ const ChestScene::Transplant kTransplant{
     .liftOutSet = 8,
 };
 
-const ChestScene::ChestConfig kConfig = [] {
-    ChestScene::ChestConfig c;
-    c.screenName = "wardlark_Phase4_HeartSurgery";
-    c.sets = kSets;
-    c.alarmRepeats = 2000;
-    c.alarmFadeAtInjection = 0.5;
-    c.chestPieceZ = 0;
-    c.injectionShadowAtStart = false;
-    c.skinOpening = "Chest_UpperScreen%d.png";
-    c.skinClosing = "Chest_UpperScreen%d.png";
-    c.clawPicture = "P5_Connecter%d.png";
-    c.clawFlight = {457, 428};
-    c.clawBlink = {513, 406};
-    c.heartBeatOnOpening = true;
-    c.setAfterOpening = 7;
-    c.markerReleaseHint = kIncisionTop;
-    c.cutterReleaseHint = kIncisionTop;
-    c.staplerSuccessTouchOff = false;
-    c.setAfterStapler = 13;
-    c.transplant = &kTransplant;
-    return c;
-}();
+// Level 5 is the frame's model: only what differs from the frame's defaults.
+const ChestScene::ChestConfig kConfig{
+    .screenName = "wardlark_Phase4_HeartSurgery",
+    .sets = kSets,
+    .injectionShadowAtStart = false,
+    .markerReleaseHint = kIncisionTop,
+    .cutterReleaseHint = kIncisionTop,
+    .transplant = &kTransplant,
+};
 
 // Level 5's own panel pieces (the frame makes the shared ones).
 using Parking = ChestScene::Parking;

@@ -61,28 +61,19 @@ const ChestScene::Transplant kTransplant{
     .liftOutSet = 8,
 };
 
-const ChestScene::ChestConfig kConfig = [] {
-    ChestScene::ChestConfig c;
-    c.screenName = "wardlark_Phase8_LungSurgery";
-    c.sets = kSets;
-    c.alarmRepeats = 2000;
-    c.alarmFadeAtInjection = 0.5;
-    c.chestPieceZ = 0;
-    c.injectionShadowAtStart = true;
-    c.skinOpening = "P8chest_hole%d.png";
-    c.skinClosing = "P8chest_holeBack%d.png";
-    c.clawPicture = "P8_Connecter%d.png";
-    c.clawFlight = {457, 428};
-    c.clawBlink = {496, 305};
-    c.heartBeatOnOpening = false;
-    c.setAfterOpening = 7;
-    c.markerReleaseHint = P8::kDefaultHintTo;
-    c.cutterReleaseHint = kChestBottom;
-    c.staplerSuccessTouchOff = true;
-    c.setAfterStapler = P8::kLastSet;
-    c.transplant = &kTransplant;
-    return c;
-}();
+const ChestScene::ChestConfig kConfig{
+    .screenName = "wardlark_Phase8_LungSurgery",
+    .sets = kSets,
+    .skinOpening = "P8chest_hole%d.png",
+    .skinClosing = "P8chest_holeBack%d.png",
+    .clawPicture = "P8_Connecter%d.png",
+    .clawBlink = {496, 305},
+    .heartBeatOnOpening = false,
+    .cutterReleaseHint = kChestBottom,
+    .staplerSuccessTouchOff = true,
+    .transplant = &kTransplant,
+    .setAfterStapler = P8::kLastSet,
+};
 
 // Level 8's own panel pieces (the frame makes the shared ones), in their order of creation.
 using Parking = ChestScene::Parking;
