@@ -21,7 +21,6 @@ const Vec2 kHeartOnPlate{442, 74};
 const Vec2 kHeartInChest{472, 523};
 const Vec2 kNewHeartBack{403, 41};
 const Vec2 kPaddleHome{464, 59};
-const Vec2 kScissorsHome{384, 56};
 constexpr float kPaddleCeiling = 340;
 
 using Set = ChestScene::ToolSet;
@@ -316,17 +315,9 @@ void Phase5_HeartSurgery::scissorCut() {
         hint->BlinkHint(scaled(590, 300), 1);
     } else {
         finishStep(8);
-        engine::Sprite* scissors = piece(kPanelScissors);
-        scissors->setPosition(scaled(564, 213));
-        scissors->stopAllActions();
+        piece(kPanelScissors)->setPosition(scaled(564, 213));
         bodyScissors->runAction(seq(delay(0.2), hide()));
-        scissors->runAction(
-            seq(delay(0.2), show(),
-                spawn(easeBackOut(moveTo(0.5, scaled(kScissorsHome.x, kScissorsHome.y))),
-                      scaleToDesign(0.5)),
-                delay(0.5), callChangePanelTool()));
-        piece(kScissorsShadow)->stopAllActions();
-        piece(kScissorsShadow)->runAction(seq(delay(0.7), show()));
+        scissorsBackToPanel(false);
     }
     playEffect("scissor cut.mp3");
     burst(cutAt, 0.3f);

@@ -16,7 +16,6 @@ namespace {
 const Vec2 kChestBottom{389, 707};
 const Vec2 kLungOnPlate{442, 74};
 const Vec2 kLungInChest{472, 523};
-const Vec2 kScissorsHome{384, 56};
 const Vec2 kAirPumpHome{228, 114};
 const Vec2 kPumpBurst{444, 602};
 const Vec2 kStrokeArea{208, 414};
@@ -309,15 +308,7 @@ void Phase8_LungSurgery::scissorTap() {
     bodyScissors->runAction(seq(delay(0.2), hide()));
     playEffect("scissor cut.mp3");
     finishStep(8);
-    engine::Sprite* scissors = piece(kPanelScissors);
-    scissors->stopAllActions();
-    scissors->runAction(
-        seq(delay(0.2), show(),
-            spawn(easeBackOut(moveTo(0.5, scaled(kScissorsHome.x, kScissorsHome.y))),
-                  rotateTo(0.5, 0), scaleToDesign(0.5)),
-            delay(0.5), callChangePanelTool()));
-    piece(kScissorsShadow)->stopAllActions();
-    piece(kScissorsShadow)->runAction(seq(delay(0.7), show()));
+    scissorsBackToPanel(true);
     burst(bodyScissors->getPosition(), 0.3f);
 }
 

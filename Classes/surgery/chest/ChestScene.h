@@ -447,6 +447,9 @@ class ChestScene : public SurgeryScene {
     bool pickTransplantTool();
     bool moveTransplantTool(int t);
     bool releaseTransplantTool(int t);
+    // The last cut done: the scissors fly back onto the panel (turned upright when `unturn`),
+    // their shadow shows, and the panel changes.
+    void scissorsBackToPanel(bool unturn);
     // The carried old organ let go (the level's releaseTapStage): back into `inChest`.
     bool releaseCarriedOrgan(int stage, engine::Sprite* inChest);
     // Set 8 waits for the tap on the old organ; set 9 hides it, on the plate.

@@ -119,6 +119,19 @@ bool ChestScene::releaseTransplantTool(int tool) {
     return true;
 }
 
+void ChestScene::scissorsBackToPanel(bool unturn) {
+    const Transplant& t = *config.transplant;
+    engine::Sprite* scissors = piece(t.scissors);
+    scissors->stopAllActions();
+    auto* back = easeBackOut(moveTo(0.5, homeOf(t.scissors)));
+    engine::Spawn* home = unturn ? spawn(back, rotateTo(0.5, 0), scaleToDesign(0.5))
+                                 : spawn(back, scaleToDesign(0.5));
+    scissors->runAction(seq(delay(0.2), show(), home, delay(0.5), callChangePanelTool()));
+    engine::Sprite* shadow = piece(t.scissorsShadow);
+    shadow->stopAllActions();
+    shadow->runAction(seq(delay(0.7), show()));
+}
+
 bool ChestScene::releaseCarriedOrgan(int stage, engine::Sprite* inChest) {
     const Transplant& t = *config.transplant;
     if (stage != t.oldOrganCarried) return false;
