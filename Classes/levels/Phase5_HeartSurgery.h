@@ -72,15 +72,16 @@ class Phase5_HeartSurgery : public ChestScene {
 
     int scissorCuts = 0;
     engine::Sprite* chestHeart = nullptr;
-    engine::Sprite* heartInside = nullptr;
     engine::Sprite* bodyScissors = nullptr;
     engine::Sprite* gelStain = nullptr;
     Bottle greenBottle;
-    Cotton greenCotton;
 
   protected:
     friend class SurgeryScene;
     Phase5_HeartSurgery();
+
+    engine::Sprite* heartInside = nullptr;
+    Cotton greenCotton;
 
     void resetLevelState() override { scissorCuts = 0; }
     void playOpeningPrompts() override;

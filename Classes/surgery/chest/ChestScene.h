@@ -289,8 +289,6 @@ class ChestScene : public SurgeryScene {
     int nextArrowTag = kFirstArrowTag;
     bool incisionStarted = false;
     engine::Vec2 touchPoint;
-    engine::Vec2 panelPoint;
-    engine::Vec2 bodyPoint;
     engine::Vec2 cutterHome;
     unsigned heartBeatSoundId = 0;
 
@@ -306,7 +304,6 @@ class ChestScene : public SurgeryScene {
     engine::Sprite* chestSkin = nullptr;
     engine::Sprite* bodyInjection = nullptr;
     engine::Sprite* bodyClaw = nullptr;
-    engine::ParticleSystem* bloodFountain = nullptr;
     Bottle redBottle;
     Cotton redCotton;
     VariantSelection injectionSelection;
@@ -315,6 +312,11 @@ class ChestScene : public SurgeryScene {
 
   protected:
     explicit ChestScene(const ChestConfig& chestConfig);
+
+    // The touch in the panel's and the body's space (convertTouch), and the cut's blood.
+    engine::Vec2 panelPoint;
+    engine::Vec2 bodyPoint;
+    engine::ParticleSystem* bloodFountain = nullptr;
 
     // --- build hooks, in the order the build runs them
     // The level's own counters, cleared with the frame's state.
