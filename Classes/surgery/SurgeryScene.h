@@ -19,6 +19,8 @@
 //   addSettingPanel(z, setUp)      the setting panel; setUp runs setSettingPanel(false, false, 1)
 //   addHintAndParticles(hz, pz)    the hint layer and the celebration particles
 //   createRedAlarm(), createProgressBar(), createBodyLayer()   where the level has them
+//     (the chest frame passes its own RedAlarmStyle and ProgressBarStyle, and builds its body
+//     layer with addBodyLayer() and openBodyZoom())
 //   ... its own nodes ...
 //   finishBuild()                  sends the analytics screen name (once); returns true
 // A scene that sends its screen name first (levels 2, 5, 8, 10) calls sendScreenName() early;
@@ -30,6 +32,9 @@
 // Rules kept here:
 // - Touch lock: holdTouchOFF(s) sets touchLock and touchHold and re-arms both after s,
 //   replacing a pending re-arm. (The chest frame locks by switching the layer's touch instead.)
+// - The red alarm pulses as its style says (20 pulses, dark for a frame, again, by default); its
+//   siren starts once: two plays on the alarm, or one looping sound that fadeRedAlarm stops.
+// - The progress bar's way out waits `outAfter` and eases back in unless the style says otherwise.
 // - Each prompt number plays once in a scene; a new prompt cuts the one before. A paced effect
 //   starts at most once per 0.5 s and is cut 0.5 s after it starts.
 // - The back key (ignored while isSettingWorking) leaves for the level map at any moment: the
