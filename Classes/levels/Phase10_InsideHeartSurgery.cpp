@@ -15,8 +15,6 @@ using engine::Vec2;
 using P10 = Phase10_InsideHeartSurgery;
 
 namespace {
-const Vec2 kDefaultFrom{428, 112};
-const Vec2 kDefaultTo{389, 507};
 const Vec2 kPanelFrom{350, 112};  // the later sets' hints start lower left on the plate
 const Vec2 kIncisionTop{389, 707};
 const Vec2 kRetractorTarget{400, 300};
@@ -34,8 +32,6 @@ const Vec2 kValveScissorsPutBack{396, 54};
 const Vec2 kPlierHome{409, 48};
 const Vec2 kNeedleHome{384, 10};
 constexpr float kPlierRotation = -25;
-constexpr int kHintZ = 100;
-constexpr int kHintUnderPanelZ = 1;
 
 using Set = ChestScene::ToolSet;
 using Hint = ChestScene::HintPath;
@@ -46,17 +42,11 @@ const Set kSets[] = {
     {2,
      {P10::kRedBottleShadow, P10::kRedBottle, P10::kRedCap},
      "apply the iodine.mp3",
-     Hint{kDefaultFrom, kDefaultTo}},
-    {3,
-     {P10::kRedCottonShadow, P10::kRedCotton},
-     "rub the iodine now.mp3",
-     Hint{kDefaultFrom, kDefaultTo}},
-    {4,
-     {P10::kMarkerShadow, P10::kMarker, P10::kMarkerCap},
-     "MAKE A MARK .mp3",
-     Hint{kDefaultFrom, kDefaultTo}},
+     P10::kDefaultHint},
+    {3, {P10::kRedCottonShadow, P10::kRedCotton}, "rub the iodine now.mp3", P10::kDefaultHint},
+    {4, {P10::kMarkerShadow, P10::kMarker, P10::kMarkerCap}, "MAKE A MARK .mp3", P10::kDefaultHint},
     {5, {P10::kCutterShadow, P10::kCutter}},
-    {6, {P10::kPanelClaw}, nullptr, Hint{kPanelFrom, kDefaultTo}},
+    {6, {P10::kPanelClaw}, nullptr, Hint{kPanelFrom, P10::kDefaultHintTo}},
     {7,
      {P10::kRetractorShadow, P10::kPanelRetractor},
      "OPEN THE GAPS VERY CAREFULLY.mp3",
@@ -70,31 +60,22 @@ const Set kSets[] = {
      "PLACE THE NEW PART .mp3",
      Hint{kPanelFrom, kValveHint}},
     {14, {P10::kPlierShadow, P10::kPlier}, nullptr, Hint{kPanelFrom, kValveHint}},
-    {16, {P10::kNeedle}, "STITCH IT UP .mp3", Hint{kDefaultFrom, kDefaultTo}},
-    {12, {P10::kStaplerShadow, P10::kStapler}, nullptr, Hint{kDefaultFrom, kDefaultTo}},
+    {16, {P10::kNeedle}, "STITCH IT UP .mp3", P10::kDefaultHint},
+    {12, {P10::kStaplerShadow, P10::kStapler}, nullptr, P10::kDefaultHint},
 };
 
-const ChestScene::ChestConfig kConfig = [] {
-    ChestScene::ChestConfig c;
-    c.screenName = "wardlark_InsideHeartSurgeryVieew";
-    c.sets = kSets;
-    c.alarmRepeats = 0;
-    c.alarmFadeAtInjection = 0.3;
-    c.chestPieceZ = 2;
-    c.injectionShadowAtStart = true;
-    c.skinOpening = "Chest_UpperScreen%d.png";
-    c.skinClosing = "Chest_UpperScreen%d.png";
-    c.clawPicture = "P10_Connecter%d.png";
-    c.clawFlight = {457, 228};
-    c.clawBlink = {513, 406};
-    c.heartBeatOnOpening = true;
-    c.setAfterOpening = 5;
-    c.markerReleaseHint = kDefaultTo;
-    c.cutterReleaseHint = kIncisionTop;
-    c.staplerSuccessTouchOff = false;
-    c.setAfterStapler = P10::kLastSet;
-    return c;
-}();
+const ChestScene::ChestConfig kConfig{
+    .screenName = "wardlark_InsideHeartSurgeryVieew",
+    .sets = kSets,
+    .alarmRepeats = 0,
+    .alarmFadeAtInjection = 0.3,
+    .chestPieceZ = 2,
+    .clawPicture = "P10_Connecter%d.png",
+    .clawFlight = {457, 228},
+    .setAfterOpening = 5,
+    .cutterReleaseHint = kIncisionTop,
+    .setAfterStapler = P10::kLastSet,
+};
 
 // Level 10's own panel pieces (the frame makes the shared ones).
 using Parking = ChestScene::Parking;
@@ -203,9 +184,9 @@ void Phase10_InsideHeartSurgery::onRestock(int set) {
             // Offered twice: before the chest cut with its prompt, then silent for the heart.
             if (!incisionDone) {
                 playEffect("lets make an incision.mp3");
-                oneWay(0.5f, kDefaultFrom, kIncisionTop);
+                oneWay(0.5f, kDefaultHintFrom, kIncisionTop);
             } else {
-                oneWay(0.5f, kDefaultFrom, kDefaultTo);
+                oneWay(0.5f, kDefaultHintFrom, kDefaultHintTo);
             }
             break;
         case 9:
@@ -330,10 +311,7 @@ void Phase10_InsideHeartSurgery::spreadingTap() {
         heartRetractor->setPosition(scaled(kRetractorUpright));
     }
     if (retractorTaps < 4) return;
-    TouchOff();
-    toolInHand = 0;
-    settingPanel->ShowSettingPanel();
-    nextPanelTool = 9;
+    finishStep(9);
     ChangePanelTool();
     hint->HideHint();
     burst(heartRetractor->getPosition(), 0.3f);
@@ -367,14 +345,11 @@ void Phase10_InsideHeartSurgery::heartClosingTap() {
 void Phase10_InsideHeartSurgery::plierTap() {
     engine::Sprite* plier = piece(kPlier);
     if (!holds(plier, bodyPoint) || beatingHeart->numberOfRunningActions() > 0) return;
-    toolInHand = 0;
-    TouchOff();
+    finishStep(15);
     hint->HideHint();
     auto* squeeze =
         engine::Animation::createWithFiles({"P10Swissclose.png", "P10Swissopen.png"}, 0.2);
     playEffect("Part Tight with plier.mp3");
-    nextPanelTool = 15;
-    settingPanel->ShowSettingPanel();
     cleanValve->stopAllActions();
     cleanValve->runAction(moveBy(0.1, scaled(0, 5)));
     plier->stopAllActions();
@@ -430,12 +405,11 @@ void Phase10_InsideHeartSurgery::endHeartCut() {
     engine::Sprite* shadow = piece(kCutterShadow);
     shadow->stopAllActions();
     shadow->setScale(designX(), designY());
-    nextPanelTool = 7;
+    finishStep(7, StepTouch::StaysOn);  // the touch went off when the cut began
     engine::Sprite* cutter = piece(kCutter);
     cutter->stopAllActions();
     cutter->runAction(seq(spawn(easeBackOut(moveTo(0.5, cutterHome)), scaleToDesign(0.5)),
                           delay(0.5), callChangePanelTool()));
-    settingPanel->ShowSettingPanel();
     shadow->runAction(seq(delay(0.5), show()));
 }
 
@@ -529,11 +503,10 @@ void Phase10_InsideHeartSurgery::retractorDrop() {
 void Phase10_InsideHeartSurgery::valveScissorsDrop() {
     // Once out, the dirty valve's hidden box still marks where the clean one goes.
     if (!tipMeets(dirtyValve)) return;
-    toolInHand = 0;
-    settingPanel->ShowSettingPanel();
-    TouchOff();
+    bool dirtyValveIn = dirtyValve->isVisible();
+    finishStep(dirtyValveIn ? 10 : 14);
     removeArrow(bodyLayer, nextArrowTag - 1);
-    if (dirtyValve->isVisible())
+    if (dirtyValveIn)
         takeDirtyValveOut();
     else
         putCleanValveIn();
@@ -543,7 +516,6 @@ void Phase10_InsideHeartSurgery::valveScissorsDrop() {
 }
 
 void Phase10_InsideHeartSurgery::takeDirtyValveOut() {
-    nextPanelTool = 10;
     engine::Sprite* scissors = piece(kValveScissors);
     scissors->runAction(seq(moveTo(0.5, scaled(301, 274)),
                             ImageChange::create("P10ScissorcloseWithDirtyValv.png", 0),
@@ -555,7 +527,6 @@ void Phase10_InsideHeartSurgery::takeDirtyValveOut() {
 }
 
 void Phase10_InsideHeartSurgery::putCleanValveIn() {
-    nextPanelTool = 14;
     piece(kPanelScissors)
         ->runAction(seq(delay(1), show(), SoundAction::create("New Part put.mp3", 0.36f)));
     cleanValve->runAction(seq(delay(0.6), show()));
@@ -608,10 +579,7 @@ void Phase10_InsideHeartSurgery::needleMove() {
     }
     for (engine::Sprite* stitch : stitchPoints)
         if (!stitch->isVisible()) return;
-    nextPanelTool = 11;
-    toolInHand = 0;
-    TouchOff();
-    settingPanel->ShowSettingPanel();
+    finishStep(11);
     needle->stopAllActions();
     needle->runAction(seq(spawn(easeBackOut(moveTo(0.5, scaled(kNeedleHome))), scaleToDesign(0.5)),
                           delay(0.5), callChangePanelTool()));
@@ -628,7 +596,7 @@ bool Phase10_InsideHeartSurgery::releaseLevelTool(int t) {
             return true;
         case kClawTool:
             sendHome(piece(kPanelClaw), homeOf(kPanelClaw), 1, nullptr);
-            rearmHint({kPanelFrom, kDefaultTo});
+            rearmHint({kPanelFrom, kDefaultHintTo});
             return true;
         case kRetractorTool:
             // Back to where it was made, not to where set 7 offered it.
@@ -658,7 +626,7 @@ bool Phase10_InsideHeartSurgery::releaseLevelTool(int t) {
             layerDummy->stopAllActions();
             layerDummy->setScale(0.5f);
             removeAllArrows(bodyLayer);
-            rearmHint({kDefaultFrom, kDefaultTo});
+            rearmHint({kDefaultHintFrom, kDefaultHintTo});
             return true;
         default:
             return false;
@@ -674,11 +642,11 @@ void Phase10_InsideHeartSurgery::releaseCutter() {
     oneWay(0, {p.x / designX(), p.y / designY()}, {378, 249}, 10000);
     if (cutterHome == homeOf(kCutter)) {
         hintLayerZ(kHintZ);
-        rearmHint({kDefaultFrom, kIncisionTop});
+        rearmHint({kDefaultHintFrom, kIncisionTop});
     }
     if (incisionDone) {
         hintLayerZ(kHintZ);
-        oneWay(0.5f, kDefaultFrom, kDefaultTo);
+        oneWay(0.5f, kDefaultHintFrom, kDefaultHintTo);
     }
 }
 

@@ -16,14 +16,11 @@ using engine::Vec2;
 using P5 = Phase5_HeartSurgery;
 
 namespace {
-const Vec2 kDefaultFrom{428, 112};
-const Vec2 kDefaultTo{389, 507};
 const Vec2 kIncisionTop{389, 730};
 const Vec2 kHeartOnPlate{442, 74};
 const Vec2 kHeartInChest{472, 523};
 const Vec2 kNewHeartBack{403, 41};
 const Vec2 kPaddleHome{464, 59};
-const Vec2 kScissorsHome{384, 56};
 constexpr float kPaddleCeiling = 340;
 
 using Set = ChestScene::ToolSet;
@@ -35,62 +32,59 @@ const Set kSets[] = {
     {2,
      {P5::kRedBottleShadow, P5::kRedBottle, P5::kRedCap},
      "apply the iodine.mp3",
-     Hint{kDefaultFrom, kDefaultTo}},
-    {3,
-     {P5::kRedCottonShadow, P5::kRedCotton},
-     "rub the iodine now.mp3",
-     Hint{kDefaultFrom, kDefaultTo}},
+     P5::kDefaultHint},
+    {3, {P5::kRedCottonShadow, P5::kRedCotton}, "rub the iodine now.mp3", P5::kDefaultHint},
     {4,
      {P5::kMarkerShadow, P5::kMarker, P5::kMarkerCap},
      "MAKE A MARK .mp3",
-     Hint{kDefaultFrom, kIncisionTop}},
+     Hint{P5::kDefaultHintFrom, kIncisionTop}},
     {5,
      {P5::kCutterShadow, P5::kCutter},
      "lets make an incision.mp3",
-     Hint{kDefaultFrom, kIncisionTop}},
-    {6, {P5::kPanelClaw}, nullptr, Hint{kDefaultFrom, kDefaultTo}},
+     Hint{P5::kDefaultHintFrom, kIncisionTop}},
+    {6, {P5::kPanelClaw}, nullptr, P5::kDefaultHint},
     {7,
      {P5::kScissorsShadow, P5::kPanelScissors},
      "MAKE A CUT CAREFULLY TO PULL THE HEART OUT .mp3",
-     Hint{kDefaultFrom, kDefaultTo}},
+     P5::kDefaultHint},
     {8, {}, nullptr, Hint{kHeartInChest, kHeartOnPlate}},
     {9, {P5::kNewHeart}, "PLACE THE NEW HEART .mp3", Hint{kHeartOnPlate, kHeartInChest}},
     {10,
      {P5::kLeftPaddle, P5::kRightPaddle},
      "NOW LET'S CHECK IF THE HEART FUNCTIONING WELL.mp3",
-     Hint{kDefaultFrom, kDefaultTo}},
-    {12, {P5::kStaplerShadow, P5::kStapler}, nullptr, Hint{kDefaultFrom, kDefaultTo}},
+     P5::kDefaultHint},
+    {12, {P5::kStaplerShadow, P5::kStapler}, nullptr, P5::kDefaultHint},
     {13,
      {P5::kGreenBottleShadow, P5::kGreenBottle, P5::kGreenCap},
      "APPLY SOME GEL .mp3",
-     Hint{kDefaultFrom, kDefaultTo}},
-    {14,
-     {P5::kGreenCottonShadow, P5::kGreenCotton},
-     "USE SOME COTTON .mp3",
-     Hint{kDefaultFrom, kDefaultTo}},
+     P5::kDefaultHint},
+    {14, {P5::kGreenCottonShadow, P5::kGreenCotton}, "USE SOME COTTON .mp3", P5::kDefaultHint},
 };
 
-const ChestScene::ChestConfig kConfig = [] {
-    ChestScene::ChestConfig c;
-    c.screenName = "wardlark_Phase4_HeartSurgery";
-    c.sets = kSets;
-    c.alarmRepeats = 2000;
-    c.alarmFadeAtInjection = 0.5;
-    c.chestPieceZ = 0;
-    c.injectionShadowAtStart = false;
-    c.skinOpening = "Chest_UpperScreen%d.png";
-    c.skinClosing = "Chest_UpperScreen%d.png";
-    c.clawPicture = "P5_Connecter%d.png";
-    c.clawFlight = {457, 428};
-    c.clawBlink = {513, 406};
-    c.heartBeatOnOpening = true;
-    c.setAfterOpening = 7;
-    c.markerReleaseHint = kIncisionTop;
-    c.cutterReleaseHint = kIncisionTop;
-    c.staplerSuccessTouchOff = false;
-    c.setAfterStapler = 13;
-    return c;
-}();
+const ChestScene::Transplant kTransplant{
+    .scissorsShadow = P5::kScissorsShadow,
+    .scissors = P5::kPanelScissors,
+    .oldOrgan = P5::kOldHeart,
+    .newOrgan = P5::kNewHeart,
+    .scissorsTool = P5::kScissorsTool,
+    .newOrganTool = P5::kNewHeartTool,
+    .oldOrganTap = P5::kOldHeartTap,
+    .oldOrganCarried = P5::kOldHeartCarried,
+    .scissorsBlink = {400, 674},
+    .newOrganArrow = {389, 596},
+    .outOfChest = {kHeartInChest, kHeartOnPlate},
+    .liftOutSet = 8,
+};
+
+// Level 5 is the frame's model: only what differs from the frame's defaults.
+const ChestScene::ChestConfig kConfig{
+    .screenName = "wardlark_Phase4_HeartSurgery",
+    .sets = kSets,
+    .injectionShadowAtStart = false,
+    .markerReleaseHint = kIncisionTop,
+    .cutterReleaseHint = kIncisionTop,
+    .transplant = &kTransplant,
+};
 
 // Level 5's own panel pieces (the frame makes the shared ones).
 using Parking = ChestScene::Parking;
@@ -144,13 +138,8 @@ void Phase5_HeartSurgery::OnPanelTool() {
 // ---------------------------------------------------------------- restocking
 
 void Phase5_HeartSurgery::onRestock(int set) {
+    restockTransplant(set);
     switch (set) {
-        case 8:
-            toolInHand = kOldHeartTap;
-            break;
-        case 9:
-            piece(kOldHeart)->setVisible(false);
-            break;
         case 11:
             closingSet();
             break;
@@ -174,16 +163,6 @@ void Phase5_HeartSurgery::onChestClosed() {
 }
 
 // ---------------------------------------------------------------- pick-ups
-
-void Phase5_HeartSurgery::SnissorAction() {
-    pickUpPulse(piece(kPanelScissors), piece(kScissorsShadow));
-    hintLayerZ(1);
-    hint->BlinkHint(scaled(400, 674));
-}
-
-void Phase5_HeartSurgery::HeartAction() {
-    newOrganPickUp(kNewHeart);
-}
 
 void Phase5_HeartSurgery::Electric_ToolAction() {
     pulse(piece(kLeftPaddle), 1.1f);
@@ -220,14 +199,8 @@ void Phase5_HeartSurgery::StopParticle2() {
 // ---------------------------------------------------------------- touches
 
 bool Phase5_HeartSurgery::pickLevelTool() {
+    if (pickTransplantTool()) return true;
     return pickFirst({
-        {kPanelScissors, kScissorsTool, [this] { SnissorAction(); }},
-        {kNewHeart, kNewHeartTool,
-         [this] {
-             setAero(scaled(389, 596), 1, -90, bodyLayer);
-             hint->HideHint();
-             HeartAction();
-         }},
         {kLeftPaddle, kPaddlesTool, [this] { Electric_ToolAction(); }},
         // Never at home with the stapler, so it may come before it.
         {kGreenBottle, kGreenBottleTool, [this] { GreenLiquidBottelAction(); }},
@@ -245,21 +218,10 @@ void Phase5_HeartSurgery::tapStages() {
 }
 
 bool Phase5_HeartSurgery::moveLevelTool(int t) {
+    if (moveTransplantTool(t)) return true;
     switch (t) {
-        case kScissorsTool:
-            drag(piece(kPanelScissors), {-50, 230});
-            scissorsDrop();
-            break;
-        case kNewHeartTool:
-            drag(piece(kNewHeart), {0, 0});
-            newHeartDrop();
-            break;
         case kPaddlesTool:
             paddlesMove();
-            break;
-        case kOldHeartCarried:
-            drag(piece(kOldHeart), {0, 0});
-            oldOrganMove(kOldHeart);
             break;
         case kGreenBottleTool:
             drag(greenBottle.bottle, {0, 0});
@@ -277,27 +239,18 @@ bool Phase5_HeartSurgery::moveLevelTool(int t) {
     return true;
 }
 
+// Let go above the plate: back into the chest, and the chest heart shows again.
 bool Phase5_HeartSurgery::releaseTapStage(int stage) {
-    if (stage != kOldHeartCarried) return false;
-    // Let go above the plate: back into the chest, and the chest heart shows again.
-    oldOrganRelease(kOldHeart, chestHeart, kOldHeartTap, {kHeartInChest, kHeartOnPlate});
-    return true;
+    return releaseCarriedOrgan(stage, chestHeart);
 }
 
 bool Phase5_HeartSurgery::releaseLevelTool(int t) {
+    if (releaseTransplantTool(t)) return true;
     switch (t) {
-        case kScissorsTool:
-            sendHome(piece(kPanelScissors), homeOf(kPanelScissors), 1, piece(kScissorsShadow));
-            hintLayerZ(100);
-            rearmHint({kDefaultFrom, kDefaultTo});
-            return true;
-        case kNewHeartTool:
-            newOrganRelease(kNewHeart, {kHeartOnPlate, kHeartInChest});
-            return true;
         case kPaddlesTool:
             sendHome(piece(kLeftPaddle), scaled(kPaddleHome.x, kPaddleHome.y), 1, nullptr);
             sendHome(piece(kRightPaddle), scaled(kPaddleHome.x, kPaddleHome.y), 1, nullptr, false);
-            rearmHint({kDefaultFrom, kDefaultTo});
+            rearmHint({kDefaultHintFrom, kDefaultHintTo});
             return true;
         case kGreenBottleTool:
             bottleRelease(greenBottle);
@@ -361,21 +314,10 @@ void Phase5_HeartSurgery::scissorCut() {
         hint->HideHint();
         hint->BlinkHint(scaled(590, 300), 1);
     } else {
-        TouchOff();
-        toolInHand = 0;
-        settingPanel->ShowSettingPanel();
-        nextPanelTool = 8;
-        engine::Sprite* scissors = piece(kPanelScissors);
-        scissors->setPosition(scaled(564, 213));
-        scissors->stopAllActions();
+        finishStep(8);
+        piece(kPanelScissors)->setPosition(scaled(564, 213));
         bodyScissors->runAction(seq(delay(0.2), hide()));
-        scissors->runAction(
-            seq(delay(0.2), show(),
-                spawn(easeBackOut(moveTo(0.5, scaled(kScissorsHome.x, kScissorsHome.y))),
-                      scaleToDesign(0.5)),
-                delay(0.5), callChangePanelTool()));
-        piece(kScissorsShadow)->stopAllActions();
-        piece(kScissorsShadow)->runAction(seq(delay(0.7), show()));
+        scissorsBackToPanel(false);
     }
     playEffect("scissor cut.mp3");
     burst(cutAt, 0.3f);
@@ -383,7 +325,7 @@ void Phase5_HeartSurgery::scissorCut() {
 
 // ---------------------------------------------------------------- the new heart and its popup
 
-void Phase5_HeartSurgery::newHeartDrop() {
+void Phase5_HeartSurgery::newOrganDrop() {
     if (!inNewOrganSquare()) return;
     toolInHand = 0;
     settingPanel->HideSettingPanel();
@@ -397,9 +339,7 @@ void Phase5_HeartSurgery::newHeartDrop() {
         SubView->setScale(0);
         SubView->runAction(scaleToDesign(0.5));
     }
-    bodyLayer->stopAllActions();
-    bodyLayer->setAnchorPoint({0.5f, 0.6f});
-    bodyLayer->runAction(spawn(easeIn(scaleToDesign(0.5))));
+    zoomBody({0.5f, 0.6f}, 1);
 }
 
 void Phase5_HeartSurgery::HeartJoinClose() {
@@ -408,9 +348,8 @@ void Phase5_HeartSurgery::HeartJoinClose() {
     newHeart->setPosition(10000, 100000);
     chestHeart->setVisible(true);
     chestHeart->setTexture("Heart1.png");
-    nextPanelTool = 10;
+    finishStep(10);
     ChangePanelTool();
-    settingPanel->ShowSettingPanel();
 }
 
 void Phase5_HeartSurgery::HeartJoinFail() {
@@ -421,9 +360,7 @@ void Phase5_HeartSurgery::HeartJoinFail() {
                   scaleToDesign(0.5, 0.5f)),
             callTouchOn()));
     removeArrow(bodyLayer, nextArrowTag - 1);
-    bodyLayer->stopAllActions();
-    bodyLayer->setAnchorPoint({0.5f, 0.6f});
-    bodyLayer->runAction(spawn(easeOut(scaleToDesign(0.5))));
+    zoomBody({0.5f, 0.6f}, 1, {}, false);
     hint->HideHint();
     oneWay(0.5f, kHeartOnPlate, kHeartInChest);
     settingPanel->ShowSettingPanel();
@@ -448,13 +385,10 @@ void Phase5_HeartSurgery::paddlesMove() {
     layerDummy->setPosition(bodyPoint);
     if (!heartInside->getBoundingBox().containsPoint(layerDummy->getPosition())) return;
 
-    toolInHand = 0;
-    settingPanel->ShowSettingPanel();
-    TouchOff();
+    finishStep(11);
     hint->HideHint();
     engine::Sprite* overlay = piece(kOpenClaw);
     overlay->runAction(seq(delay(0.5), show()));
-    nextPanelTool = 11;
     for (int id : {kLeftPaddle, kRightPaddle}) {
         engine::Sprite* paddle = piece(id);
         auto* shock = seq(moveTo(0.5, {paddle->getPositionX(), -20 * designY()}),

@@ -61,8 +61,6 @@ class Phase5_HeartSurgery : public ChestScene {
     void HeartJoinFail();
 
     // Pick-up routines of level 5's own tools.
-    void SnissorAction();
-    void HeartAction();
     void Electric_ToolAction();
     void GreenLiquidBottelAction();
     void GreenLiquidCottonAction();
@@ -74,15 +72,16 @@ class Phase5_HeartSurgery : public ChestScene {
 
     int scissorCuts = 0;
     engine::Sprite* chestHeart = nullptr;
-    engine::Sprite* heartInside = nullptr;
     engine::Sprite* bodyScissors = nullptr;
     engine::Sprite* gelStain = nullptr;
     Bottle greenBottle;
-    Cotton greenCotton;
 
   protected:
     friend class SurgeryScene;
     Phase5_HeartSurgery();
+
+    engine::Sprite* heartInside = nullptr;
+    Cotton greenCotton;
 
     void resetLevelState() override { scissorCuts = 0; }
     void playOpeningPrompts() override;
@@ -99,9 +98,9 @@ class Phase5_HeartSurgery : public ChestScene {
     bool releaseTapStage(int stage) override;
 
   private:
-    void scissorsDrop();
+    void scissorsDrop() override;
     void scissorCut();
-    void newHeartDrop();
+    void newOrganDrop() override;
     void paddlesMove();
     void closingSet();
 };

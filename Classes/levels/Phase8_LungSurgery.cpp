@@ -13,12 +13,9 @@ using engine::Vec2;
 using P8 = Phase8_LungSurgery;
 
 namespace {
-const Vec2 kDefaultFrom{428, 112};
-const Vec2 kDefaultTo{389, 507};
 const Vec2 kChestBottom{389, 707};
 const Vec2 kLungOnPlate{442, 74};
 const Vec2 kLungInChest{472, 523};
-const Vec2 kScissorsHome{384, 56};
 const Vec2 kAirPumpHome{228, 114};
 const Vec2 kPumpBurst{444, 602};
 const Vec2 kStrokeArea{208, 414};
@@ -33,57 +30,49 @@ const Set kSets[] = {
     {2,
      {P8::kRedBottleShadow, P8::kRedBottle, P8::kRedCap},
      "apply the iodine.mp3",
-     Hint{kDefaultFrom, kDefaultTo}},
-    {3,
-     {P8::kRedCottonShadow, P8::kRedCotton},
-     "rub the iodine now.mp3",
-     Hint{kDefaultFrom, kDefaultTo}},
-    {4,
-     {P8::kMarkerShadow, P8::kMarker, P8::kMarkerCap},
-     "MAKE A MARK .mp3",
-     Hint{kDefaultFrom, kDefaultTo}},
+     P8::kDefaultHint},
+    {3, {P8::kRedCottonShadow, P8::kRedCotton}, "rub the iodine now.mp3", P8::kDefaultHint},
+    {4, {P8::kMarkerShadow, P8::kMarker, P8::kMarkerCap}, "MAKE A MARK .mp3", P8::kDefaultHint},
     {5,
      {P8::kCutterShadow, P8::kCutter},
      "lets make an incision.mp3",
-     Hint{kDefaultFrom, kChestBottom}},
-    {6, {P8::kPanelClaw}, nullptr, Hint{kDefaultFrom, kDefaultTo}},
-    {7,
-     {P8::kScissorsShadow, P8::kPanelScissors},
-     "MAKE A CUT CAREFULLY .mp3",
-     Hint{kDefaultFrom, kDefaultTo}},
+     Hint{P8::kDefaultHintFrom, kChestBottom}},
+    {6, {P8::kPanelClaw}, nullptr, P8::kDefaultHint},
+    {7, {P8::kScissorsShadow, P8::kPanelScissors}, "MAKE A CUT CAREFULLY .mp3", P8::kDefaultHint},
     {8, {}, "LET'S REMOVE THE DISCFUNCTION LUNG .mp3", Hint{kLungInChest, kLungOnPlate}},
     {9, {P8::kNewLung}, "PLACE THE NEW LUNG PROPERLY .mp3", Hint{kLungOnPlate, kLungInChest}},
-    {10,
-     {P8::kAirPump, P8::kAirPumpShadow},
-     "LET'S FILL THE AIR .mp3",
-     Hint{kDefaultFrom, kDefaultTo}},
-    {12,
-     {P8::kStaplerShadow, P8::kStapler},
-     "STITCH IT PROPERLY .mp3",
-     Hint{kDefaultFrom, kDefaultTo}},
+    {10, {P8::kAirPump, P8::kAirPumpShadow}, "LET'S FILL THE AIR .mp3", P8::kDefaultHint},
+    {12, {P8::kStaplerShadow, P8::kStapler}, "STITCH IT PROPERLY .mp3", P8::kDefaultHint},
 };
 
-const ChestScene::ChestConfig kConfig = [] {
-    ChestScene::ChestConfig c;
-    c.screenName = "wardlark_Phase8_LungSurgery";
-    c.sets = kSets;
-    c.alarmRepeats = 2000;
-    c.alarmFadeAtInjection = 0.5;
-    c.chestPieceZ = 0;
-    c.injectionShadowAtStart = true;
-    c.skinOpening = "P8chest_hole%d.png";
-    c.skinClosing = "P8chest_holeBack%d.png";
-    c.clawPicture = "P8_Connecter%d.png";
-    c.clawFlight = {457, 428};
-    c.clawBlink = {496, 305};
-    c.heartBeatOnOpening = false;
-    c.setAfterOpening = 7;
-    c.markerReleaseHint = kDefaultTo;
-    c.cutterReleaseHint = kChestBottom;
-    c.staplerSuccessTouchOff = true;
-    c.setAfterStapler = P8::kLastSet;
-    return c;
-}();
+const ChestScene::Transplant kTransplant{
+    .scissorsShadow = P8::kScissorsShadow,
+    .scissors = P8::kPanelScissors,
+    .oldOrgan = P8::kOldLung,
+    .newOrgan = P8::kNewLung,
+    .scissorsTool = P8::kScissorsTool,
+    .newOrganTool = P8::kNewLungTool,
+    .oldOrganTap = P8::kOldLungTap,
+    .oldOrganCarried = P8::kOldLungCarried,
+    .scissorsBlink = {500, 580},
+    .newOrganArrow = {450, 635},
+    .outOfChest = {kLungInChest, kLungOnPlate},
+    .liftOutSet = 8,
+};
+
+const ChestScene::ChestConfig kConfig{
+    .screenName = "wardlark_Phase8_LungSurgery",
+    .sets = kSets,
+    .skinOpening = "P8chest_hole%d.png",
+    .skinClosing = "P8chest_holeBack%d.png",
+    .clawPicture = "P8_Connecter%d.png",
+    .clawBlink = {496, 305},
+    .heartBeatOnOpening = false,
+    .cutterReleaseHint = kChestBottom,
+    .staplerSuccessTouchOff = true,
+    .transplant = &kTransplant,
+    .setAfterStapler = P8::kLastSet,
+};
 
 // Level 8's own panel pieces (the frame makes the shared ones), in their order of creation.
 using Parking = ChestScene::Parking;
@@ -175,13 +164,8 @@ void Phase8_LungSurgery::OnPanelTool() {
 // ---------------------------------------------------------------- restocking
 
 void Phase8_LungSurgery::onRestock(int set) {
+    restockTransplant(set);
     switch (set) {
-        case 8:
-            toolInHand = kOldLungTap;
-            break;
-        case 9:
-            piece(kOldLung)->setVisible(false);
-            break;
         case 11:
             closingSet();
             break;
@@ -200,16 +184,6 @@ void Phase8_LungSurgery::closingSet() {
 }
 
 // ---------------------------------------------------------------- pick-ups
-
-void Phase8_LungSurgery::SnissorAction() {
-    pickUpPulse(piece(kPanelScissors), piece(kScissorsShadow));
-    hintLayerZ(1);
-    hint->BlinkHint(scaled(500, 580));
-}
-
-void Phase8_LungSurgery::HeartAction() {
-    newOrganPickUp(kNewLung);
-}
 
 void Phase8_LungSurgery::Electric_ToolAction() {
     pickUpPulse(piece(kAirPump), piece(kAirPumpShadow));
@@ -240,14 +214,8 @@ void Phase8_LungSurgery::RunBoth() {
 // ---------------------------------------------------------------- touches
 
 bool Phase8_LungSurgery::pickLevelTool() {
+    if (pickTransplantTool()) return true;
     return pickFirst({
-        {kPanelScissors, kScissorsTool, [this] { SnissorAction(); }},
-        {kNewLung, kNewLungTool,
-         [this] {
-             setAero(scaled(450, 635), 1, -90, bodyLayer);
-             hint->HideHint();
-             HeartAction();
-         }},
         {kAirPump, kAirPumpTool, [this] { Electric_ToolAction(); }},
     });
 }
@@ -262,53 +230,24 @@ void Phase8_LungSurgery::tapStages() {
 }
 
 bool Phase8_LungSurgery::moveLevelTool(int t) {
-    switch (t) {
-        case kScissorsTool:
-            drag(piece(kPanelScissors), {-50, 230});
-            scissorsDrop();
-            break;
-        case kNewLungTool:
-            drag(piece(kNewLung), {0, 0});
-            newLungDrop();
-            break;
-        case kAirPumpTool:
-            drag(piece(kAirPump), {0, 0});
-            airPumpDrop();
-            break;
-        case kOldLungCarried:
-            drag(piece(kOldLung), {0, 0});
-            oldOrganMove(kOldLung);
-            break;
-        default:
-            return false;
-    }
+    if (moveTransplantTool(t)) return true;
+    if (t != kAirPumpTool) return false;
+    drag(piece(kAirPump), {0, 0});
+    airPumpDrop();
     return true;
 }
 
+// Let go above the plate: back into the chest, and the left lung shows again.
 bool Phase8_LungSurgery::releaseTapStage(int stage) {
-    if (stage != kOldLungCarried) return false;
-    // Let go above the plate: back into the chest, and the left lung shows again.
-    oldOrganRelease(kOldLung, leftLung, kOldLungTap, {kLungInChest, kLungOnPlate});
-    return true;
+    return releaseCarriedOrgan(stage, leftLung);
 }
 
 bool Phase8_LungSurgery::releaseLevelTool(int t) {
-    switch (t) {
-        case kScissorsTool:
-            sendHome(piece(kPanelScissors), homeOf(kPanelScissors), 1, piece(kScissorsShadow));
-            hintLayerZ(100);
-            rearmHint({kDefaultFrom, kDefaultTo});
-            return true;
-        case kNewLungTool:
-            newOrganRelease(kNewLung, {kLungOnPlate, kLungInChest});
-            return true;
-        case kAirPumpTool:
-            sendHome(piece(kAirPump), homeOf(kAirPump), 1, piece(kAirPumpShadow));
-            rearmHint({kDefaultFrom, kDefaultTo});
-            return true;
-        default:
-            return false;
-    }
+    if (releaseTransplantTool(t)) return true;
+    if (t != kAirPumpTool) return false;
+    sendHome(piece(kAirPump), homeOf(kAirPump), 1, piece(kAirPumpShadow));
+    rearmHint({kDefaultHintFrom, kDefaultHintTo});
+    return true;
 }
 
 // ---------------------------------------------------------------- the claw's blinks
@@ -368,34 +307,19 @@ void Phase8_LungSurgery::scissorTap() {
     lungAttachment->setVisible(false);
     bodyScissors->runAction(seq(delay(0.2), hide()));
     playEffect("scissor cut.mp3");
-    TouchOff();
-    toolInHand = 0;
-    settingPanel->ShowSettingPanel();
-    nextPanelTool = 8;
-    engine::Sprite* scissors = piece(kPanelScissors);
-    scissors->stopAllActions();
-    scissors->runAction(
-        seq(delay(0.2), show(),
-            spawn(easeBackOut(moveTo(0.5, scaled(kScissorsHome.x, kScissorsHome.y))),
-                  rotateTo(0.5, 0), scaleToDesign(0.5)),
-            delay(0.5), callChangePanelTool()));
-    piece(kScissorsShadow)->stopAllActions();
-    piece(kScissorsShadow)->runAction(seq(delay(0.7), show()));
+    finishStep(8);
+    scissorsBackToPanel(true);
     burst(bodyScissors->getPosition(), 0.3f);
 }
 
 // ---------------------------------------------------------------- the new lung
 
-void Phase8_LungSurgery::newLungDrop() {
+void Phase8_LungSurgery::newOrganDrop() {
     if (!inNewOrganSquare()) return;
-    toolInHand = 0;
-    settingPanel->ShowSettingPanel();
-    TouchOff();
+    finishStep(10);
     removeArrow(bodyLayer, nextArrowTag - 1);
     playEffect("New heart put.mp3");
-    bodyLayer->stopAllActions();
-    bodyLayer->setAnchorPoint({0.5f, 0.6f});
-    bodyLayer->runAction(spawn(easeIn(scaleToDesign(0.5))));
+    zoomBody({0.5f, 0.6f}, 1);
     engine::Sprite* newLung = piece(kNewLung);
     newLung->setVisible(false);
     newLung->setPosition(10000, 100000);
@@ -403,7 +327,6 @@ void Phase8_LungSurgery::newLungDrop() {
     leftLung->setTexture("P8Lung_L2.png");
     lungAttachment->setVisible(true);
     sicknessMark->setVisible(false);
-    nextPanelTool = 10;
     ChangePanelTool();
 }
 
@@ -444,12 +367,10 @@ void Phase8_LungSurgery::pumpStroke() {
         leftLung->runAction(seq(delay(0.8), scaleToDesign(0.2)));
         return;
     }
-    nextPanelTool = 11;
+    finishStep(11);
     burst(scaled(kPumpBurst.x, kPumpBurst.y), 0.5f);
     hint->HideHint();
     leftLung->stopAllActions();
-    toolInHand = 0;
-    settingPanel->ShowSettingPanel();
     leftLung->runAction(seq(delay(0.8), scaleToDesign(0.2, 1.2f), callBack([this] { RunBoth(); })));
     pump->runAction(seq(
         stroke(),

@@ -60,8 +60,6 @@ class Phase8_LungSurgery : public ChestScene {
 
     // Pick-up routines of level 8's own tools (the names are the chest frame's: HeartAction
     // takes the new lung, Electric_ToolAction the air pump, HeartInSideAction the old lung).
-    void SnissorAction();
-    void HeartAction();
     void Electric_ToolAction();
     void HeartInSideAction();
     // Both lungs breathe again, after the second pump stroke.
@@ -103,9 +101,9 @@ class Phase8_LungSurgery : public ChestScene {
     void breathe(engine::Sprite* lung, const char* first, const char* second);
     void showOpenChest(bool shown);
     void closingSet();
-    void scissorsDrop();
+    void scissorsDrop() override;
     void scissorTap();
-    void newLungDrop();
+    void newOrganDrop() override;
     void airPumpDrop();
     void pumpStroke();
     engine::ActionInterval* stroke();

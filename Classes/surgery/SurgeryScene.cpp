@@ -150,22 +150,39 @@ void SurgeryScene::setIsRub(float) {
 // ---------------------------------------------------------------- red alarm
 
 void SurgeryScene::createRedAlarm(uint8_t startOpacity) {
+    RedAlarmStyle style;
+    style.startOpacity = startOpacity;
+    createRedAlarm(style);
+}
+
+void SurgeryScene::createRedAlarm(const RedAlarmStyle& style) {
+    redAlarmStyle = style;
     redAlarm = engine::Sprite::create("Screen_Red.png");
     redAlarm->setPosition(W() / 2, H() / 2);
     redAlarm->setScale(designX(), designY());
-    redAlarm->setOpacity(startOpacity);
-    addChild(redAlarm, kRedAlarmZ);
+    redAlarm->setOpacity(style.startOpacity);
+    addChild(redAlarm, style.z);
     setRedEffect();
 }
 
 void SurgeryScene::setRedEffect() {
+    const RedAlarmStyle& style = redAlarmStyle;
     redAlarm->setVisible(true);
-    auto* pulse = engine::Repeat::create(seq(fadeTo(0.3, 100), fadeTo(0.3, 255)), 20);
-    redAlarm->runAction(engine::RepeatForever::create(seq(pulse, fadeTo(0, 0))));
+    auto* pulse = seq(fadeTo(0.3, 100), fadeTo(0.3, 255));
+    if (style.pulses == 0)
+        redAlarm->runAction(engine::RepeatForever::create(pulse));
+    else if (style.dimsAndAgain)
+        redAlarm->runAction(engine::RepeatForever::create(
+            seq(engine::Repeat::create(pulse, style.pulses), fadeTo(0, 0))));
+    else
+        redAlarm->runAction(engine::Repeat::create(pulse, style.pulses));
     if (sirenStarted) return;
     sirenStarted = true;
-    redAlarm->runAction(
-        seq(SoundAction::create(kSiren, 8.34f), SoundAction::create(kSiren, 3.66f)));
+    if (style.loopingSiren)
+        sirenSoundId = audio().playEffect(kSiren, true);
+    else
+        redAlarm->runAction(
+            seq(SoundAction::create(kSiren, 8.34f), SoundAction::create(kSiren, 3.66f)));
 }
 
 void SurgeryScene::stopRedEffect() {
@@ -174,9 +191,24 @@ void SurgeryScene::stopRedEffect() {
     audio().stopAllEffects();
 }
 
+void SurgeryScene::fadeRedAlarm(double seconds) {
+    redAlarm->stopAllActions();
+    redAlarm->runAction(fadeTo(seconds, 0));
+    audio().stopEffect(sirenSoundId);
+}
+
 // ---------------------------------------------------------------- progress bar
 
 void SurgeryScene::createProgressBar() {
+    createProgressBar(ProgressBarStyle{});
+}
+
+void SurgeryScene::createProgressBar(const ProgressBarStyle& style) {
+    progressBarStyle = style;
+    if (style.beside) {
+        createProgressBarBeside(*style.beside);
+        return;
+    }
     progressBarFrame = engine::Sprite::create("ProgerssBar_1.png");
     progressBarFrame->setPosition(W() / 2, H() + kProgressParkedAbove * designY());
     progressBarFrame->setScale(designX(), designY());
@@ -186,35 +218,99 @@ void SurgeryScene::createProgressBar() {
     progressBar->setScale(designX(), designY());
     engine::Size frame = progressBarFrame->getContentSize();
     progressBar->setPosition(frame.width / 2 - 6, frame.height / 2 + 14);
-    progressBar->setMidpoint({0, 1});
+    progressBar->setMidpoint(style.barMidpoint);
     progressBar->setBarChangeRate({1, 0});
     progressBar->setType(engine::ProgressTimer::Type::Bar);
     progressBar->setPercentage(0);
     progressBarFrame->addChild(progressBar, kProgressBarZ);
 }
 
+void SurgeryScene::createProgressBarBeside(const ProgressBarStyle::Beside& beside) {
+    progressBarFrame = engine::Sprite::create("ProgerssBar_1.png");
+    progressBarFrame->setPosition(scaled(beside.frameParked));
+    progressBarFrame->setScale(designX(), designY());
+    beside.parent->addChild(progressBarFrame, beside.z);
+
+    progressBar = engine::ProgressTimer::create(engine::Sprite::create("ProgerssBar_2.png"));
+    progressBar->setType(engine::ProgressTimer::Type::Bar);
+    progressBar->setMidpoint(progressBarStyle.barMidpoint);
+    progressBar->setBarChangeRate({1, 0});
+    progressBar->setPercentage(0);
+    progressBar->setPosition(scaled(beside.barParked));
+    progressBar->setScale(designX(), designY());
+    beside.parent->addChild(progressBar, beside.z);
+}
+
 void SurgeryScene::progressBarIn(double after) {
-    auto* drop =
-        easeBackOut(moveTo(kProgressBarSeconds, {W() / 2, H() - kProgressParkedAbove * designY()}));
-    if (after > 0)
-        progressBarFrame->runAction(seq(delay(after), drop));
-    else
-        progressBarFrame->runAction(drop);
+    moveProgressBar(true, after);
 }
 
 void SurgeryScene::progressBarOut() {
-    progressBarFrame->runAction(
-        easeBackIn(moveTo(kProgressBarSeconds, {W() / 2, H() + kProgressParkedAbove * designY()})));
+    moveProgressBar(false, progressBarStyle.outAfter);
+}
+
+void SurgeryScene::moveProgressBar(bool in, double after) {
+    const ProgressBarStyle& style = progressBarStyle;
+    auto ease = [&](engine::ActionInterval* move) {
+        return in || !style.outEasesBackIn ? easeBackOut(move) : easeBackIn(move);
+    };
+    auto run = [&](engine::Node* node, Vec2 to) {
+        auto* move = ease(moveTo(style.seconds, to));
+        if (after > 0)
+            node->runAction(seq(delay(after), move));
+        else
+            node->runAction(move);
+    };
+    if (style.beside) {
+        const ProgressBarStyle::Beside& b = *style.beside;
+        run(progressBarFrame, scaled(in ? b.frameShown : b.frameParked));
+        run(progressBar, scaled(in ? b.barShown : b.barParked));
+        return;
+    }
+    float offset = kProgressParkedAbove * designY();
+    run(progressBarFrame, {W() / 2, in ? H() - offset : H() + offset});
 }
 
 // ---------------------------------------------------------------- the body's zoom
 
 void SurgeryScene::createBodyLayer() {
+    addBodyLayer();
+    openBodyZoom(OpeningZoom{});
+}
+
+void SurgeryScene::addBodyLayer() {
     bodyLayer = engine::Layer::create();
     addChild(bodyLayer, 0);
-    bodyLayer->setScale(1.2f);
-    bodyLayer->runAction(seq(delay(1), scaleTo(1, 1, 1)));
     bodyScale = {1, 1};
+}
+
+void SurgeryScene::openBodyZoom(const OpeningZoom& zoom, engine::FiniteTimeAction* then) {
+    bodyLayer->setScale(zoom.from);
+    engine::ActionInterval* settle = scaleTo(zoom.seconds, 1, 1);
+    if (zoom.easesOut) settle = easeOut(settle);
+    if (zoom.wait > 0 && then)
+        bodyLayer->runAction(seq(delay(zoom.wait), settle, then));
+    else if (zoom.wait > 0)
+        bodyLayer->runAction(seq(delay(zoom.wait), settle));
+    else if (then)
+        bodyLayer->runAction(seq(settle, then));
+    else
+        bodyLayer->runAction(settle);
+}
+
+void SurgeryScene::zoomBody(Vec2 anchor, float scale, std::optional<Vec2> to, bool easeInward) {
+    bodyLayer->stopAllActions();
+    bodyLayer->setAnchorPoint(anchor);
+    engine::ActionInterval* zoom = scaleToDesign(kZoomSeconds, scale);
+    zoom = easeInward ? easeIn(zoom) : easeOut(zoom);
+    if (to)
+        bodyLayer->runAction(spawn(zoom, moveTo(kZoomSeconds, *to)));
+    else
+        bodyLayer->runAction(spawn(zoom));
+}
+
+engine::ScaleTo* SurgeryScene::scaleToDesign(double s, float factor) {
+    return scaleTo(s, factor * designX(), factor * designY());
 }
 
 void SurgeryScene::ViewZoomIn() {

@@ -19,6 +19,8 @@
 //   addSettingPanel(z, setUp)      the setting panel; setUp runs setSettingPanel(false, false, 1)
 //   addHintAndParticles(hz, pz)    the hint layer and the celebration particles
 //   createRedAlarm(), createProgressBar(), createBodyLayer()   where the level has them
+//     (the chest frame passes its own RedAlarmStyle and ProgressBarStyle, and builds its body
+//     layer with addBodyLayer() and openBodyZoom())
 //   ... its own nodes ...
 //   finishBuild()                  sends the analytics screen name (once); returns true
 // A scene that sends its screen name first (levels 2, 5, 8, 10) calls sendScreenName() early;
@@ -30,6 +32,9 @@
 // Rules kept here:
 // - Touch lock: holdTouchOFF(s) sets touchLock and touchHold and re-arms both after s,
 //   replacing a pending re-arm. (The chest frame locks by switching the layer's touch instead.)
+// - The red alarm pulses as its style says (20 pulses, dark for a frame, again, by default); its
+//   siren starts once: two plays on the alarm, or one looping sound that fadeRedAlarm stops.
+// - The progress bar's way out waits `outAfter` and eases back in unless the style says otherwise.
 // - Each prompt number plays once in a scene; a new prompt cuts the one before. A paced effect
 //   starts at most once per 0.5 s and is cut 0.5 s after it starts.
 // - The back key (ignored while isSettingWorking) leaves for the level map at any moment: the
@@ -39,6 +44,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +61,37 @@ class SettingPanel;
 class HintAnimation;
 class ParticleSetup;
 
+// How a frame's red alarm differs from the panel-tool levels' (the defaults).
+struct RedAlarmStyle {
+    int z = 5;  // over the body, under the tools
+    uint8_t startOpacity = 255;
+    int pulses = 20;            // fades to 100 and back; 0: for ever
+    bool dimsAndAgain = true;   // after `pulses`, dark for a frame, then again, for ever
+    bool loopingSiren = false;  // one looping siren (sirenSoundId) instead of two plays
+};
+// Where the progress bar stands and how it moves; the defaults are the panel-tool levels'
+// (the bar on its frame, parked above the top edge, on the scene).
+struct ProgressBarStyle {
+    // Frame and bar side by side on `parent` (the chest's body layer), each with its own
+    // places in design units, instead of the bar on its frame.
+    struct Beside {
+        engine::Node* parent;
+        int z;
+        engine::Vec2 frameParked, frameShown, barParked, barShown;
+    };
+    std::optional<Beside> beside{};
+    engine::Vec2 barMidpoint{0, 1};
+    double seconds = 0.7;
+    double outAfter = 0;         // the way out waits this long
+    bool outEasesBackIn = true;  // false: it leaves eased back out, as it came
+};
+// How the body layer opens: zoomed at `from`, settling to 1 after `wait` over `seconds`.
+struct OpeningZoom {
+    float from = 1.2f;
+    double wait = 1;
+    double seconds = 1;
+    bool easesOut = false;
+};
 class SurgeryScene : public engine::Layer {
   public:
     ~SurgeryScene() override;
@@ -103,6 +140,8 @@ class SurgeryScene : public engine::Layer {
     // --- the red alarm, the progress bar and the body's zoom
     void setRedEffect();
     void stopRedEffect();
+    // The pulse and the looping siren stop; the alarm fades out over `seconds`.
+    void fadeRedAlarm(double seconds);
     // The progress bar drops in below the top edge (after `after` s) / rises back above it.
     void progressBarIn(double after = 0);
     void progressBarOut();
@@ -127,7 +166,10 @@ class SurgeryScene : public engine::Layer {
     unsigned rubSoundId = 0;
     bool isRubbing = false;
     engine::Sprite* redAlarm = nullptr;
+    RedAlarmStyle redAlarmStyle;
     bool sirenStarted = false;
+    unsigned sirenSoundId = 0;
+    ProgressBarStyle progressBarStyle;
     engine::Sprite* progressBarFrame = nullptr;
     engine::ProgressTimer* progressBar = nullptr;
 
@@ -143,10 +185,20 @@ class SurgeryScene : public engine::Layer {
     // "Screen_Red.png" over the screen at z 5 from startOpacity (0 in levels 3, 4, 7 and 9),
     // pulsing, with the siren the first time.
     void createRedAlarm(uint8_t startOpacity = 255);
-    // The bar frame parked above the top edge at z 10, its bar at 0 %.
+    void createRedAlarm(const RedAlarmStyle& style);
+    // The bar frame parked above the top edge at z 10, its bar at 0 % (or as `style` places them).
     void createProgressBar();
+    void createProgressBar(const ProgressBarStyle& style);
     // bodyLayer at scene z 0, opening zoomed at 1.2 and settling to 1 between 1 s and 2 s.
     void createBodyLayer();
+    // bodyLayer at scene z 0, unzoomed; openBodyZoom starts its opening.
+    void addBodyLayer();
+    // The opening zoom of bodyLayer; `then` runs when it has settled.
+    void openBodyZoom(const OpeningZoom& zoom, engine::FiniteTimeAction* then = nullptr);
+    // bodyLayer zoomed to `scale` times the design scale about `anchor` in kZoomSeconds, eased in
+    // or out, moving to `to` meanwhile.
+    void zoomBody(engine::Vec2 anchor, float scale, std::optional<engine::Vec2> to = {},
+                  bool easeIn = true);
     // Sends the screen name unless it has gone already; the build's last line.
     bool finishBuild();
 
@@ -196,6 +248,14 @@ class SurgeryScene : public engine::Layer {
     static engine::ActionInterval* easeBackIn(engine::ActionInterval* a) {
         return engine::EaseBackIn::create(a);
     }
+    static engine::ActionInterval* easeOut(engine::ActionInterval* a) {
+        return engine::EaseOut::create(a, 0.5);
+    }
+    static engine::ActionInterval* easeIn(engine::ActionInterval* a) {
+        return engine::EaseIn::create(a, 0.5);
+    }
+    // Scale-to the design scale times `factor`.
+    engine::ScaleTo* scaleToDesign(double s, float factor = 1);
     // A call-back to a member of the scene (of a derived class too).
     template <class Scene>
     engine::CallFunc* call(void (Scene::*fn)()) {
@@ -216,4 +276,6 @@ class SurgeryScene : public engine::Layer {
 
   private:
     static engine::Scene* newSurgeryScene();
+    void createProgressBarBeside(const ProgressBarStyle::Beside& beside);
+    void moveProgressBar(bool in, double after);
 };

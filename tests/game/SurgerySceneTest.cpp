@@ -258,4 +258,114 @@ TEST_F(SurgerySceneTest, TheRedAlarmStandsAtItsFramesZOrder) {
     }
 }
 
+// ---------------------------------------------------------------- the base's styled services
+
+using game_testing::stepSeconds;
+using game_testing::traceStarting;
+
+// A bare surgery scene whose build is only the layer, so a test can make the shared services
+// in any of their styles.
+class StyledSurgery : public SurgeryScene {
+  public:
+    StyledSurgery() : SurgeryScene("styled") {}
+    bool init() override { return beginSurgeryBuild(); }
+    using SurgeryScene::addBodyLayer;
+    using SurgeryScene::createProgressBar;
+    using SurgeryScene::createRedAlarm;
+};
+
+TEST_F(SurgerySceneTest, TheRedAlarmPulsesAsItsStyleSays) {
+    struct Case {
+        const char* name;
+        RedAlarmStyle style;
+        double after;
+        bool stillPulsing;
+    };
+    RedAlarmStyle panel;
+    RedAlarmStyle counted;
+    counted.pulses = 3;
+    counted.dimsAndAgain = false;
+    counted.loopingSiren = true;  // no siren plays on the alarm itself
+    RedAlarmStyle forEver;
+    forEver.pulses = 0;
+    const Case kCases[] = {
+        {"the panel-tool levels': 20 pulses, dark, again", panel, 30, true},
+        {"counted pulses end at full red", counted, 2.5, false},
+        {"pulses for ever", forEver, 60, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        freshDirectorAndTrace();
+        runScene(SurgeryScene::sceneOf<StyledSurgery>());
+        auto* surgery = runningLayer<StyledSurgery>();
+        ASSERT_NE(surgery, nullptr);
+        surgery->createRedAlarm(c.style);
+        stepSeconds(c.after);
+        EXPECT_EQ(surgery->redAlarm->numberOfRunningActions() > 0, c.stillPulsing);
+        if (!c.stillPulsing) {
+            EXPECT_EQ(surgery->redAlarm->getOpacity(), 255);
+        }
+    }
+}
+
+TEST_F(SurgerySceneTest, ALoopingSirenPlaysOnceAndStopsWhenTheAlarmFades) {
+    runScene(SurgeryScene::sceneOf<StyledSurgery>());
+    auto* surgery = runningLayer<StyledSurgery>();
+    ASSERT_NE(surgery, nullptr);
+    RedAlarmStyle style;
+    style.z = 50;
+    style.loopingSiren = true;
+    surgery->createRedAlarm(style);
+    EXPECT_EQ(surgery->redAlarm->getZOrder(), 50);
+    std::vector<std::string> sirens = traceStarting("sound play Ambulance Sound.mp3");
+    ASSERT_EQ(sirens.size(), 1u);
+    EXPECT_NE(sirens[0].find(" loop"), std::string::npos) << sirens[0];
+
+    surgery->fadeRedAlarm(0.5);
+    stepSeconds(0.6);
+    EXPECT_EQ(surgery->redAlarm->getOpacity(), 0);
+    EXPECT_EQ(traceStarting("sound stop " + std::to_string(surgery->sirenSoundId)).size(), 1u);
+}
+
+// The chest's bar: frame and bar side by side on the body layer, in and out at their own places,
+// the way out after a wait.
+TEST_F(SurgerySceneTest, AProgressBarBesideItsFrameMovesBothToTheirPlaces) {
+    runScene(SurgeryScene::sceneOf<StyledSurgery>());
+    auto* surgery = runningLayer<StyledSurgery>();
+    ASSERT_NE(surgery, nullptr);
+    surgery->addBodyLayer();
+    ProgressBarStyle style;
+    style.beside = ProgressBarStyle::Beside{surgery->bodyLayer, 50,          {384, 1150},
+                                            {384, 950},         {377, 1165}, {377, 965}};
+    style.seconds = 0.5;
+    style.outAfter = 1;
+    style.outEasesBackIn = false;
+    surgery->createProgressBar(style);
+    auto* frame = surgery->progressBarFrame;
+    auto* bar = surgery->progressBar;
+    EXPECT_EQ(frame->getParent(), surgery->bodyLayer);
+    EXPECT_EQ(bar->getParent(), surgery->bodyLayer);
+    auto at = [&](engine::Vec2 design) {
+        return engine::Vec2{design.x * designScaleX(), design.y * designScaleY()};
+    };
+    auto expectAt = [](const engine::Node* n, engine::Vec2 p) {
+        EXPECT_NEAR(n->getPositionX(), p.x, 0.01);
+        EXPECT_NEAR(n->getPositionY(), p.y, 0.01);
+    };
+    expectAt(frame, at({384, 1150}));
+    expectAt(bar, at({377, 1165}));
+
+    surgery->progressBarIn();
+    stepSeconds(0.6);
+    expectAt(frame, at({384, 950}));
+    expectAt(bar, at({377, 965}));
+
+    surgery->progressBarOut();
+    stepSeconds(0.9);
+    expectAt(frame, at({384, 950}));
+    stepSeconds(0.7);
+    expectAt(frame, at({384, 1150}));
+    expectAt(bar, at({377, 1165}));
+}
+
 }  // namespace

@@ -6,6 +6,11 @@
 // tables of panel pieces and tool sets, and its touch dispatch, which calls the shared steps
 // below; its own tools and tap stages are hooks.
 //
+// One class in four files: ChestScene.cpp (the build, the panel change and restocking, hints and
+// arrows), ChestSceneTouch.cpp (the touch dispatch, picks, pick-up routines, early release),
+// ChestSceneSteps.cpp (the shared steps and the two overlays), ChestSceneTransplant.cpp (the
+// transplant of levels 5 and 8).
+//
 // How a level derives (Phase5_HeartSurgery is the model):
 //   class Phase8_LungSurgery : public ChestScene {
 //     public:
@@ -31,7 +36,7 @@
 // Further hooks: resetLevelState, playOpeningPrompts, releaseLevelTool (any tool number, asked
 // before the frame's own releases), releaseTapStage (a carried organ let go), onBackKey,
 // cutterMove / cutComplete / onCutContact, onOpeningTap, onClosingTap, onChestClosed,
-// setStaplerTip, and the pick-up routines (virtual).
+// setStaplerTip, and the cutter's pick-up routine (level 10 adds to it).
 //
 // Rules kept here:
 // - Touch lock: the layer's own touch switch (TouchOff ... TouchOn) is the only one; touches
@@ -123,6 +128,11 @@ class ChestScene : public SurgeryScene {
         engine::Vec2 from;
         engine::Vec2 to;
     };
+    // The hint most steps arm: from the plate to the middle of the chest.
+    static constexpr int kHintZ = 100;
+    static constexpr engine::Vec2 kDefaultHintFrom{428, 112};
+    static constexpr engine::Vec2 kDefaultHintTo{389, 507};
+    static constexpr HintPath kDefaultHint{kDefaultHintFrom, kDefaultHintTo};
 
     // What ReplaceTool does with a piece before it places the set.
     enum class Parking {
@@ -156,6 +166,18 @@ class ChestScene : public SurgeryScene {
         std::optional<HintPath> hint{};
     };
 
+    // The transplant of levels 5 and 8: the scissors free the old organ, which is lifted out onto
+    // the plate, and the new organ is dropped into the chest.
+    struct Transplant {
+        int scissorsShadow, scissors, oldOrgan, newOrgan;  // panel piece ids
+        int scissorsTool, newOrganTool;                    // tool numbers
+        int oldOrganTap, oldOrganCarried;                  // tap stages
+        engine::Vec2 scissorsBlink;  // the hand blinks here while the scissors are held
+        engine::Vec2 newOrganArrow;  // the arrow at the chest while the new organ is held
+        HintPath outOfChest;         // the old organ's way; the new organ's is the reverse
+        int liftOutSet;              // the set that waits for the tap on the old organ
+    };
+
     // What differs between the three levels beyond their tables and hooks.
     struct ChestConfig {
         const char* screenName = "";
@@ -170,10 +192,19 @@ class ChestScene : public SurgeryScene {
         engine::Vec2 clawFlight{457, 428};
         engine::Vec2 clawBlink{513, 406};
         bool heartBeatOnOpening = true;
+        // The set each shared step offers when it is done.
+        int setAfterInjection = 2;
+        int setAfterRedPour = 3;
+        int setAfterRedRub = 4;
+        int setAfterMarker = 5;
+        int setAfterCut = 6;
         int setAfterOpening = 7;
+        int setAfterOldOrgan = 9;
+        int setAfterClosing = 12;
         engine::Vec2 markerReleaseHint{389, 507};
         engine::Vec2 cutterReleaseHint{389, 730};
         bool staplerSuccessTouchOff = false;
+        const Transplant* transplant = nullptr;  // levels 5 and 8
         int setAfterStapler = 13;
     };
 
@@ -208,6 +239,11 @@ class ChestScene : public SurgeryScene {
     void TouchOn();
     void TouchOff();
     void Set_Keypad_On(float dt = 0);
+    // Whether a finished step switches the touch off until the panel is back.
+    enum class StepTouch { Off, StaysOn };
+    // A step is done: nothing in hand, the setting panel's buttons back, `next` the set the
+    // panel change offers; the touch off unless it stays on.
+    void finishStep(int next, StepTouch touch = StepTouch::Off);
     void ChangePanelTool();
     void ReplaceTool();
     void setAero(engine::Vec2 point, float scale, int rotation, engine::Node* parent);
@@ -220,14 +256,14 @@ class ChestScene : public SurgeryScene {
     void MenuSelector(engine::Ref* sender);
     void MenuSelector2(engine::Ref* sender);
 
-    // --- shared pick-up routines (tool numbers 1, 3 to 7, 11)
-    virtual void InjectionAction();
-    virtual void RedLiquidBottelAction();
-    virtual void RedLiquidCottonAction();
-    virtual void MarkerAction();
+    // --- shared pick-up routines (tool numbers 1, 3 to 7, 11); only the cutter's is a hook
+    void InjectionAction();
+    void RedLiquidBottelAction();
+    void RedLiquidCottonAction();
+    void MarkerAction();
     virtual void CutterAction();
-    virtual void ConnecterAction();
-    virtual void Stepler_ToolAction();
+    void ConnecterAction();
+    void Stepler_ToolAction();
 
     // --- geometry
     engine::Sprite* piece(int id) const;
@@ -253,10 +289,7 @@ class ChestScene : public SurgeryScene {
     int nextArrowTag = kFirstArrowTag;
     bool incisionStarted = false;
     engine::Vec2 touchPoint;
-    engine::Vec2 panelPoint;
-    engine::Vec2 bodyPoint;
     engine::Vec2 cutterHome;
-    unsigned sirenSoundId = 0;
     unsigned heartBeatSoundId = 0;
 
     // --- nodes (the node tree owns them; the services, bodyLayer, redAlarm and the progress bar
@@ -271,7 +304,6 @@ class ChestScene : public SurgeryScene {
     engine::Sprite* chestSkin = nullptr;
     engine::Sprite* bodyInjection = nullptr;
     engine::Sprite* bodyClaw = nullptr;
-    engine::ParticleSystem* bloodFountain = nullptr;
     Bottle redBottle;
     Cotton redCotton;
     VariantSelection injectionSelection;
@@ -280,6 +312,11 @@ class ChestScene : public SurgeryScene {
 
   protected:
     explicit ChestScene(const ChestConfig& chestConfig);
+
+    // The touch in the panel's and the body's space (convertTouch), and the cut's blood.
+    engine::Vec2 panelPoint;
+    engine::Vec2 bodyPoint;
+    engine::ParticleSystem* bloodFountain = nullptr;
 
     // --- build hooks, in the order the build runs them
     // The level's own counters, cleared with the frame's state.
@@ -407,6 +444,22 @@ class ChestScene : public SurgeryScene {
     void oldOrganRelease(int id, engine::Sprite* inChest, int tapStage, HintPath again);
     // The finger in the new organ's 300 x 300 square from (297, 420).
     bool inNewOrganSquare() const;
+    // The transplant's tools, for the levels that have one (config.transplant): the scissors or
+    // the new organ picked; their drags (and the carried old organ's); their way home.
+    bool pickTransplantTool();
+    bool moveTransplantTool(int t);
+    bool releaseTransplantTool(int t);
+    // The last cut done: the scissors fly back onto the panel (turned upright when `unturn`),
+    // their shadow shows, and the panel changes.
+    void scissorsBackToPanel(bool unturn);
+    // The carried old organ let go (the level's releaseTapStage): back into `inChest`.
+    bool releaseCarriedOrgan(int stage, engine::Sprite* inChest);
+    // Set 8 waits for the tap on the old organ; set 9 hides it, on the plate.
+    void restockTransplant(int set);
+    // The transplant's steps where the levels differ: the scissors laid on the chest, the new
+    // organ dropped.
+    virtual void scissorsDrop() {}
+    virtual void newOrganDrop() {}
     // The new organ picked: the pulse, the body zoomed in about the chest.
     void newOrganPickUp(int id);
     // The new organ let go: back beside the plate at half size, the zoom undone.
@@ -427,25 +480,11 @@ class ChestScene : public SurgeryScene {
     void burst(engine::Vec2 point, float delay);
     void hintLayerZ(int z);
     void oneWay(float delay, engine::Vec2 from, engine::Vec2 to, int repeats = kHintRepeats);
-    void zoomBody(engine::Vec2 anchor, float scale, std::optional<engine::Vec2> moveTo = {},
-                  bool easeIn = true);
     void playEffect(const char* file);
 
     // --- action helpers beyond the base's
     static engine::JumpTo* jumpTo(double s, engine::Vec2 p, float height) {
         return engine::JumpTo::create(s, p, height, 1);
-    }
-    static engine::ActionInterval* easeBackOut(engine::ActionInterval* a) {
-        return engine::EaseBackOut::create(a);
-    }
-    static engine::ActionInterval* easeBackIn(engine::ActionInterval* a) {
-        return engine::EaseBackIn::create(a);
-    }
-    static engine::ActionInterval* easeOut(engine::ActionInterval* a) {
-        return engine::EaseOut::create(a, 0.5);
-    }
-    static engine::ActionInterval* easeIn(engine::ActionInterval* a) {
-        return engine::EaseIn::create(a, 0.5);
     }
     static engine::Show* show() { return engine::Show::create(); }
     static engine::Hide* hide() { return engine::Hide::create(); }
@@ -454,8 +493,11 @@ class ChestScene : public SurgeryScene {
     }
     engine::CallFunc* callTouchOn();
     engine::CallFunc* callChangePanelTool();
-    // Scale-to the design scale times `factor`.
-    engine::ScaleTo* scaleToDesign(double s, float factor = 1);
+
+    static constexpr int kHintUnderPanelZ = 1;  // under the panel, while a bottle or blade is held
+    static constexpr engine::Vec2 kFirstHintFrom{450, 112};
+    static constexpr engine::Vec2 kFirstHintTo{568, 674};
+    static constexpr const char* kTap = "tap button.mp3";
 
     const ChestConfig& config;
     std::vector<engine::Vec2> pieceHomes;
@@ -468,6 +510,4 @@ class ChestScene : public SurgeryScene {
     void closeOverlay(int kind);
     void startIncision();
     void countCut();
-    void chestBarIn();
-    void chestBarOut();
 };

@@ -28,8 +28,7 @@ engine::ActionInterval* buttonPulse() {
 }
 
 bool answers(const engine::MenuItemImage* button) {
-    return button->getOpacity() == VariantSelection::kActive &&
-           button->numberOfRunningActions() == 0;
+    return opacity_state::isArmed(button) && button->numberOfRunningActions() == 0;
 }
 }  // namespace
 
@@ -96,7 +95,7 @@ VariantSelection::Press VariantSelection::press(engine::Ref* sender, int& design
 
 void VariantSelection::turnPage(engine::MenuItemImage* pressed, int step) {
     engine::AudioEngine::instance().playEffect("tap button.mp3");
-    (step > 0 ? previousButton : nextButton)->setOpacity(kActive);
+    opacity_state::arm(step > 0 ? previousButton : nextButton);
     pressed->runAction(buttonPulse());
     for (int d = 1; d <= kDesigns; ++d) designButtons[d]->setPosition(kOffPage);
     if (step > 0 && selectionPage == 1) showPage(2);

@@ -22,6 +22,7 @@
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
 #include "engine/Types.h"
+#include "surgery/OpacityState.h"
 
 class VariantSelection {
   public:
@@ -30,7 +31,7 @@ class VariantSelection {
     static constexpr int kNextTag = 30;
     static constexpr int kOkTag = 40;
     static constexpr int kOverlayZ = 10;
-    static constexpr uint8_t kActive = 255;
+    static constexpr uint8_t kActive = opacity_state::kArmed;
     static constexpr uint8_t kInert = 150;
 
     // What a tap on a button came to.
