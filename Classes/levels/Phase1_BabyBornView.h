@@ -113,21 +113,12 @@ class Phase1_BabyBornView : public PanelToolScene {
     void onSubPanelClose(int kind) override;
 
   private:
-    // Prompt n of the level's table, once.
-    void say(int prompt);
     void addBackdrop();
     void addBodySprites();
     void addPinsAndLines();
 
-    void pickInjection();
-    void pickBottle(int t);
-    void pickCotton(int t);
-    void pickMarker();
-    void pickKnife();
     void pickTongs();
-    void pickScissors();
     void pickStapler();
-    void putArrowOnTarget();
 
     void pour(int t);
     void rub(int t);
