@@ -124,7 +124,6 @@ class Phase4_ElbowSurgeryView : public PanelToolScene {
 
   private:
     engine::Vec2 onScreen(const engine::Node* n) const;
-    void prompt(int n);
     void tapSound();
     void arrowOn(int i, engine::Vec2 inBody);
     void moveInto(engine::Node* node, engine::Node* parent, int z, engine::Vec2 at);
@@ -143,21 +142,11 @@ class Phase4_ElbowSurgeryView : public PanelToolScene {
     void setUpGel();
     void setUpEnd();
 
-    void pickInjection();
-    void pickBottle(int t);
-    void pickCotton(int t);
-    void pickMarker();
-    void pickCutter();
     void pickClaw();
     void pickSecondCutter();
     void pickTweezer();
-    void pickChisel();
     void pickHammer();
-    void pickBonePiece();
-    void pickClamp();
-    void pickBolt();
-    void pickScrewMachine();
-    void pickNeedle();
+    void pointArrowsAtHoles(int boltState);
 
     void setOnTarget(int t, float xShift);
     void pour(int t, engine::Vec2 bottleAt);
