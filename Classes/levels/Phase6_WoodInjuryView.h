@@ -121,14 +121,6 @@ class Phase6_WoodInjuryView : public PanelToolScene {
     void addStitchesAndPins();
     void addCutLine();
 
-    void prompt(int n);
-    void putArrowOnTarget();
-    void pickInjection();
-    void pickCutter();
-    void pickClaw();
-    void pickKnife();
-    void pickStapler();
-    void pickNeedle();
     void pointArrowsAt(engine::Sprite* (Phase6_WoodInjuryView::*piece)(int) const, int count,
                        float scale);
 
