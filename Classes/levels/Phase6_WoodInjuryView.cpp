@@ -67,7 +67,6 @@ const char* const kPrompts[] = {
 enum Prompt { kPromptGap = 5, kPromptClose = 11, kPromptEnd = 12 };
 
 // This level's own instruments.
-constexpr Instrument kIodineCotton = instruments::cotton("P6_blood.png");
 constexpr Instrument kWipingCotton = instruments::cotton("P6_blood_0.png");
 constexpr Instrument kWoundClaw{.picture = "P6_conector.png",
                                 .anchor = {0.5f, 0.3f},
@@ -107,7 +106,7 @@ const Tool kTools[] = {
      .pickArrow = PickArrow::OnTarget,
      .pickZooms = true,
      .pickState = kEveryPick},
-    {.instrument = &kIodineCotton,
+    {.instrument = &instruments::kBloodCotton,
      .tipOffset = cottonTip,
      .hintTarget = Vec2{403.07f, 400.23f},
      .targetScale = 20,

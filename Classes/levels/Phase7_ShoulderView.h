@@ -122,16 +122,7 @@ class Phase7_ShoulderView : public PanelToolScene {
     void addBodySprites();
     void addStitchPointsAndLines();
 
-    void playPrompt(int n);
-    // The prompt of tool t's pick.
-    void pickPrompt(int t);
-    void putArrowOnTarget();
-    void pickInjection();
-    void pickMarker();
-    void pickClaw();
-    void pickScrew();
-    void pickScrewMachine();
-    void pickNeedle();
+    void pointArrowsAtHoles(bool screwed, engine::Vec2 shift);
 
     void pour();
     void rub();
