@@ -718,11 +718,8 @@ void Phase1_BabyBornView::pour(int t) {
 void Phase1_BabyBornView::rub(int t) {
     if (!tipMeets(liquidPuddle)) return;
     if (tipMeets(toolTarget)) hint->HideRoundHint1();
-    if (liquidPuddle->getOpacity() <= 9) return;
-    if (t == kGelCotton) prompt(kSaySpreadGel);
-    soakStroke(t, liquidPuddle);
-    if (liquidPuddle->getOpacity() <= 15) soakedUp(t, liquidPuddle);
-    spreadWhileRubbed(liquidPuddle);
+    if (t == kGelCotton && liquidPuddle->getOpacity() > 9) prompt(kSaySpreadGel);
+    rubPuddle(t, liquidPuddle);
 }
 
 void Phase1_BabyBornView::drawLines() {
@@ -735,11 +732,7 @@ void Phase1_BabyBornView::drawLines() {
     for (int i = 0; i < kLines; ++i) {
         engine::Sprite* line = markerLines[i];
         if (line->getOpacity() == 255 || !tipMeets(line)) continue;
-        audio().playEffect("Marker pen.mp3");
-        parkArrow(i);
-        line->setOpacity(255);
-        line->setScaleX(0);
-        line->runAction(easeBackOut(scaleTo(0.5, designX(), designY())));
+        drawMark(i, line, {0, line->getScaleY()});
     }
 }
 

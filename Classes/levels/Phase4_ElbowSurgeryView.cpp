@@ -910,18 +910,10 @@ void Phase4_ElbowSurgeryView::pour(int t, Vec2 bottleAt) {
 }
 
 void Phase4_ElbowSurgeryView::rub(int t) {
-    Vec2 c = liquidPool->getPosition();
-    float w = 200 * designX(), h = 200 * designY();
-    engine::Rect square(c.x - w / 2, c.y - h / 2, w, h);
-    if (!layerDummy->getBoundingBox().intersectsRect(square)) return;
+    if (!tipNear(liquidPool, 200)) return;
     if (tipMeets(toolTarget)) hint->HideRoundHint1();
-    if (liquidPool->getOpacity() <= 9) return;
-    soakStroke(t, liquidPool);
-    if (liquidPool->getOpacity() <= 15) {
-        soakedUp(t, liquidPool);
-        return;
-    }
-    spreadWhileRubbed(liquidPool);
+    // Soaked up, the pool is at full size and spreads no more.
+    rubPuddle(t, liquidPool);
 }
 
 int Phase4_ElbowSurgeryView::dotsDrawn() const {
@@ -934,12 +926,8 @@ void Phase4_ElbowSurgeryView::drawDots() {
         engine::Sprite* dot = markerLines[i];
         if (!tipMeets(dot) || dot->getOpacity() == 255 || dot->numberOfRunningActions() > 0)
             continue;
-        audio().playEffect("Marker pen.mp3");
-        parkArrow(i);
         // Grows down from its top.
-        dot->setOpacity(255);
-        dot->setScale(designX(), 0);
-        dot->runAction(easeBackOut(scaleTo(0.5, designX(), designY())));
+        drawMark(i, dot, {designX(), 0});
     }
     if (dotsDrawn() < kDots) return;
     stepDone(kMarker, 2);

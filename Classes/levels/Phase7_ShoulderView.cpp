@@ -636,26 +636,15 @@ void Phase7_ShoulderView::pour() {
 
 // Rubbing anywhere in the square around the puddle wipes it away, 2 of opacity a move.
 void Phase7_ShoulderView::rub() {
-    Vec2 c = iodinePuddle->getPosition();
-    engine::Rect square{c.x - kRubSquare / 2 * designX(), c.y - kRubSquare / 2 * designY(),
-                        kRubSquare * designX(), kRubSquare * designY()};
-    if (!layerDummy->getBoundingBox().intersectsRect(square)) return;
-    if (iodinePuddle->getOpacity() <= 9) return;
-    soakStroke(kCotton, iodinePuddle);
-    if (iodinePuddle->getOpacity() <= 15) soakedUp(kCotton, iodinePuddle);
-    spreadWhileRubbed(iodinePuddle);
+    if (tipNear(iodinePuddle, kRubSquare)) rubPuddle(kCotton, iodinePuddle);
 }
 
 void Phase7_ShoulderView::drawLines() {
     for (int i = 1; i <= kLines; ++i) {
         engine::Sprite* line = markerLine(i);
         if (line->getOpacity() == 255 || !tipMeets(line)) continue;
-        audio().playEffect("Marker pen.mp3");
-        parkArrow(i - 1);
-        // Drawn from its left end; it counts as drawn at once.
-        line->setOpacity(255);
-        line->setScale(0, designY());
-        line->runAction(easeBackOut(scaleTo(0.5, designX(), designY())));
+        // Drawn from its left end.
+        drawMark(i - 1, line, {0, designY()});
     }
     for (engine::Sprite* line : markerLines)
         if (line->getOpacity() != 255) return;

@@ -814,6 +814,28 @@ void PanelToolScene::soakStroke(int t, engine::Sprite* puddle) {
     puddle->setOpacity(static_cast<uint8_t>(puddle->getOpacity() - 2));
 }
 
+void PanelToolScene::rubPuddle(int t, engine::Sprite* puddle) {
+    if (puddle->getOpacity() <= 9) return;
+    soakStroke(t, puddle);
+    if (puddle->getOpacity() <= 15) soakedUp(t, puddle);
+    spreadWhileRubbed(puddle);
+}
+
+bool PanelToolScene::tipNear(const engine::Node* node, float side) const {
+    Vec2 c = node->getPosition();
+    float w = side * designX(), h = side * designY();
+    engine::Rect square(c.x - w / 2, c.y - h / 2, w, h);
+    return layerDummy->getBoundingBox().intersectsRect(square);
+}
+
+void PanelToolScene::drawMark(int arrow, engine::Sprite* mark, Vec2 from) {
+    audio().playEffect("Marker pen.mp3");
+    parkArrow(arrow);
+    mark->setOpacity(255);
+    mark->setScale(from.x, from.y);
+    mark->runAction(easeBackOut(scaleTo(0.5, designX(), designY())));
+}
+
 void PanelToolScene::spreadWhileRubbed(engine::Sprite* puddle) {
     bool full = puddle->getScaleX() >= designX() && puddle->getScaleY() >= designY();
     if (!full && puddle->numberOfRunningActions() == 0)
