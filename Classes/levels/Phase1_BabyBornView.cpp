@@ -410,7 +410,7 @@ void Phase1_BabyBornView::onOffer(int t) {
 void Phase1_BabyBornView::setUpTongsRemoval() {
     engine::Sprite* tongs = panelTools[kTongs];
     sendPlateAway(kPlateSoundDelay);
-    tongs->setOpacity(kPickable);
+    opacity_state::arm(tongs);
     hint->BlinkHint(tongs->getPosition() + kTongsBlink);
 }
 
@@ -607,7 +607,7 @@ void Phase1_BabyBornView::openWoundTap() {
     progressBarOut();
     progressBar->stopAllActions();
     progressBar->setPercentage(100);
-    tongs->setOpacity(kPlaced);
+    opacity_state::markPlaced(tongs);
     toolState[kTongs] = kInWound;
     holdTouchOFF(1);
     cryId = audio().playEffect("Baby_Cry.mp3", true);

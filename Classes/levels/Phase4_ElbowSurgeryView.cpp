@@ -798,7 +798,8 @@ void Phase4_ElbowSurgeryView::pickTweezer() {
     if (state == 0 || state == 2) {
         prompt(kUseTweezer);
         for (int k = 1; k <= kPieces; ++k)
-            if (skinPieces[k]->getOpacity() == 255) arrowOn(k - 1, scaled(kPieceData[k - 1].box));
+            if (opacity_state::isArmed(skinPieces[k]))
+                arrowOn(k - 1, scaled(kPieceData[k - 1].box));
     } else if (state == 1) {
         prompt(kRemovePart);
         if (pieceOnPlate) return;
@@ -996,7 +997,7 @@ void Phase4_ElbowSurgeryView::clawOpenTap() {
     woundOpening->setTexture("P4_back_skin.png");
     particles->ResetParticle(false, scaled(kBurst), 0, true);
     fillProgressAndLeave();
-    panelTools[kClaw]->setOpacity(kPlaced);
+    opacity_state::markPlaced(panelTools[kClaw]);
     toolState[kClaw] = 2;
     toolNo = kClaw;
     setPanelTool(nullptr, kSecondCutter);
@@ -1129,7 +1130,7 @@ void Phase4_ElbowSurgeryView::takePiece() {
         engine::Sprite* piece = skinPieces[k];
         if (tipMeets(piece)) parkArrow(k - 1);
         if (!layerDummy->getBoundingBox().intersectsRect(pieceRects[k - 1]) ||
-            piece->getOpacity() != 255)
+            !opacity_state::isArmed(piece))
             continue;
         audio().playEffect(kPluckerSound);
         dressTweezer(subPanelLayer->chosenDesign);
@@ -1143,7 +1144,7 @@ void Phase4_ElbowSurgeryView::takePiece() {
             // The first take sets the tweezer down and opens its designs.
             parkArrow(0);
             tweezer->setPosition(scaled(kPieceData[k - 1].setDown));
-            tweezer->setOpacity(kPlaced);
+            opacity_state::markPlaced(tweezer);
             toolInHand = 0;
             holdTouchOFF(1);
             openSubPanel();
@@ -1175,7 +1176,7 @@ void Phase4_ElbowSurgeryView::putPieceOnPlate() {
     float r2 = -20 + 40 * randomFraction();
     moveInto(piece, panelPlate, kPiecesOnPlateZ, {plate.x - width / 4 + r1, plate.y + r2});
     piece->runAction(SoundAction::create("put in plate.mp3", 0.5f));
-    piece->setOpacity(kPlaced);
+    opacity_state::markPlaced(piece);
     piece->setScale(0.5f);
     piece->setRotation(100 + static_cast<float>(engine::platformRandom() % 161));
     piece->setAnchorPoint(kPieceData[k - 1].plateAnchor);
@@ -1184,7 +1185,7 @@ void Phase4_ElbowSurgeryView::putPieceOnPlate() {
     tweezer->setTexture(numbered("Plucker_Use_%d_2.png", subPanelLayer->chosenDesign));
     tweezer->runAction(rotateTo(0.2, 0));
     for (int p = 1; p <= kPieces; ++p)
-        if (skinPieces[p]->getOpacity() != kPlaced) return;
+        if (!opacity_state::isPlaced(skinPieces[p])) return;
     stepDone(kTweezer);
 }
 
@@ -1193,7 +1194,7 @@ void Phase4_ElbowSurgeryView::putPieceOnPlate() {
 void Phase4_ElbowSurgeryView::placeChisel() {
     engine::Sprite* chisel = panelTools[kChisel];
     chisel->setPosition(scaled(kChiselOnBone));
-    chisel->setOpacity(kPlaced);
+    opacity_state::markPlaced(chisel);
     parkArrow(0);
     toolTarget->setPosition(kParkedFar, kParkedFar);
     letGo(kChisel);
@@ -1224,7 +1225,7 @@ void Phase4_ElbowSurgeryView::hitChisel() {
     if (TapCounter == 4) {
         hammer->runAction(seq(delay(0.8), engine::CallFunc::create([this] { HammerComplete(); })));
         // No pick may stop the sequence that ends in step 11.
-        hammer->setOpacity(kPlaced);
+        opacity_state::markPlaced(hammer);
     }
     toolInHand = 0;
 }
@@ -1280,7 +1281,7 @@ void Phase4_ElbowSurgeryView::placeBonePiece() {
     parkArrow(0);
     engine::Sprite* piece = panelTools[kBonePiece];
     moveInto(piece, bodyLayer, 1, scaled(kBonePieceIn));
-    piece->setOpacity(kPlaced);
+    opacity_state::markPlaced(piece);
     particles->ResetParticle(false, onScreen(piece), 0.3f, true);
     letGo(kBonePiece);
     setPanelTool(nullptr, kFirstClamp);
@@ -1291,7 +1292,7 @@ void Phase4_ElbowSurgeryView::placeClamp(int t) {
     engine::Sprite* clamp = panelTools[t];
     Vec2 dropped = bodyLayer->convertToNodeSpace(onScreen(clamp));
     moveInto(clamp, bodyLayer, 0, dropped);
-    clamp->setOpacity(kPlaced);
+    opacity_state::markPlaced(clamp);
     audio().playEffect("Clamp put.mp3");
     Vec2 end = hintTargets[t];
     hint->OneWayHintAnimation(0.49f, kPickHintStartX, kPickHintStartY, end.x, end.y, 10000000, 1);
@@ -1321,7 +1322,7 @@ void Phase4_ElbowSurgeryView::setBolt(int t) {
     for (int k = 0; k < kHoles; ++k) parkArrow(k);
     engine::Sprite* boltSprite = panelTools[t];
     moveInto(boltSprite, bodyLayer, 0, toolTarget->getPosition());
-    boltSprite->setOpacity(kPlaced);
+    opacity_state::markPlaced(boltSprite);
     boltSprite->setAnchorPoint({0.5f, 0.5f});
     particles->ResetParticle(false, onScreen(boltSprite), 0, true);
     toolTarget->setPosition(kParkedFar, kParkedFar);

@@ -9,11 +9,11 @@
 //   group first); 0 (after the last tightening) clears the plate and offers nothing; the claw's
 //   completion offers 19. Tools 9 to 18 offer the next step themselves.
 // - Tools 7 and 8 stand at (W/2, 10), 50 lower than the others; clamps and bolts have own stands.
-// - Every tap step is a pick of a tool that stands on the body at 255 (the placed injection, the
+// - Every tap step is a pick of a tool that stands on the body pickable (the placed injection, the
 //   invisible claw, the set-down second cutter, the tweezer, the hammer on the chisel).
 // - Guide arrows 0 to 17 are in bodyLayer; 18, the tweezer's plate arrow, rides on the plate
 //   until the chisel's offer moves it into bodyLayer.
-// - From its third hit the hammer stands at 254: no pick can stop the sequence offering step 11.
+// - From its third hit the hammer stands placed: no pick can stop the sequence offering step 11.
 // - The dots and the stitches show at once, so the move that makes the last one completes.
 // - The skin pieces leave the plate at the chisel's offer and are forgotten.
 #pragma once

@@ -504,7 +504,7 @@ void P6::widenTap() {
 
     // The gap is wide: the claw stays in it and the knife comes.
     progressBar->runAction(engine::ProgressTo::create(0.1, 100));
-    panelTools[kClaw]->setOpacity(kPlaced);
+    opacity_state::markPlaced(panelTools[kClaw]);
     toolNo = kClaw;
     particles->ResetParticle(false, burstPoint(kClaw), 0.3f, true);
     setPanelTool(nullptr, kKnife);
@@ -787,7 +787,7 @@ void P6::onComplete(int t) {
             prompt(kPromptClose);
             blinkAtClaw(1);
             toolState[kClaw] = kClawWaitsToClose;
-            panelTools[kClaw]->setOpacity(kPickable);
+            opacity_state::arm(panelTools[kClaw]);
             for (engine::Sprite* part : clawParts)
                 bodyLayer->reorderChild(part, kClawPartsOverStainsZ);
             scheduleOnce(&PanelToolScene::ViewZoomOut, 1.5);

@@ -709,7 +709,7 @@ void Phase7_ShoulderView::openClawTap() {
     holdTouchOFF(1.5f);
     particles->ResetParticle(false, scaled(kBurst), 0, true);
     progressBarAway();
-    panelTools[kClaw]->setOpacity(kPlaced);
+    opacity_state::markPlaced(panelTools[kClaw]);
     toolState[kClaw] = kClawOpen;
     holdTouchOFF(1);
     toolNo = kClaw;
@@ -792,7 +792,7 @@ void Phase7_ShoulderView::placePlate() {
     toolTarget->setPosition(kFarAway);
     engine::Sprite* plate = panelTools[kPlate];
     moveToParent(plate, bodyLayer, scaled(kPlateOnBone));
-    plate->setOpacity(kPlaced);
+    opacity_state::markPlaced(plate);
     plate->runAction(seq(delay(0.2), callToolComplete()));
     letGo(kPlate);
 }
@@ -817,7 +817,7 @@ void Phase7_ShoulderView::dropScrew(int t) {
     Vec2 inHole = scaled(screwHole(chosen) + kScrewDropShift);
     engine::Sprite* screw = panelTools[t];
     moveToParent(screw, bodyLayer, inHole);
-    screw->setOpacity(kPlaced);
+    opacity_state::markPlaced(screw);
     screw->setScale(-0.5f * meanDesignScale(), 0.5f * meanDesignScale());
     particles->ResetParticle(false, inHole, 0, true);
     toolTarget->setPosition(kFarAway);
