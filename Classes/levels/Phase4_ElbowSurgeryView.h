@@ -86,6 +86,9 @@ class Phase4_ElbowSurgeryView : public PanelToolScene {
     void checkSkinDone();
     void SkrewMachineAnimation();
 
+  protected:
+    // The level's state; the tests read it through PanelToolProbe.
+    friend struct PanelToolProbe;
     int& TapCounter = stepCounter;
     engine::ParticleSystem* commonParticle = nullptr;
     engine::ProgressTimer* incisionBar = nullptr;
@@ -108,7 +111,6 @@ class Phase4_ElbowSurgeryView : public PanelToolScene {
     std::array<engine::Sprite*, kStitches> stitchPoints{};
     bool pieceOnPlate = false;
 
-  protected:
     friend class SurgeryScene;  // the factory calls the constructor
     Phase4_ElbowSurgeryView();
 

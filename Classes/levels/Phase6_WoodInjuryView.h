@@ -84,6 +84,9 @@ class Phase6_WoodInjuryView : public PanelToolScene {
     // The forceps take the branch out of the body (a call-back of their pull).
     void setWoodInjury();
 
+  protected:
+    // The level's state; the tests read it through PanelToolProbe.
+    friend struct PanelToolProbe;
     engine::Sprite* woundOpening = nullptr;
     engine::Sprite* woodWound = nullptr;
     engine::ProgressTimer* incisionBar = nullptr;
@@ -97,7 +100,6 @@ class Phase6_WoodInjuryView : public PanelToolScene {
     engine::Vec2 clawPivot;
     std::array<float, kClawStages> clawArmOffsets{};
 
-  protected:
     friend class SurgeryScene;  // its factory builds the level
     Phase6_WoodInjuryView();
 

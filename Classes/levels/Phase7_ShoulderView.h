@@ -89,6 +89,9 @@ class Phase7_ShoulderView : public PanelToolScene {
     // Screw tool 8 + i, the one that stands in hole i once all five are in.
     engine::Sprite* screwTool(int i) const;
 
+  protected:
+    // The level's state; the tests read it through PanelToolProbe.
+    friend struct PanelToolProbe;
     engine::ProgressTimer* cutReveal = nullptr;
     engine::Sprite* woundSkin = nullptr;
     engine::Sprite* clawCentre = nullptr;
@@ -101,7 +104,6 @@ class Phase7_ShoulderView : public PanelToolScene {
     std::array<engine::Sprite*, kScrews> bodyScrews{};
     std::array<bool, kScrews> screwsInHoles{};
 
-  protected:
     friend class SurgeryScene;
     Phase7_ShoulderView();
 
