@@ -604,9 +604,7 @@ void Phase1_BabyBornView::openWoundTap() {
     showHintOn(hint, kHeadOutHint);
     babyStage = kWoundOpen;
     particles->ResetParticle(false, kWoundBurst, 0, true);
-    progressBarOut();
-    progressBar->stopAllActions();
-    progressBar->setPercentage(100);
+    progressBarLeavesFull();
     opacity_state::markPlaced(tongs);
     toolState[kTongs] = kInWound;
     holdTouchOFF(1);
@@ -637,9 +635,7 @@ void Phase1_BabyBornView::closeWoundTap() {
     incisionBar->setVisible(true);
     tongs->setVisible(true);
     tongs->setPosition(bodyToPanel(woundTongs->getPosition()));
-    progressBarOut();
-    progressBar->stopAllActions();
-    progressBar->setPercentage(100);
+    progressBarLeavesFull();
     toolNo = kTongs;
     holdTouchOFF(3);
     scheduleOnce(&PanelToolScene::ToolComplete, 1);

@@ -487,13 +487,6 @@ void Phase4_ElbowSurgeryView::dropProgressBackIn(double after) {
     progressBarFrame->runAction(seq(delay(after), easeBackIn(moveTo(kProgressBarSeconds, shown))));
 }
 
-// The bar shows full and its frame rises away.
-void Phase4_ElbowSurgeryView::fillProgressAndLeave() {
-    progressBarOut();
-    progressBar->stopAllActions();
-    progressBar->setPercentage(100);
-}
-
 // ---------------------------------------------------------------- build
 
 bool Phase4_ElbowSurgeryView::init() {
@@ -996,7 +989,7 @@ void Phase4_ElbowSurgeryView::clawOpenTap() {
     for (int k = 1; k <= 4; ++k) skinPieces[k]->setOpacity(255);
     woundOpening->setTexture("P4_back_skin.png");
     particles->ResetParticle(false, scaled(kBurst), 0, true);
-    fillProgressAndLeave();
+    progressBarLeavesFull();
     opacity_state::markPlaced(panelTools[kClaw]);
     toolState[kClaw] = 2;
     toolNo = kClaw;
@@ -1018,7 +1011,7 @@ void Phase4_ElbowSurgeryView::clawCloseTap() {
     engine::Sprite* claw = panelTools[kClaw];
     claw->setVisible(true);
     claw->setPosition(scaled(kClawClosed));
-    fillProgressAndLeave();
+    progressBarLeavesFull();
     toolNo = kClaw;
     holdTouchOFF(3);
     scheduleOnce(&PanelToolScene::ToolComplete, 1);

@@ -130,7 +130,6 @@ class Phase4_ElbowSurgeryView : public PanelToolScene {
     void arrowOn(int i, engine::Vec2 inBody);
     void moveInto(engine::Node* node, engine::Node* parent, int z, engine::Vec2 at);
     void dropProgressBackIn(double after);
-    void fillProgressAndLeave();
 
     void addBodyArt();
     void addBars();

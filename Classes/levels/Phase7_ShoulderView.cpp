@@ -525,12 +525,6 @@ void Phase7_ShoulderView::progressBarInEasingIn(double after) {
     progressBarFrame->runAction(seq(delay(after), easeBackIn(moveTo(kProgressBarSeconds, shown))));
 }
 
-void Phase7_ShoulderView::progressBarAway() {
-    progressBarOut();
-    progressBar->stopAllActions();
-    progressBar->setPercentage(100);
-}
-
 // ---------------------------------------------------------------- picks
 
 // Each pick's prompt, click, target arrow and zoom are its row's; here is what a pick does more.
@@ -708,7 +702,7 @@ void Phase7_ShoulderView::openClawTap() {
     woundSkin->setTexture("P7_Full_Open.png");
     holdTouchOFF(1.5f);
     particles->ResetParticle(false, scaled(kBurst), 0, true);
-    progressBarAway();
+    progressBarLeavesFull();
     opacity_state::markPlaced(panelTools[kClaw]);
     toolState[kClaw] = kClawOpen;
     holdTouchOFF(1);
@@ -737,7 +731,7 @@ void Phase7_ShoulderView::closeClawTap() {
     engine::Sprite* claw = panelTools[kClaw];
     claw->setVisible(true);
     claw->setPosition(scaled(kClawClosed));
-    progressBarAway();
+    progressBarLeavesFull();
     toolNo = kClaw;
     holdTouchOFF(3);
     scheduleOnce(&PanelToolScene::ToolComplete, 1);

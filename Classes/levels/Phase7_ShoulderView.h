@@ -149,7 +149,6 @@ class Phase7_ShoulderView : public PanelToolScene {
     // The progress bar's frame drops into sight after `after` s, easing back in.
     void progressBarInEasingIn(double after);
     // The bar rises away, full.
-    void progressBarAway();
     // Carries a node into another parent, keeping its z order; its actions are dropped.
     void moveToParent(engine::Node* node, engine::Node* parent, engine::Vec2 at);
 };

@@ -814,6 +814,12 @@ void PanelToolScene::soakStroke(int t, engine::Sprite* puddle) {
     puddle->setOpacity(static_cast<uint8_t>(puddle->getOpacity() - 2));
 }
 
+void PanelToolScene::progressBarLeavesFull() {
+    progressBarOut();
+    progressBar->stopAllActions();
+    progressBar->setPercentage(100);
+}
+
 void PanelToolScene::rubPuddle(int t, engine::Sprite* puddle) {
     if (puddle->getOpacity() <= 9) return;
     soakStroke(t, puddle);

@@ -336,6 +336,8 @@ class PanelToolScene : public SurgeryScene {
     // `percent` in 0.1 s, the stitch sound, the needle's wiggle, the point pops up at once (it
     // counts as stitched) and a small blood fountain starts there at z.
     void makeStitch(int t, int arrow, engine::Sprite* point, float percent, int fountainZ);
+    // The progress bar shows full, its running fill stopped, and its frame rises away.
+    void progressBarLeavesFull();
     // A bar's running fill stopped; it fills to 100 in 0.1 s from where it stands.
     void fillUp(engine::ProgressTimer* bar);
     // Tool t left in the wound unseen at `tapZone` (design units): its box is where its taps are
