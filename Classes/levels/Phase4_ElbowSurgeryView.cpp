@@ -341,9 +341,9 @@ struct ShadowDrop {
 const ShadowDrop kShadowDrops[] = {{P4::kTweezer, -10}, {P4::kChisel, 45}, {P4::kHammer, 25}};
 
 const PanelToolScene::DesignKind kDesigns[] = {
-    {"Panel_Injection_%d.png", 10},  // SubPanelInjection
-    {"Panel_Cutter_%d.png", 9},      // SubPanelCutter
-    {"Plucker_Panel_%d.png", 10},    // SubPanelPlucker
+    DesignSubPanel::kInjectionDesigns,  // SubPanelInjection
+    DesignSubPanel::kCutterDesigns,     // SubPanelCutter
+    {"Plucker_Panel_%d.png", 10},       // SubPanelPlucker
 };
 
 const PanelToolScene::FrameConfig kFrame{
