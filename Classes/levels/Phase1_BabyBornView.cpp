@@ -38,128 +38,10 @@ constexpr unsigned kStateOne = 1u << 1;
 const Vec2 kSameHint{403.07f, 526.05f};
 
 using Tool = PanelToolScene::ToolSpec;
-using CapKind = PanelToolScene::CapKind;
 using TargetAt = PanelToolScene::TargetAt;
-
-// The ten instruments and the end: pictures, caps, how they hang from the finger, their hints,
-// targets and completion bursts.
-const Tool kTools[] = {
-    {},
-    {.picture = "Panel_Injuction.png",
-     .shadow = "Panrl_Injuction_Shadow.png",
-     .shadowNudge = {40, 0},
-     .dragOffset = hangsBelowLeft,
-     .tipOffset = lowerLeftCorner,
-     .hintTarget = Vec2{572.73f, 413.23f},
-     .targetScale = 5,
-     .targetPosition = {568.73f, 420.15f},
-     .burst = Vec2{615.63f, 508.11f}},
-    {.picture = "Panel_Red_Bottal.png",
-     .shadow = "Panel_Bottal_Shadow.png",
-     .shadowNudge = {50, 0},
-     .capKind = CapKind::Bottle,
-     .cap = "Panel_Bottal_Cap.png",
-     .capHome = {379.08f, 273.4f},
-     .front = "Panel_Red_Bottal_1.png",
-     .emitter = "RedLiquid.plist",
-     .hintTarget = kSameHint,
-     .targetScale = 20,
-     .targetPosition = {397.99f, 510.92f}},
-    {.picture = "Cotton_scissor.png",
-     .shadow = "Panel_Cotton_Scissor_Shadow.png",
-     .shadowNudge = {90, 15},
-     .overlay = "RedCottonLiquid.png",
-     .tipOffset = cottonTop,
-     .hintTarget = kSameHint,
-     .targetScale = 40,
-     .targetPosition = {397.99f, 510.92f}},
-    {.picture = "Panel_Marker.png",
-     .shadow = "Panel_Marker_Shadow.png",
-     .shadowNudge = {50, 0},
-     .capKind = CapKind::Marker,
-     .cap = "Panel_Marker_Cap.png",
-     .capHome = {344.07f, 98.77f},
-     .dragOffset = hangsBelowLeft,
-     .tipOffset = lowerLeftCorner,
-     .hintTarget = Vec2{250.27f, 356.17f},
-     .targetScale = 1,
-     .targetPosition = {0, 0},
-     .burst = Vec2{401.02f, 315.33f}},
-    {.picture = "Panel_Cutter.png",
-     .shadow = "Panel_Cutter_Shadow.png",
-     .shadowNudge = {50, 0},
-     .dragOffset = hangsBelowLeft,
-     .tipOffset = lowerLeftCorner,
-     .followStates = kStateZero | kStateOne,
-     .hintTarget = Vec2{236.33f, 350.34f},
-     .targetScale = 10,
-     .targetAt = TargetAt::Custom,
-     .burst = Vec2{401.02f, 315.33f}},
-    {.picture = "P1_connector_1.png",
-     .anchor = {0.5f, 0.3f},
-     .shadow = "P1_connector_Shadow.png",
-     .shadowAnchor = {0.5f, 0.09f},
-     .hintTarget = Vec2{400.05f, 261.39f},
-     .targetScale = 20,
-     .targetPosition = {639.62f, 225.42f},
-     .burst = Vec2{405.99f, 303.44f}},
-    {.picture = "P1_Scissor_close.png",
-     .shadow = "Panel_Scissor_Shadow.png",
-     .shadowNudge = {30, 22},
-     .shadowScale = {0.8f, 0.8f},
-     .hintTarget = Vec2{345.15f, 348.18f},
-     .targetScale = 20,
-     .targetPosition = {394, 105.69f},
-     .burst = Vec2{405.99f, 303.44f}},
-    {.picture = "Stepler_Close.png",
-     .shadow = "Panel_Stepler_Shadow.png",
-     .shadowNudge = {0, 20},
-     .shadowScale = {0.8f, 0.8f},
-     .dragOffset = hangsBelowRight,
-     .tipOffset = staplerMouth,
-     .hintTarget = Vec2{252.33f, 335.21f},
-     .targetScale = 1,
-     .targetPosition = {0, 0},
-     .burst = Vec2{405.99f, 303.44f}},
-    {.picture = "Panel_Green_Bottal.png",
-     .anchor = {0.5f, 0.2f},
-     .shadow = "Panel_Bottal_Shadow.png",
-     .shadowNudge = {50, 0},
-     .capKind = CapKind::Bottle,
-     .cap = "Panel_Bottal_Cap.png",
-     .capHome = {379.08f, 223.4f},
-     .front = "Panel_Green_Bottal_1.png",
-     .emitter = "GreenLiquid.plist",
-     .hintTarget = kSameHint,
-     .targetScale = 20,
-     .targetPosition = {405.02f, 523.89f}},
-    {.picture = "Cotton_scissor.png",
-     .shadow = "Panel_Cotton_Scissor_Shadow.png",
-     .shadowNudge = {90, 15},
-     .overlay = "GreenCottonLiquid.png",
-     .tipOffset = cottonTop,
-     .hintTarget = kSameHint,
-     .targetScale = 40,
-     .targetPosition = {405.02f, 523.89f}},
-};
-
-const PanelToolScene::DesignKind kDesigns[] = {
-    {"Panel_Injection_%d.png", 10},  // SubPanelInjection
-    {"Panel_Cutter_%d.png", 9},      // SubPanelCutter
-};
-
-const PanelToolScene::FrameConfig kFrame{
-    .tools = kTools,
-    // The end: the baby is laid on the mother's chest.
-    .end = {.targetScale = 20, .targetPosition = {394.1f, 865.36f}},
-    .designKinds = kDesigns,
-    .firstTool = 1,
-    .lastTool = 10,
-    .endTool = 11,
-    .logsStoryWait = true,
-    .openingPrompt = "LET'S PERFORM A SURGERY AND HELP THE BABY OUT.mp3",
-    .screenName = ScreenName::Level1,
-};
+using Click = PanelToolScene::Click;
+using PickArrow = PanelToolScene::PickArrow;
+constexpr int kEveryPick = PanelToolScene::kEveryPick;
 
 // The spoken prompts by number; each plays once in the scene (the closing one is chosen apart).
 enum Say {
@@ -182,7 +64,7 @@ enum Say {
     kSayClosing = 17,
 };
 const char* const kPrompts[] = {
-    "",
+    nullptr,
     "USE AN INJECTION .mp3",                      // kSayInjection
     "apply the iodine.mp3",                       // kSayIodine
     "APPLY SOME GEL .mp3",                        // kSayGel
@@ -199,6 +81,131 @@ const char* const kPrompts[] = {
     "PUT SOME STITCHES .mp3",                     // kSayStitches
     "YOU SUCCESSFULLY DONE DELIVER A BABY .mp3",  // kSayBabyOut
     "SPREAD THE GEL PROPERLY .mp3",               // kSaySpreadGel
+};
+
+// This level's own instruments.
+constexpr Instrument kTongsTool{.picture = "P1_connector_1.png",
+                                .anchor = {0.5f, 0.3f},
+                                .shadow = "P1_connector_Shadow.png",
+                                .shadowAnchor = {0.5f, 0.09f}};
+constexpr Instrument kCordScissors{.picture = "P1_Scissor_close.png",
+                                   .shadow = "Panel_Scissor_Shadow.png",
+                                   .shadowNudge = {30, 22},
+                                   .shadowScale = {0.8f, 0.8f}};
+constexpr Instrument kGelBottle = instruments::kGreenBottle.anchoredAt({0.5f, 0.2f});
+
+// The ten instruments and the end: how they hang from the finger, their picks, hints, targets
+// and completion bursts.
+const Tool kTools[] = {
+    {},
+    {.instrument = &instruments::kInjection,
+     .dragOffset = hangsBelowLeft,
+     .tipOffset = lowerLeftCorner,
+     .hintTarget = Vec2{572.73f, 413.23f},
+     .targetScale = 5,
+     .targetPosition = {568.73f, 420.15f},
+     .burst = Vec2{615.63f, 508.11f},
+     .pickPrompt = kSayInjection,
+     .pickClick = Click::AfterPrompt,
+     .pickArrow = PickArrow::OnTarget,
+     .pickZooms = true},
+    {.instrument = &instruments::kRedBottle,
+     .capHome = {379.08f, 273.4f},
+     .hintTarget = kSameHint,
+     .targetScale = 20,
+     .targetPosition = {397.99f, 510.92f},
+     .pickPrompt = kSayIodine,
+     .pickClick = Click::AfterPrompt,
+     .pickArrow = PickArrow::OnTarget,
+     .pickState = kEveryPick},
+    {.instrument = &instruments::kRedCotton,
+     .tipOffset = cottonTop,
+     .hintTarget = kSameHint,
+     .targetScale = 40,
+     .targetPosition = {397.99f, 510.92f},
+     .pickPrompt = kSayCotton,
+     .pickClick = Click::AfterPrompt,
+     .pickState = kEveryPick},
+    {.instrument = &instruments::kMarker,
+     .capHome = {344.07f, 98.77f},
+     .dragOffset = hangsBelowLeft,
+     .tipOffset = lowerLeftCorner,
+     .hintTarget = Vec2{250.27f, 356.17f},
+     .targetScale = 1,
+     .targetPosition = {0, 0},
+     .burst = Vec2{401.02f, 315.33f},
+     .pickPrompt = kSayMarker,
+     .pickClick = Click::AfterPrompt,
+     .pickState = kEveryPick},
+    {.instrument = &instruments::kCutter,
+     .dragOffset = hangsBelowLeft,
+     .tipOffset = lowerLeftCorner,
+     .followStates = kStateZero | kStateOne,
+     .hintTarget = Vec2{236.33f, 350.34f},
+     .targetScale = 10,
+     .targetAt = TargetAt::Custom,
+     .burst = Vec2{401.02f, 315.33f},
+     .pickPrompt = kSayKnife,
+     .pickClick = Click::BeforePrompt,
+     .pickArrow = PickArrow::OnTarget,
+     .pickZooms = true},
+    {.instrument = &kTongsTool,
+     .hintTarget = Vec2{400.05f, 261.39f},
+     .targetScale = 20,
+     .targetPosition = {639.62f, 225.42f},
+     .burst = Vec2{405.99f, 303.44f},
+     .pickPrompt = kSayTongs,
+     .pickClick = Click::AfterPrompt},
+    {.instrument = &kCordScissors,
+     .hintTarget = Vec2{345.15f, 348.18f},
+     .targetScale = 20,
+     .targetPosition = {394, 105.69f},
+     .burst = Vec2{405.99f, 303.44f},
+     .pickPrompt = kSayCord,
+     .pickClick = Click::AfterPrompt},
+    {.instrument = &instruments::kStapler,
+     .dragOffset = hangsBelowRight,
+     .tipOffset = staplerMouth,
+     .hintTarget = Vec2{252.33f, 335.21f},
+     .targetScale = 1,
+     .targetPosition = {0, 0},
+     .burst = Vec2{405.99f, 303.44f}},
+    {.instrument = &kGelBottle,
+     .capHome = {379.08f, 223.4f},
+     .hintTarget = kSameHint,
+     .targetScale = 20,
+     .targetPosition = {405.02f, 523.89f},
+     .pickPrompt = kSayGel,
+     .pickClick = Click::AfterPrompt,
+     .pickArrow = PickArrow::OnTarget,
+     .pickState = kEveryPick},
+    {.instrument = &instruments::kGreenCotton,
+     .tipOffset = cottonTop,
+     .hintTarget = kSameHint,
+     .targetScale = 40,
+     .targetPosition = {405.02f, 523.89f},
+     .pickPrompt = kSayGelCotton,
+     .pickClick = Click::AfterPrompt,
+     .pickState = kEveryPick},
+};
+
+const PanelToolScene::DesignKind kDesigns[] = {
+    DesignSubPanel::kInjectionDesigns,  // SubPanelInjection
+    DesignSubPanel::kCutterDesigns,     // SubPanelCutter
+};
+
+const PanelToolScene::FrameConfig kFrame{
+    .tools = kTools,
+    // The end: the baby is laid on the mother's chest.
+    .end = {.targetScale = 20, .targetPosition = {394.1f, 865.36f}},
+    .designKinds = kDesigns,
+    .firstTool = 1,
+    .lastTool = 10,
+    .endTool = 11,
+    .logsStoryWait = true,
+    .openingPrompt = "LET'S PERFORM A SURGERY AND HELP THE BABY OUT.mp3",
+    .screenName = ScreenName::Level1,
+    .prompts = kPrompts,
 };
 
 // Hints and nudges of the steps (hands' offsets from the tool they point at).
@@ -261,10 +268,6 @@ void showHintOn(HintAnimation* hint, const HintPath& path) {
                               path.repeats, 1);
 }
 }  // namespace
-
-void Phase1_BabyBornView::say(int prompt) {
-    checkAndPlayVocalOnce(prompt, kPrompts[prompt]);
-}
 
 const Vec2 Phase1_BabyBornView::knifePath[kPathPoints] = {
     {235.36f, 308.41f}, {253.3f, 302.36f},  {268.21f, 300.41f}, {282.26f, 293.28f},
@@ -407,12 +410,12 @@ void Phase1_BabyBornView::onOffer(int t) {
 void Phase1_BabyBornView::setUpTongsRemoval() {
     engine::Sprite* tongs = panelTools[kTongs];
     sendPlateAway(kPlateSoundDelay);
-    tongs->setOpacity(kPickable);
+    opacity_state::arm(tongs);
     hint->BlinkHint(tongs->getPosition() + kTongsBlink);
 }
 
 void Phase1_BabyBornView::setUpEnd() {
-    say(kSayBabyOut);
+    prompt(kSayBabyOut);
     restartBabyHint();
     babyStage = kBabyWaits;
     bodyLayer->reorderChild(babySkeleton, kBabyOnTopZ);
@@ -469,7 +472,7 @@ bool Phase1_BabyBornView::preDrag() {
 }
 
 void Phase1_BabyBornView::layBabyOnMother() {
-    // One documented bit of the platform's source picks the closing prompt.
+    // The lowest bit of the random source picks one of the two closing prompts.
     bool mamma = (engine::platformRandom() & 1u) != 0;
     checkAndPlayVocalOnce(kSayClosing, mamma
                                            ? "WOW LOOK AT A MAMMA SHE IS SO HAPPY WITH A BABY .mp3"
@@ -503,34 +506,33 @@ void Phase1_BabyBornView::onLockedRelease() {
 
 // ---------------------------------------------------------------- picks
 
-void Phase1_BabyBornView::putArrowOnTarget() {
-    guideArrows[0]->setPosition(toolTarget->getPosition());
-}
-
+// Each pick's prompt, click, target arrow and zoom are its row's; here is what a pick does more.
 void Phase1_BabyBornView::onPick(int t) {
     switch (t) {
         case kInjection:
-            pickInjection();
-            break;
-        case kIodine:
-        case kGel:
-            pickBottle(t);
+            // The design is chosen: this tap gives the injection.
+            if (toolState[kInjection] == kSet) giveInjection(kInjection);
             break;
         case kCotton:
         case kGelCotton:
-            pickCotton(t);
+            hint->RoundHint1(toolTarget->getPosition(), 0, 0.7f);
             break;
         case kMarker:
-            pickMarker();
+            for (int i = 0; i < kLines; ++i)
+                if (markerLines[i]->getOpacity() == 0)
+                    pointArrow(i, markerLines[i]->getPosition() + Vec2{20, 0},
+                               {0.5f, -200, {20, 10}});
             break;
         case kKnife:
-            pickKnife();
+            if (toolState[kKnife] == kFresh) break;
+            audio().playEffect(kTap);
+            if (toolState[kKnife] == kSet) prompt(kSayCut);
             break;
         case kTongs:
             pickTongs();
             break;
         case kScissors:
-            pickScissors();
+            if (toolState[kScissors] == kSet) cutCord();
             break;
         case kStapler:
             pickStapler();
@@ -540,62 +542,9 @@ void Phase1_BabyBornView::onPick(int t) {
     }
 }
 
-void Phase1_BabyBornView::pickInjection() {
-    if (toolState[kInjection] == kFresh) {
-        say(kSayInjection);
-        audio().playEffect(kTap);
-        putArrowOnTarget();
-        ViewZoomIn();
-        return;
-    }
-    if (toolState[kInjection] != kSet) return;
-    // The design is chosen: this tap gives the injection.
-    giveInjection(kInjection);
-}
-
-void Phase1_BabyBornView::pickBottle(int t) {
-    if (t == kIodine)
-        say(kSayIodine);
-    else
-        say(kSayGel);
-    audio().playEffect(kTap);
-    putArrowOnTarget();
-}
-
-void Phase1_BabyBornView::pickCotton(int t) {
-    if (t == kCotton)
-        say(kSayCotton);
-    else
-        say(kSayGelCotton);
-    audio().playEffect(kTap);
-    hint->RoundHint1(toolTarget->getPosition(), 0, 0.7f);
-}
-
-void Phase1_BabyBornView::pickMarker() {
-    say(kSayMarker);
-    audio().playEffect(kTap);
-    for (int i = 0; i < kLines; ++i)
-        if (markerLines[i]->getOpacity() == 0)
-            pointArrow(i, markerLines[i]->getPosition() + Vec2{20, 0}, {0.5f, -200, {20, 10}});
-}
-
-void Phase1_BabyBornView::pickKnife() {
-    audio().playEffect(kTap);
-    if (toolState[kKnife] == kFresh) {
-        say(kSayKnife);
-        putArrowOnTarget();
-        ViewZoomIn();
-    } else if (toolState[kKnife] == kSet) {
-        say(kSayCut);
-    }
-}
-
 void Phase1_BabyBornView::pickTongs() {
-    engine::Sprite* tongs = panelTools[kTongs];
     if (toolState[kTongs] == kFresh) {
-        tongs->setAnchorPoint({0.9f, 0.3f});
-        say(kSayTongs);
-        audio().playEffect(kTap);
+        panelTools[kTongs]->setAnchorPoint({0.9f, 0.3f});
         guideArrows[0]->setPosition(scaled(kDashes[3].at));
     } else if (toolState[kTongs] == kSet) {
         openWoundTap();
@@ -604,15 +553,7 @@ void Phase1_BabyBornView::pickTongs() {
     }
 }
 
-void Phase1_BabyBornView::pickScissors() {
-    if (toolState[kScissors] == kFresh) {
-        say(kSayCord);
-        audio().playEffect(kTap);
-    } else if (toolState[kScissors] == kSet) {
-        cutCord();
-    }
-}
-
+// The stitches' prompt comes with the red alarm, before the click.
 void Phase1_BabyBornView::pickStapler() {
     if (toolState[kStapler] != kFresh) return;
     if (checkVocalOnce(kSayStitches)) {
@@ -645,7 +586,7 @@ void Phase1_BabyBornView::openWoundTap() {
     int k = stepCounter;
     if (k < 0 || k > 5) return;
     tongs->setAnchorPoint({0.5f, 0.5f});
-    if (k == 0) say(kSayWiden);
+    if (k == 0) prompt(kSayWiden);
     audio().playEffect(kTongsTap);
     incisionBar->setVisible(false);
     // From now on the wound's own sprites draw the tongs; a tap there picks the hidden one.
@@ -659,14 +600,12 @@ void Phase1_BabyBornView::openWoundTap() {
     if (stepCounter < 6) return;
 
     // The wound is open: the baby comes down into it.
-    say(kSayHeadOut);
+    prompt(kSayHeadOut);
     showHintOn(hint, kHeadOutHint);
     babyStage = kWoundOpen;
     particles->ResetParticle(false, kWoundBurst, 0, true);
-    progressBarOut();
-    progressBar->stopAllActions();
-    progressBar->setPercentage(100);
-    tongs->setOpacity(kPlaced);
+    progressBarLeavesFull();
+    opacity_state::markPlaced(tongs);
     toolState[kTongs] = kInWound;
     holdTouchOFF(1);
     cryId = audio().playEffect("Baby_Cry.mp3", true);
@@ -696,9 +635,7 @@ void Phase1_BabyBornView::closeWoundTap() {
     incisionBar->setVisible(true);
     tongs->setVisible(true);
     tongs->setPosition(bodyToPanel(woundTongs->getPosition()));
-    progressBarOut();
-    progressBar->stopAllActions();
-    progressBar->setPercentage(100);
+    progressBarLeavesFull();
     toolNo = kTongs;
     holdTouchOFF(3);
     scheduleOnce(&PanelToolScene::ToolComplete, 1);
@@ -707,7 +644,7 @@ void Phase1_BabyBornView::closeWoundTap() {
 
 void Phase1_BabyBornView::cutCord() {
     engine::Sprite* scissors = panelTools[kScissors];
-    say(kSayCloseCut);
+    prompt(kSayCloseCut);
     audio().playEffect("scissor cut.mp3");
     cordScissorsBack->setOpacity(0);
     cordScissorsFront->setOpacity(0);
@@ -777,11 +714,8 @@ void Phase1_BabyBornView::pour(int t) {
 void Phase1_BabyBornView::rub(int t) {
     if (!tipMeets(liquidPuddle)) return;
     if (tipMeets(toolTarget)) hint->HideRoundHint1();
-    if (liquidPuddle->getOpacity() <= 9) return;
-    if (t == kGelCotton) say(kSaySpreadGel);
-    soakStroke(t, liquidPuddle);
-    if (liquidPuddle->getOpacity() <= 15) soakedUp(t, liquidPuddle);
-    spreadWhileRubbed(liquidPuddle);
+    if (t == kGelCotton && liquidPuddle->getOpacity() > 9) prompt(kSaySpreadGel);
+    rubPuddle(t, liquidPuddle);
 }
 
 void Phase1_BabyBornView::drawLines() {
@@ -794,11 +728,7 @@ void Phase1_BabyBornView::drawLines() {
     for (int i = 0; i < kLines; ++i) {
         engine::Sprite* line = markerLines[i];
         if (line->getOpacity() == 255 || !tipMeets(line)) continue;
-        audio().playEffect("Marker pen.mp3");
-        parkArrow(i);
-        line->setOpacity(255);
-        line->setScaleX(0);
-        line->runAction(easeBackOut(scaleTo(0.5, designX(), designY())));
+        drawMark(i, line, {0, line->getScaleY()});
     }
 }
 

@@ -78,6 +78,9 @@ class Phase1_BabyBornView : public PanelToolScene {
     bool init() override;
     std::string getDescription() const override { return "Phase1_BabyBornView"; }
 
+  protected:
+    // The level's state; the tests read it through PanelToolProbe.
+    friend struct PanelToolProbe;
     engine::SkeletonNode* babySkeleton = nullptr;
     engine::SkeletonNode* finaleSkeleton = nullptr;
     int babyStage = kInBelly;
@@ -95,7 +98,6 @@ class Phase1_BabyBornView : public PanelToolScene {
     engine::Menu* dimmingMenu = nullptr;
     unsigned cryId = 0;
 
-  protected:
     friend class SurgeryScene;
     Phase1_BabyBornView();
 
@@ -113,21 +115,12 @@ class Phase1_BabyBornView : public PanelToolScene {
     void onSubPanelClose(int kind) override;
 
   private:
-    // Prompt n of the level's table, once.
-    void say(int prompt);
     void addBackdrop();
     void addBodySprites();
     void addPinsAndLines();
 
-    void pickInjection();
-    void pickBottle(int t);
-    void pickCotton(int t);
-    void pickMarker();
-    void pickKnife();
     void pickTongs();
-    void pickScissors();
     void pickStapler();
-    void putArrowOnTarget();
 
     void pour(int t);
     void rub(int t);

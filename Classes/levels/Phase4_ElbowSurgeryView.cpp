@@ -59,235 +59,6 @@ const Vec2 kPourBurst{262.27f, 449.11f};
 const Vec2 kLowStand{384, 10};
 const Vec2 kBottleCap{379.08f, 273.4f};
 
-using Tool = PanelToolScene::ToolSpec;
-using CapKind = PanelToolScene::CapKind;
-using TargetAt = PanelToolScene::TargetAt;
-
-Tool clamp(Vec2 stand) {
-    return {.picture = "P4_clamp.png",
-            .anchor = {0.5f, 0.2f},
-            .shadow = "P4_clamp_Shadow.png",
-            .shadowAnchor = {0.5f, 0.2f},
-            .dragOffset = aboveFinger,
-            .tipOffset = boltFoot,
-            .stand = stand,
-            .hintTarget = kOnTheBone,
-            .targetScale = 10,
-            .targetAt = TargetAt::Unchanged,
-            .burst = kBurst};
-}
-
-Tool bolt(float standX) {
-    return {.picture = "P4_bolt.png",
-            .anchor = {0.5f, 0.2f},
-            .shadow = "P4_bolt_Shadow.png",
-            .shadowAnchor = {0.5f, 0.4f},
-            .dragOffset = aboveFinger,
-            .tipOffset = boltFoot,
-            .stand = Vec2{standX, 60},
-            .hintTarget = kOnTheBone,
-            .targetScale = 10,
-            .targetAt = TargetAt::Unchanged,
-            .burst = kBurst};
-}
-
-// The 21 instruments: pictures, caps, how they hang from the finger, their hints, targets and
-// completion bursts. The shadow nudges measured in the shadow's height are set after the panel
-// is built (lowerShadows).
-const Tool kTools[] = {
-    {},
-    {.picture = "Panel_Injuction.png",
-     .shadow = "Panrl_Injuction_Shadow.png",
-     .shadowNudge = {40, 0},
-     .dragOffset = hangsBelowLeft,
-     .tipOffset = lowerLeftCorner,
-     .hintTarget = Vec2{278.26f, 527.99f},
-     .targetScale = 5,
-     .targetPosition = {216.34f, 596.94f},
-     .burst = Vec2{222.39f, 595.86f}},
-    {.picture = "Panel_Red_Bottal.png",
-     .shadow = "Panel_Bottal_Shadow.png",
-     .shadowNudge = {50, 0},
-     .capKind = CapKind::Bottle,
-     .cap = "Panel_Bottal_Cap.png",
-     .capHome = kBottleCap,
-     .front = "Panel_Red_Bottal_1.png",
-     .emitter = "RedLiquid.plist",
-     .hintTarget = kIodineHint,
-     .targetScale = 40,
-     .targetAt = TargetAt::Custom,
-     .burst = kPourBurst},
-    {.picture = "Cotton_scissor.png",
-     .shadow = "Panel_Cotton_Scissor_Shadow.png",
-     .shadowNudge = {90, 15},
-     .overlay = "RedCottonLiquid.png",
-     .tipOffset = cottonTip,
-     .hintTarget = kCottonHint,
-     .targetScale = 20,
-     .targetAt = TargetAt::Custom,
-     .burst = kPourBurst},
-    {.picture = "Panel_Marker.png",
-     .shadow = "Panel_Marker_Shadow.png",
-     .shadowNudge = {50, 0},
-     .capKind = CapKind::Marker,
-     .cap = "Panel_Marker_Cap.png",
-     .capHome = {344.07f, 98.77f},
-     .dragOffset = hangsHalfBelow,
-     .tipOffset = halfDownLeft,
-     .followStates = kStateZero | kStateOne,
-     .hintTarget = Vec2{569.71f, 700.68f},
-     .targetScale = 1,
-     .targetAt = TargetAt::Unchanged,
-     .burst = kBurst},
-    {.picture = "Panel_Cutter.png",
-     .shadow = "Panel_Cutter_Shadow.png",
-     .shadowNudge = {50, 0},
-     .dragOffset = hangsHalfBelow,
-     .tipOffset = halfDownLeft,
-     .followStates = kStateZero | kStateOne,
-     .hintTarget = Vec2{613.69f, 769.62f},
-     .targetScale = 10,
-     .targetAt = TargetAt::Custom,
-     .burst = kBurst},
-    {.picture = "P4_connector.png",
-     .shadow = "P4_connector_Shadow.png",
-     .shadowAnchor = {0.5f, 0.03f},
-     .dragOffset = clawGrip,
-     .hintTarget = Vec2{486.82f, 566.9f},
-     .targetScale = 10,
-     .targetPosition = {588.72f, 306.25f},
-     .burst = kBurst},
-    {.picture = "Panel_Cutter.png",
-     .shadow = "Panel_Cutter_Shadow.png",
-     .shadowNudge = {50, 0},
-     .dragOffset = hangsHalfBelow,
-     .tipOffset = halfDownLeft,
-     .followStates = kStateZero | kStateTwo,
-     .stand = kLowStand,
-     .hintTarget = kOnTheBone,
-     .targetScale = 10,
-     .targetPosition = {288.2f, 612.93f},
-     .burst = kBurst},
-    {.picture = "Plucker_Use_1_2.png",
-     .shadow = "Panel_Plucker_Shadow.png",
-     .shadowScale = {1, 0.5f},
-     .dragOffset = hangsBelowLeft,
-     .tipOffset = lowerLeftCorner,
-     .followStates = kAnyState,
-     .stand = kLowStand,
-     .hintTarget = kOnTheBone,
-     .targetScale = 1,
-     .targetAt = TargetAt::Unchanged,
-     .burst = kBurst,
-     .scale = {-1, 1}},
-    {.picture = "P4_Skrewdriver.png",
-     .anchor = {0.5f, 0.4f},
-     .shadow = "P4_Skrewdriver_shadow.png",
-     .tipOffset = chiselEdge,
-     .hintTarget = kOnTheBone,
-     .targetScale = 10,
-     .targetPosition = {424.04f, 697.65f},
-     .burst = kBurst,
-     .scale = {-1, 0.8f}},
-    {.picture = "P4_hammer.png",
-     .anchor = {0.5f, 0.2f},
-     .shadow = "P4_hammer_shadow.png",
-     .dragOffset = hammerGrip,
-     .tipOffset = hammerHead,
-     .hintTarget = Vec2{386.11f, 912.26f},
-     .targetScale = 25,
-     .targetPosition = {333.16f, 959.16f},
-     .burst = kBurst,
-     .scale = {-1, 1}},
-    {.picture = "P4_metal_bone.png",
-     .anchor = {0.5f, 0.2f},
-     .shadow = "P4_metal_bone_shadow.png",
-     .shadowAnchor = {0.5f, 0.2f},
-     .dragOffset = aboveFinger,
-     .tipOffset = halfAbove,
-     .hintTarget = kOnTheBone,
-     .targetScale = 10,
-     .targetPosition = {414.96f, 651.83f},
-     .burst = kBurst},
-    clamp({314, 60}),
-    clamp({454, 60}),
-    bolt(234),
-    bolt(334),
-    bolt(434),
-    bolt(534),
-    {.picture = "P4_Drill_1.png",
-     .anchor = {0.5f, 0.2f},
-     .shadow = "P4_metal_bone_shadow.png",
-     .shadowAnchor = {0.5f, 0.4f},
-     .tipOffset = screwMachineTip,
-     .hintTarget = kOnTheBone,
-     .targetScale = 1,
-     .targetAt = TargetAt::Unchanged,
-     .burst = kBurst,
-     .scale = {-1, 1}},
-    {.picture = "needle.png",
-     .anchor = {0.5f, 0.5f},
-     .shadow = "needle_Shadow.png",
-     .shadowAnchor = {0.5f, 0.12f},
-     .dragOffset = halfAbove,
-     .tipOffset = needleTip,
-     .hintTarget = kOnTheBone,
-     .targetScale = 1,
-     .targetAt = TargetAt::Unchanged,
-     .burst = kBurst},
-    {.picture = "Panel_Green_Bottal.png",
-     .shadow = "Panel_Bottal_Shadow.png",
-     .shadowNudge = {50, 0},
-     .capKind = CapKind::Bottle,
-     .cap = "Panel_Bottal_Cap.png",
-     .capHome = kBottleCap,
-     .front = "Panel_Green_Bottal_1.png",
-     .emitter = "GreenLiquid.plist",
-     .hintTarget = kIodineHint,
-     .targetScale = 40,
-     .targetPosition = {388.05f, 565.82f},
-     .burst = kBurst},
-    {.picture = "Cotton_scissor.png",
-     .shadow = "Panel_Cotton_Scissor_Shadow.png",
-     .shadowNudge = {90, 15},
-     .overlay = "GreenCottonLiquid.png",
-     .tipOffset = cottonTip,
-     .hintTarget = kCottonHint,
-     .targetScale = 20,
-     .targetAt = TargetAt::Custom,
-     .burst = kBurst},
-    {},  // 22, the end: every per-tool array holds it
-};
-
-// Shadows lowered by their own height plus a nudge (the tweezer, chisel and hammer lie lower).
-struct ShadowDrop {
-    int tool;
-    float nudge;  // added to half the shadow's height
-};
-const ShadowDrop kShadowDrops[] = {{P4::kTweezer, -10}, {P4::kChisel, 45}, {P4::kHammer, 25}};
-
-const PanelToolScene::DesignKind kDesigns[] = {
-    {"Panel_Injection_%d.png", 10},  // SubPanelInjection
-    {"Panel_Cutter_%d.png", 9},      // SubPanelCutter
-    {"Plucker_Panel_%d.png", 10},    // SubPanelPlucker
-};
-
-const PanelToolScene::FrameConfig kFrame{
-    .tools = kTools,
-    .end = {.targetScale = 1, .targetAt = TargetAt::Unchanged},
-    .designKinds = kDesigns,
-    .firstTool = 1,
-    .lastTool = 21,
-    .endTool = 22,
-    .arrows = {.count = 18},
-    .plateSoundDelay = 0.8,
-    .completeDelay = 0.5,
-    .releaseHintRepeats = 10000000,
-    .settingPanelInBuild = true,
-    .openingPrompt = "LET'S PERFORM AN ELBOW SURGERY .mp3",
-    .screenName = ScreenName::Level4,
-};
-
 // Prompt n of the level, played once each.
 const char* const kPrompts[] = {
     nullptr,
@@ -333,6 +104,259 @@ enum Prompt {
     kApplyGel,
     kUseSomeCotton,
     kPraise,
+};
+
+using Tool = PanelToolScene::ToolSpec;
+using Click = PanelToolScene::Click;
+using PickArrow = PanelToolScene::PickArrow;
+constexpr int kEveryPick = PanelToolScene::kEveryPick;
+using TargetAt = PanelToolScene::TargetAt;
+
+// This level's own instruments.
+constexpr Instrument kElbowClamp{.picture = "P4_clamp.png",
+                                 .anchor = {0.5f, 0.2f},
+                                 .shadow = "P4_clamp_Shadow.png",
+                                 .shadowAnchor = {0.5f, 0.2f}};
+constexpr Instrument kElbowBolt{.picture = "P4_bolt.png",
+                                .anchor = {0.5f, 0.2f},
+                                .shadow = "P4_bolt_Shadow.png",
+                                .shadowAnchor = {0.5f, 0.4f}};
+constexpr Instrument kPlucker{.picture = "Plucker_Use_1_2.png",
+                              .shadow = "Panel_Plucker_Shadow.png",
+                              .shadowScale = {1, 0.5f}};
+constexpr Instrument kBoneChisel{
+    .picture = "P4_Skrewdriver.png", .anchor = {0.5f, 0.4f}, .shadow = "P4_Skrewdriver_shadow.png"};
+constexpr Instrument kBoneHammer{
+    .picture = "P4_hammer.png", .anchor = {0.5f, 0.2f}, .shadow = "P4_hammer_shadow.png"};
+constexpr Instrument kMetalBone{.picture = "P4_metal_bone.png",
+                                .anchor = {0.5f, 0.2f},
+                                .shadow = "P4_metal_bone_shadow.png",
+                                .shadowAnchor = {0.5f, 0.2f}};
+
+Tool clamp(Vec2 stand) {
+    return {.instrument = &kElbowClamp,
+            .dragOffset = aboveFinger,
+            .tipOffset = boltFoot,
+            .stand = stand,
+            .hintTarget = kOnTheBone,
+            .targetScale = 10,
+            .targetAt = TargetAt::Unchanged,
+            .burst = kBurst,
+            .pickPrompt = kClips,
+            .pickClick = Click::BeforePrompt,
+            .pickState = kEveryPick};
+}
+
+Tool bolt(float standX) {
+    return {.instrument = &kElbowBolt,
+            .dragOffset = aboveFinger,
+            .tipOffset = boltFoot,
+            .stand = Vec2{standX, 60},
+            .hintTarget = kOnTheBone,
+            .targetScale = 10,
+            .targetAt = TargetAt::Unchanged,
+            .burst = kBurst,
+            .pickPrompt = kScrews,
+            .pickClick = Click::BeforePrompt,
+            .pickState = kEveryPick};
+}
+
+// The 21 instruments: pictures, caps, how they hang from the finger, their hints, targets and
+// completion bursts. The shadow nudges measured in the shadow's height are set after the panel
+// is built (lowerShadows).
+const Tool kTools[] = {
+    {},
+    {.instrument = &instruments::kInjection,
+     .dragOffset = hangsBelowLeft,
+     .tipOffset = lowerLeftCorner,
+     .hintTarget = Vec2{278.26f, 527.99f},
+     .targetScale = 5,
+     .targetPosition = {216.34f, 596.94f},
+     .burst = Vec2{222.39f, 595.86f},
+     .pickPrompt = kUseInjection,
+     .pickClick = Click::AfterPrompt,
+     .pickArrow = PickArrow::OnTarget,
+     .pickZooms = true},
+    {.instrument = &instruments::kRedBottle,
+     .capHome = kBottleCap,
+     .hintTarget = kIodineHint,
+     .targetScale = 40,
+     .targetAt = TargetAt::Custom,
+     .burst = kPourBurst,
+     .pickPrompt = kApplyIodine,
+     .pickClick = Click::AfterPrompt,
+     .pickArrow = PickArrow::OnTarget,
+     .pickState = kEveryPick},
+    {.instrument = &instruments::kRedCotton,
+     .tipOffset = cottonTip,
+     .hintTarget = kCottonHint,
+     .targetScale = 20,
+     .targetAt = TargetAt::Custom,
+     .burst = kPourBurst,
+     .pickPrompt = kUseCotton,
+     .pickClick = Click::AfterPrompt,
+     .pickState = kEveryPick},
+    {.instrument = &instruments::kMarker,
+     .capHome = {344.07f, 98.77f},
+     .dragOffset = hangsHalfBelow,
+     .tipOffset = halfDownLeft,
+     .followStates = kStateZero | kStateOne,
+     .hintTarget = Vec2{569.71f, 700.68f},
+     .targetScale = 1,
+     .targetAt = TargetAt::Unchanged,
+     .burst = kBurst,
+     .pickPrompt = kMakeMark,
+     .pickClick = Click::AfterPrompt,
+     .pickState = kEveryPick},
+    {.instrument = &instruments::kCutter,
+     .dragOffset = hangsHalfBelow,
+     .tipOffset = halfDownLeft,
+     .followStates = kStateZero | kStateOne,
+     .hintTarget = Vec2{613.69f, 769.62f},
+     .targetScale = 10,
+     .targetAt = TargetAt::Custom,
+     .burst = kBurst,
+     .pickPrompt = kMakeCut,
+     .pickClick = Click::AfterPrompt,
+     .pickState = kEveryPick},
+    {.instrument = &instruments::kClaw,
+     .dragOffset = clawGrip,
+     .hintTarget = Vec2{486.82f, 566.9f},
+     .targetScale = 10,
+     .targetPosition = {588.72f, 306.25f},
+     .burst = kBurst,
+     .pickPrompt = kWidenGap,
+     .pickClick = Click::AfterPrompt},
+    {.instrument = &instruments::kCutter,
+     .dragOffset = hangsHalfBelow,
+     .tipOffset = halfDownLeft,
+     .followStates = kStateZero | kStateTwo,
+     .stand = kLowStand,
+     .hintTarget = kOnTheBone,
+     .targetScale = 10,
+     .targetPosition = {288.2f, 612.93f},
+     .burst = kBurst,
+     .pickPrompt = kMakeTwoCuts,
+     .pickClick = Click::AfterPrompt,
+     .pickState = kEveryPick},
+    {.instrument = &kPlucker,
+     .dragOffset = hangsBelowLeft,
+     .tipOffset = lowerLeftCorner,
+     .followStates = kAnyState,
+     .stand = kLowStand,
+     .hintTarget = kOnTheBone,
+     .targetScale = 1,
+     .targetAt = TargetAt::Unchanged,
+     .burst = kBurst,
+     .scale = {-1, 1},
+     .pickClick = Click::BeforePrompt,
+     .pickState = kEveryPick},
+    {.instrument = &kBoneChisel,
+     .tipOffset = chiselEdge,
+     .hintTarget = kOnTheBone,
+     .targetScale = 10,
+     .targetPosition = {424.04f, 697.65f},
+     .burst = kBurst,
+     .scale = {-1, 0.8f},
+     .pickPrompt = kCutInfected,
+     .pickClick = Click::BeforePrompt,
+     .pickArrow = PickArrow::OnTarget,
+     .pickState = kEveryPick},
+    {.instrument = &kBoneHammer,
+     .dragOffset = hammerGrip,
+     .tipOffset = hammerHead,
+     .hintTarget = Vec2{386.11f, 912.26f},
+     .targetScale = 25,
+     .targetPosition = {333.16f, 959.16f},
+     .burst = kBurst,
+     .scale = {-1, 1},
+     .pickClick = Click::BeforePrompt},
+    {.instrument = &kMetalBone,
+     .dragOffset = aboveFinger,
+     .tipOffset = halfAbove,
+     .hintTarget = kOnTheBone,
+     .targetScale = 10,
+     .targetPosition = {414.96f, 651.83f},
+     .burst = kBurst,
+     .pickPrompt = kNewPiece,
+     .pickClick = Click::BeforePrompt,
+     .pickArrow = PickArrow::OnTarget,
+     .pickState = kEveryPick},
+    clamp({314, 60}),
+    clamp({454, 60}),
+    bolt(234),
+    bolt(334),
+    bolt(434),
+    bolt(534),
+    {.instrument = &instruments::kScrewMachine,
+     .tipOffset = screwMachineTip,
+     .hintTarget = kOnTheBone,
+     .targetScale = 1,
+     .targetAt = TargetAt::Unchanged,
+     .burst = kBurst,
+     .scale = {-1, 1},
+     .pickPrompt = kTighten,
+     .pickClick = Click::BeforePrompt,
+     .pickState = kEveryPick},
+    {.instrument = &instruments::kNeedle,
+     .dragOffset = halfAbove,
+     .tipOffset = needleTip,
+     .hintTarget = kOnTheBone,
+     .targetScale = 1,
+     .targetAt = TargetAt::Unchanged,
+     .burst = kBurst,
+     .pickPrompt = kStitching,
+     .pickState = kEveryPick},
+    {.instrument = &instruments::kGreenBottle,
+     .capHome = kBottleCap,
+     .hintTarget = kIodineHint,
+     .targetScale = 40,
+     .targetPosition = {388.05f, 565.82f},
+     .burst = kBurst,
+     .pickPrompt = kApplyGel,
+     .pickClick = Click::AfterPrompt,
+     .pickArrow = PickArrow::OnTarget,
+     .pickState = kEveryPick},
+    {.instrument = &instruments::kGreenCotton,
+     .tipOffset = cottonTip,
+     .hintTarget = kCottonHint,
+     .targetScale = 20,
+     .targetAt = TargetAt::Custom,
+     .burst = kBurst,
+     .pickPrompt = kUseSomeCotton,
+     .pickClick = Click::AfterPrompt,
+     .pickState = kEveryPick},
+    {},  // 22, the end: every per-tool array holds it
+};
+
+// Shadows lowered by their own height plus a nudge (the tweezer, chisel and hammer lie lower).
+struct ShadowDrop {
+    int tool;
+    float nudge;  // added to half the shadow's height
+};
+const ShadowDrop kShadowDrops[] = {{P4::kTweezer, -10}, {P4::kChisel, 45}, {P4::kHammer, 25}};
+
+const PanelToolScene::DesignKind kDesigns[] = {
+    DesignSubPanel::kInjectionDesigns,  // SubPanelInjection
+    DesignSubPanel::kCutterDesigns,     // SubPanelCutter
+    {"Plucker_Panel_%d.png", 10},       // SubPanelPlucker
+};
+
+const PanelToolScene::FrameConfig kFrame{
+    .tools = kTools,
+    .end = {.targetScale = 1, .targetAt = TargetAt::Unchanged},
+    .designKinds = kDesigns,
+    .firstTool = 1,
+    .lastTool = 21,
+    .endTool = 22,
+    .arrows = {.count = 18},
+    .plateSoundDelay = 0.8,
+    .completeDelay = 0.5,
+    .releaseHintRepeats = 10000000,
+    .settingPanelInBuild = true,
+    .openingPrompt = "LET'S PERFORM AN ELBOW SURGERY .mp3",
+    .screenName = ScreenName::Level4,
+    .prompts = kPrompts,
 };
 
 // Placed sprites: position, rotation in degrees.
@@ -435,10 +459,6 @@ Vec2 Phase4_ElbowSurgeryView::onScreen(const engine::Node* n) const {
     return n->getParent()->convertToWorldSpace(n->getPosition());
 }
 
-void Phase4_ElbowSurgeryView::prompt(int n) {
-    checkAndPlayVocalOnce(n, kPrompts[n]);
-}
-
 void Phase4_ElbowSurgeryView::tapSound() {
     audio().playEffect(kTap);
 }
@@ -461,13 +481,6 @@ void Phase4_ElbowSurgeryView::dropProgressBackIn(double after) {
     progressBar->setPercentage(0);
     Vec2 shown{W() / 2, H() - kProgressParkedAbove * designY()};
     progressBarFrame->runAction(seq(delay(after), easeBackIn(moveTo(kProgressBarSeconds, shown))));
-}
-
-// The bar shows full and its frame rises away.
-void Phase4_ElbowSurgeryView::fillProgressAndLeave() {
-    progressBarOut();
-    progressBar->stopAllActions();
-    progressBar->setPercentage(100);
 }
 
 // ---------------------------------------------------------------- build
@@ -686,24 +699,24 @@ void Phase4_ElbowSurgeryView::setUpEnd() {
 
 // ---------------------------------------------------------------- picks
 
+// Each pick's prompt, click, target arrow and zoom are its row's; here is what a pick does more.
 void Phase4_ElbowSurgeryView::onPick(int t) {
     switch (t) {
         case kInjection:
-            pickInjection();
-            break;
-        case kIodine:
-        case kGel:
-            pickBottle(t);
+            // The design is chosen: this tap gives the injection, and the emergency is over.
+            if (toolState[kInjection] == 1) giveInjection(kInjection);
             break;
         case kCotton:
         case kGelCotton:
-            pickCotton(t);
+            hint->RoundHint1(toolTarget->getPosition(), 0, 0.6f);
             break;
         case kMarker:
-            pickMarker();
+            for (int i = 0; i < kDots; ++i)
+                if (markerLines[i]->getOpacity() == 0)
+                    pointArrow(i, markerLines[i]->getPosition(), {0.6f, -80 + 5.0f * i, {10, 20}});
             break;
         case kCutter:
-            pickCutter();
+            if (toolState[kCutter] == 0) arrowOn(0, toolTarget->getPosition());
             break;
         case kClaw:
             pickClaw();
@@ -715,74 +728,33 @@ void Phase4_ElbowSurgeryView::onPick(int t) {
             pickTweezer();
             break;
         case kChisel:
-            pickChisel();
+            panelTools[kChisel]->runAction(rotateTo(0.2, 90));
             break;
         case kHammer:
             pickHammer();
             break;
-        case kBonePiece:
-            pickBonePiece();
-            break;
         case kFirstClamp:
         case kSecondClamp:
-            pickClamp();
+            toolTarget->setPosition(scaled(kClampTargets[clampSlotsUsed[0] ? 1 : 0]));
+            arrowOn(0, toolTarget->getPosition());
             break;
         case kScrewMachine:
-            pickScrewMachine();
+            pointArrowsAtHoles(1);
             break;
         case kNeedle:
-            pickNeedle();
+            if (toolState[kNeedle] != 0) break;
+            tapSound();
+            pointArrowsAtStitches(stitchPoints);
             break;
         default:
-            if (t >= kFirstBolt && t <= kLastBolt) pickBolt();
+            if (t >= kFirstBolt && t <= kLastBolt) pointArrowsAtHoles(0);
             break;
     }
-}
-
-void Phase4_ElbowSurgeryView::pickInjection() {
-    if (toolState[kInjection] == 0) {
-        prompt(kUseInjection);
-        tapSound();
-        arrowOn(0, toolTarget->getPosition());
-        ViewZoomIn();
-        return;
-    }
-    if (toolState[kInjection] != 1) return;
-    // The design is chosen: this tap gives the injection, and the emergency is over.
-    giveInjection(kInjection);
-}
-
-void Phase4_ElbowSurgeryView::pickBottle(int t) {
-    prompt(t == kIodine ? kApplyIodine : kApplyGel);
-    tapSound();
-    arrowOn(0, toolTarget->getPosition());
-}
-
-void Phase4_ElbowSurgeryView::pickCotton(int t) {
-    prompt(t == kCotton ? kUseCotton : kUseSomeCotton);
-    tapSound();
-    hint->RoundHint1(toolTarget->getPosition(), 0, 0.6f);
-}
-
-void Phase4_ElbowSurgeryView::pickMarker() {
-    prompt(kMakeMark);
-    tapSound();
-    for (int i = 0; i < kDots; ++i)
-        if (markerLines[i]->getOpacity() == 0)
-            pointArrow(i, markerLines[i]->getPosition(), {0.6f, -80 + 5.0f * i, {10, 20}});
-}
-
-void Phase4_ElbowSurgeryView::pickCutter() {
-    prompt(kMakeCut);
-    tapSound();
-    if (toolState[kCutter] == 0) arrowOn(0, toolTarget->getPosition());
 }
 
 void Phase4_ElbowSurgeryView::pickClaw() {
     switch (toolState[kClaw]) {
         case 0:
-            prompt(kWidenGap);
-            tapSound();
             arrowOn(0, scaled(kClawArrow));
             break;
         case 1:
@@ -797,8 +769,6 @@ void Phase4_ElbowSurgeryView::pickClaw() {
 }
 
 void Phase4_ElbowSurgeryView::pickSecondCutter() {
-    prompt(kMakeTwoCuts);
-    tapSound();
     int state = toolState[kSecondCutter];
     if (state == 1 || state == 3) {
         makeStroke();
@@ -810,12 +780,12 @@ void Phase4_ElbowSurgeryView::pickSecondCutter() {
 }
 
 void Phase4_ElbowSurgeryView::pickTweezer() {
-    tapSound();
     int state = toolState[kTweezer];
     if (state == 0 || state == 2) {
         prompt(kUseTweezer);
         for (int k = 1; k <= kPieces; ++k)
-            if (skinPieces[k]->getOpacity() == 255) arrowOn(k - 1, scaled(kPieceData[k - 1].box));
+            if (opacity_state::isArmed(skinPieces[k]))
+                arrowOn(k - 1, scaled(kPieceData[k - 1].box));
     } else if (state == 1) {
         prompt(kRemovePart);
         if (pieceOnPlate) return;
@@ -824,20 +794,12 @@ void Phase4_ElbowSurgeryView::pickTweezer() {
     }
 }
 
-void Phase4_ElbowSurgeryView::pickChisel() {
-    tapSound();
-    prompt(kCutInfected);
-    arrowOn(0, toolTarget->getPosition());
-    panelTools[kChisel]->runAction(rotateTo(0.2, 90));
-}
-
 void Phase4_ElbowSurgeryView::pickHammer() {
     if (toolState[kHammer] == 1) {
         hitChisel();
         return;
     }
     if (toolState[kHammer] != 0) return;
-    tapSound();
     engine::Sprite* arrow = guideArrows[0];
     arrow->stopAllActions();
     arrow->setPosition(toolTarget->getPosition() + Vec2{50 * designX(), 0});
@@ -848,46 +810,15 @@ void Phase4_ElbowSurgeryView::pickHammer() {
     panelTools[kHammer]->runAction(rotateTo(0.2, -70));
 }
 
-void Phase4_ElbowSurgeryView::pickBonePiece() {
-    tapSound();
-    prompt(kNewPiece);
-    arrowOn(0, toolTarget->getPosition());
-}
-
-void Phase4_ElbowSurgeryView::pickClamp() {
-    tapSound();
-    prompt(kClips);
-    toolTarget->setPosition(scaled(kClampTargets[clampSlotsUsed[0] ? 1 : 0]));
-    arrowOn(0, toolTarget->getPosition());
-}
-
-void Phase4_ElbowSurgeryView::pickBolt() {
-    tapSound();
-    prompt(kScrews);
+// The bolts (holes still empty, 0) and the screw machine (bolts still loose, 1) point at their
+// holes; the target is out of the way.
+void Phase4_ElbowSurgeryView::pointArrowsAtHoles(int boltState) {
     toolTarget->setPosition(kParkedFar, kParkedFar);
     for (int i = 0; i < kHoles; ++i) {
-        if (boltInHole[i] != 0) continue;
+        if (boltInHole[i] != boltState) continue;
         guideArrows[i]->setScale(0.5f * meanDesignScale());
         arrowOn(i, scaled(kHoleArrows[i]));
     }
-}
-
-void Phase4_ElbowSurgeryView::pickScrewMachine() {
-    tapSound();
-    prompt(kTighten);
-    toolTarget->setPosition(kParkedFar, kParkedFar);
-    for (int i = 0; i < kHoles; ++i) {
-        if (boltInHole[i] != 1) continue;
-        guideArrows[i]->setScale(0.5f * meanDesignScale());
-        arrowOn(i, scaled(kHoleArrows[i]));
-    }
-}
-
-void Phase4_ElbowSurgeryView::pickNeedle() {
-    prompt(kStitching);
-    if (toolState[kNeedle] != 0) return;
-    tapSound();
-    pointArrowsAtStitches(stitchPoints);
 }
 
 // ---------------------------------------------------------------- drag moves
@@ -966,18 +897,10 @@ void Phase4_ElbowSurgeryView::pour(int t, Vec2 bottleAt) {
 }
 
 void Phase4_ElbowSurgeryView::rub(int t) {
-    Vec2 c = liquidPool->getPosition();
-    float w = 200 * designX(), h = 200 * designY();
-    engine::Rect square(c.x - w / 2, c.y - h / 2, w, h);
-    if (!layerDummy->getBoundingBox().intersectsRect(square)) return;
+    if (!tipNear(liquidPool, 200)) return;
     if (tipMeets(toolTarget)) hint->HideRoundHint1();
-    if (liquidPool->getOpacity() <= 9) return;
-    soakStroke(t, liquidPool);
-    if (liquidPool->getOpacity() <= 15) {
-        soakedUp(t, liquidPool);
-        return;
-    }
-    spreadWhileRubbed(liquidPool);
+    // Soaked up, the pool is at full size and spreads no more.
+    rubPuddle(t, liquidPool);
 }
 
 int Phase4_ElbowSurgeryView::dotsDrawn() const {
@@ -990,12 +913,8 @@ void Phase4_ElbowSurgeryView::drawDots() {
         engine::Sprite* dot = markerLines[i];
         if (!tipMeets(dot) || dot->getOpacity() == 255 || dot->numberOfRunningActions() > 0)
             continue;
-        audio().playEffect("Marker pen.mp3");
-        parkArrow(i);
         // Grows down from its top.
-        dot->setOpacity(255);
-        dot->setScale(designX(), 0);
-        dot->runAction(easeBackOut(scaleTo(0.5, designX(), designY())));
+        drawMark(i, dot, {designX(), 0});
     }
     if (dotsDrawn() < kDots) return;
     stepDone(kMarker, 2);
@@ -1063,8 +982,8 @@ void Phase4_ElbowSurgeryView::clawOpenTap() {
     for (int k = 1; k <= 4; ++k) skinPieces[k]->setOpacity(255);
     woundOpening->setTexture("P4_back_skin.png");
     particles->ResetParticle(false, scaled(kBurst), 0, true);
-    fillProgressAndLeave();
-    panelTools[kClaw]->setOpacity(kPlaced);
+    progressBarLeavesFull();
+    opacity_state::markPlaced(panelTools[kClaw]);
     toolState[kClaw] = 2;
     toolNo = kClaw;
     setPanelTool(nullptr, kSecondCutter);
@@ -1085,7 +1004,7 @@ void Phase4_ElbowSurgeryView::clawCloseTap() {
     engine::Sprite* claw = panelTools[kClaw];
     claw->setVisible(true);
     claw->setPosition(scaled(kClawClosed));
-    fillProgressAndLeave();
+    progressBarLeavesFull();
     toolNo = kClaw;
     holdTouchOFF(3);
     scheduleOnce(&PanelToolScene::ToolComplete, 1);
@@ -1197,7 +1116,7 @@ void Phase4_ElbowSurgeryView::takePiece() {
         engine::Sprite* piece = skinPieces[k];
         if (tipMeets(piece)) parkArrow(k - 1);
         if (!layerDummy->getBoundingBox().intersectsRect(pieceRects[k - 1]) ||
-            piece->getOpacity() != 255)
+            !opacity_state::isArmed(piece))
             continue;
         audio().playEffect(kPluckerSound);
         dressTweezer(subPanelLayer->chosenDesign);
@@ -1211,7 +1130,7 @@ void Phase4_ElbowSurgeryView::takePiece() {
             // The first take sets the tweezer down and opens its designs.
             parkArrow(0);
             tweezer->setPosition(scaled(kPieceData[k - 1].setDown));
-            tweezer->setOpacity(kPlaced);
+            opacity_state::markPlaced(tweezer);
             toolInHand = 0;
             holdTouchOFF(1);
             openSubPanel();
@@ -1243,7 +1162,7 @@ void Phase4_ElbowSurgeryView::putPieceOnPlate() {
     float r2 = -20 + 40 * randomFraction();
     moveInto(piece, panelPlate, kPiecesOnPlateZ, {plate.x - width / 4 + r1, plate.y + r2});
     piece->runAction(SoundAction::create("put in plate.mp3", 0.5f));
-    piece->setOpacity(kPlaced);
+    opacity_state::markPlaced(piece);
     piece->setScale(0.5f);
     piece->setRotation(100 + static_cast<float>(engine::platformRandom() % 161));
     piece->setAnchorPoint(kPieceData[k - 1].plateAnchor);
@@ -1252,7 +1171,7 @@ void Phase4_ElbowSurgeryView::putPieceOnPlate() {
     tweezer->setTexture(numbered("Plucker_Use_%d_2.png", subPanelLayer->chosenDesign));
     tweezer->runAction(rotateTo(0.2, 0));
     for (int p = 1; p <= kPieces; ++p)
-        if (skinPieces[p]->getOpacity() != kPlaced) return;
+        if (!opacity_state::isPlaced(skinPieces[p])) return;
     stepDone(kTweezer);
 }
 
@@ -1261,7 +1180,7 @@ void Phase4_ElbowSurgeryView::putPieceOnPlate() {
 void Phase4_ElbowSurgeryView::placeChisel() {
     engine::Sprite* chisel = panelTools[kChisel];
     chisel->setPosition(scaled(kChiselOnBone));
-    chisel->setOpacity(kPlaced);
+    opacity_state::markPlaced(chisel);
     parkArrow(0);
     toolTarget->setPosition(kParkedFar, kParkedFar);
     letGo(kChisel);
@@ -1292,7 +1211,7 @@ void Phase4_ElbowSurgeryView::hitChisel() {
     if (TapCounter == 4) {
         hammer->runAction(seq(delay(0.8), engine::CallFunc::create([this] { HammerComplete(); })));
         // No pick may stop the sequence that ends in step 11.
-        hammer->setOpacity(kPlaced);
+        opacity_state::markPlaced(hammer);
     }
     toolInHand = 0;
 }
@@ -1348,7 +1267,7 @@ void Phase4_ElbowSurgeryView::placeBonePiece() {
     parkArrow(0);
     engine::Sprite* piece = panelTools[kBonePiece];
     moveInto(piece, bodyLayer, 1, scaled(kBonePieceIn));
-    piece->setOpacity(kPlaced);
+    opacity_state::markPlaced(piece);
     particles->ResetParticle(false, onScreen(piece), 0.3f, true);
     letGo(kBonePiece);
     setPanelTool(nullptr, kFirstClamp);
@@ -1359,7 +1278,7 @@ void Phase4_ElbowSurgeryView::placeClamp(int t) {
     engine::Sprite* clamp = panelTools[t];
     Vec2 dropped = bodyLayer->convertToNodeSpace(onScreen(clamp));
     moveInto(clamp, bodyLayer, 0, dropped);
-    clamp->setOpacity(kPlaced);
+    opacity_state::markPlaced(clamp);
     audio().playEffect("Clamp put.mp3");
     Vec2 end = hintTargets[t];
     hint->OneWayHintAnimation(0.49f, kPickHintStartX, kPickHintStartY, end.x, end.y, 10000000, 1);
@@ -1389,7 +1308,7 @@ void Phase4_ElbowSurgeryView::setBolt(int t) {
     for (int k = 0; k < kHoles; ++k) parkArrow(k);
     engine::Sprite* boltSprite = panelTools[t];
     moveInto(boltSprite, bodyLayer, 0, toolTarget->getPosition());
-    boltSprite->setOpacity(kPlaced);
+    opacity_state::markPlaced(boltSprite);
     boltSprite->setAnchorPoint({0.5f, 0.5f});
     particles->ResetParticle(false, onScreen(boltSprite), 0, true);
     toolTarget->setPosition(kParkedFar, kParkedFar);

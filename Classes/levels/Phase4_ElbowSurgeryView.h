@@ -9,11 +9,11 @@
 //   group first); 0 (after the last tightening) clears the plate and offers nothing; the claw's
 //   completion offers 19. Tools 9 to 18 offer the next step themselves.
 // - Tools 7 and 8 stand at (W/2, 10), 50 lower than the others; clamps and bolts have own stands.
-// - Every tap step is a pick of a tool that stands on the body at 255 (the placed injection, the
+// - Every tap step is a pick of a tool that stands on the body pickable (the placed injection, the
 //   invisible claw, the set-down second cutter, the tweezer, the hammer on the chisel).
 // - Guide arrows 0 to 17 are in bodyLayer; 18, the tweezer's plate arrow, rides on the plate
 //   until the chisel's offer moves it into bodyLayer.
-// - From its third hit the hammer stands at 254: no pick can stop the sequence offering step 11.
+// - From its third hit the hammer stands placed: no pick can stop the sequence offering step 11.
 // - The dots and the stitches show at once, so the move that makes the last one completes.
 // - The skin pieces leave the plate at the chisel's offer and are forgotten.
 #pragma once
@@ -77,6 +77,9 @@ class Phase4_ElbowSurgeryView : public PanelToolScene {
     void checkSkinDone();
     void SkrewMachineAnimation();
 
+  protected:
+    // The level's state; the tests read it through PanelToolProbe.
+    friend struct PanelToolProbe;
     int& TapCounter = stepCounter;
     engine::ParticleSystem* commonParticle = nullptr;
     engine::ProgressTimer* incisionBar = nullptr;
@@ -99,7 +102,6 @@ class Phase4_ElbowSurgeryView : public PanelToolScene {
     std::array<engine::Sprite*, kStitches> stitchPoints{};
     bool pieceOnPlate = false;
 
-  protected:
     friend class SurgeryScene;  // the factory calls the constructor
     Phase4_ElbowSurgeryView();
 
@@ -115,12 +117,10 @@ class Phase4_ElbowSurgeryView : public PanelToolScene {
 
   private:
     engine::Vec2 onScreen(const engine::Node* n) const;
-    void prompt(int n);
     void tapSound();
     void arrowOn(int i, engine::Vec2 inBody);
     void moveInto(engine::Node* node, engine::Node* parent, int z, engine::Vec2 at);
     void dropProgressBackIn(double after);
-    void fillProgressAndLeave();
 
     void addBodyArt();
     void addBars();
@@ -134,21 +134,11 @@ class Phase4_ElbowSurgeryView : public PanelToolScene {
     void setUpGel();
     void setUpEnd();
 
-    void pickInjection();
-    void pickBottle(int t);
-    void pickCotton(int t);
-    void pickMarker();
-    void pickCutter();
     void pickClaw();
     void pickSecondCutter();
     void pickTweezer();
-    void pickChisel();
     void pickHammer();
-    void pickBonePiece();
-    void pickClamp();
-    void pickBolt();
-    void pickScrewMachine();
-    void pickNeedle();
+    void pointArrowsAtHoles(int boltState);
 
     void setOnTarget(int t, float xShift);
     void pour(int t, engine::Vec2 bottleAt);

@@ -39,117 +39,10 @@ constexpr unsigned kStateOne = 1u << 1;
 const Vec2 kMiddleOfTheWound{400.05f, 389.24f};
 
 using Tool = PanelToolScene::ToolSpec;
-using CapKind = PanelToolScene::CapKind;
 using TargetAt = PanelToolScene::TargetAt;
-
-// The ten instruments: pictures, cap and overlays, how they hang from the finger, their hints
-// and the targets their offers set.
-const Tool kTools[] = {
-    {},
-    {.picture = "Panel_Injuction.png",
-     .shadow = "Panrl_Injuction_Shadow.png",
-     .shadowNudge = {40, 0},
-     .dragOffset = hangsBelowLeft,
-     .tipOffset = lowerLeftCorner,
-     .hintTarget = Vec2{491.9f, 360.28f},
-     .targetScale = 5,
-     .targetPosition = {461.86f, 361.36f}},
-    {.picture = "Panel_Red_Bottal.png",
-     .shadow = "Panel_Bottal_Shadow.png",
-     .shadowNudge = {50, 0},
-     .capKind = CapKind::Bottle,
-     .cap = "Panel_Bottal_Cap.png",
-     .capHome = {379.08f, 273.4f},
-     .front = "Panel_Red_Bottal_1.png",
-     .emitter = "RedLiquid.plist",
-     .hintTarget = Vec2{403.07f, 421.23f},
-     .targetScale = 20,
-     .targetPosition = kMiddleOfTheWound},
-    {.picture = "Cotton_scissor.png",
-     .shadow = "Panel_Cotton_Scissor_Shadow.png",
-     .shadowNudge = {90, 15},
-     .overlay = "P6_blood.png",
-     .tipOffset = cottonTip,
-     .hintTarget = Vec2{403.07f, 400.23f},
-     .targetScale = 20,
-     .targetPosition = kMiddleOfTheWound},
-    {.picture = "Panel_Cutter.png",
-     .shadow = "Panel_Cutter_Shadow.png",
-     .shadowNudge = {50, 0},
-     .dragOffset = hangsBelowLeft,
-     .tipOffset = cutterTip,
-     .followStates = kStateZero | kStateOne,
-     .hintTarget = Vec2{403.07f, 510.05f},
-     .targetScale = 5,
-     .targetAt = TargetAt::Custom},
-    {.picture = "P6_conector.png",
-     .anchor = {0.5f, 0.3f},
-     .shadow = "P6_conector.png",
-     .shadowNudge = {50, 0},
-     .shadowScale = {0, 0},
-     .hintTarget = Vec2{403.07f, 428.14f},
-     .targetScale = 40,
-     .targetPosition = kMiddleOfTheWound},
-    {.picture = "Panel_Cutter.png",
-     .shadow = "Panel_Cutter_Shadow.png",
-     .shadowNudge = {50, 0},
-     .dragOffset = hangsBelowLeft,
-     .tipOffset = lowerLeftCorner,
-     .hintTarget = Vec2{403.07f, 400.23f},
-     .targetScale = 5,
-     .targetPosition = {387.08f, 467.05f}},
-    {.picture = "P6_Panel.png",
-     .shadow = "P6_Panel_Shadow.png",
-     .shadowNudge = {63, 8},
-     .hintTarget = Vec2{307.22f, 439.17f},
-     .targetScale = 20,
-     .targetPosition = {307.22f, 302.36f}},
-    {.picture = "Cotton_scissor.png",
-     .shadow = "Panel_Cotton_Scissor_Shadow.png",
-     .shadowNudge = {90, 15},
-     .overlay = "P6_blood_0.png",
-     .tipOffset = cottonTip,
-     .hintTarget = Vec2{423.07f, 400.23f},
-     .targetAt = TargetAt::Unchanged},
-    {.picture = "Stepler_Close.png",
-     .shadow = "Panel_Stepler_Shadow.png",
-     .shadowNudge = {0, 15},
-     .shadowScale = {0.8f, 0.8f},
-     .dragOffset = hangsBelowRight,
-     .tipOffset = staplerMouth,
-     .hintTarget = Vec2{403.07f, 400.23f},
-     .targetAt = TargetAt::Unchanged},
-    {.picture = "needle.png",
-     .anchor = {0.5f, 0.5f},
-     .shadow = "needle.png",
-     .shadowNudge = {90, 15},
-     .shadowScale = {0, 0},
-     .dragOffset = halfAbove,
-     .tipOffset = needleTip,
-     .hintTarget = Vec2{403.07f, 460},
-     .targetAt = TargetAt::Unchanged},
-};
-
-const PanelToolScene::DesignKind kDesigns[] = {
-    {"Panel_Injection_%d.png", 10},  // SubPanelInjection
-    {"Panel_Cutter_%d.png", 9},      // SubPanelCutter
-};
-
-const PanelToolScene::FrameConfig kFrame{
-    .tools = kTools,
-    .end = {.targetAt = TargetAt::Unchanged},
-    .designKinds = kDesigns,
-    .firstTool = 1,
-    .lastTool = 10,
-    .endTool = 11,
-    .arrows = {.count = 19},
-    .plateSoundDelay = 0.8,
-    .completeDelay = 1,
-    .releaseHintRepeats = 10000000,
-    .parksDesignsBesideFirstSlot = false,
-    .openingPrompt = "LET'S PERFORM A STOMACH SURGERY.mp3",
-    .screenName = ScreenName::Level6,
-};
+using Click = PanelToolScene::Click;
+using PickArrow = PanelToolScene::PickArrow;
+constexpr int kEveryPick = PanelToolScene::kEveryPick;
 
 // The spoken prompts by number; each plays once in the scene.
 const char* const kPrompts[] = {
@@ -167,8 +60,134 @@ const char* const kPrompts[] = {
     "CLOSE THE GAP .mp3",
     "YOU DID AN AMAZING JOB WELL DONE .mp3",
 };
-constexpr int kPromptCount = sizeof kPrompts / sizeof kPrompts[0];
 enum Prompt { kPromptGap = 5, kPromptClose = 11, kPromptEnd = 12 };
+
+// This level's own instruments.
+constexpr Instrument kWipingCotton = instruments::cotton("P6_blood_0.png");
+constexpr Instrument kWoundClaw{.picture = "P6_conector.png",
+                                .anchor = {0.5f, 0.3f},
+                                .shadow = "P6_conector.png",
+                                .shadowNudge = {50, 0},
+                                .shadowScale = {0, 0}};
+constexpr Instrument kBranchForceps{
+    .picture = "P6_Panel.png", .shadow = "P6_Panel_Shadow.png", .shadowNudge = {63, 8}};
+constexpr Instrument kWoundStapler = instruments::kStapler.shadowAt({0, 15});
+constexpr Instrument kShadowlessNeedle{.picture = "needle.png",
+                                       .anchor = {0.5f, 0.5f},
+                                       .shadow = "needle.png",
+                                       .shadowNudge = {90, 15},
+                                       .shadowScale = {0, 0}};
+
+// The ten instruments: pictures, cap and overlays, how they hang from the finger, their hints
+// and the targets their offers set.
+const Tool kTools[] = {
+    {},
+    {.instrument = &instruments::kInjection,
+     .dragOffset = hangsBelowLeft,
+     .tipOffset = lowerLeftCorner,
+     .hintTarget = Vec2{491.9f, 360.28f},
+     .targetScale = 5,
+     .targetPosition = {461.86f, 361.36f},
+     .pickPrompt = 1,
+     .pickClick = Click::AfterPrompt,
+     .pickArrow = PickArrow::OnTarget,
+     .pickZooms = true},
+    {.instrument = &instruments::kRedBottle,
+     .capHome = {379.08f, 273.4f},
+     .hintTarget = Vec2{403.07f, 421.23f},
+     .targetScale = 20,
+     .targetPosition = kMiddleOfTheWound,
+     .pickPrompt = 2,
+     .pickClick = Click::BeforePrompt,
+     .pickArrow = PickArrow::OnTarget,
+     .pickZooms = true,
+     .pickState = kEveryPick},
+    {.instrument = &instruments::kBloodCotton,
+     .tipOffset = cottonTip,
+     .hintTarget = Vec2{403.07f, 400.23f},
+     .targetScale = 20,
+     .targetPosition = kMiddleOfTheWound,
+     .pickPrompt = 3,
+     .pickClick = Click::AfterPrompt,
+     .pickZooms = true,
+     .pickState = kEveryPick},
+    {.instrument = &instruments::kCutter,
+     .dragOffset = hangsBelowLeft,
+     .tipOffset = cutterTip,
+     .followStates = kStateZero | kStateOne,
+     .hintTarget = Vec2{403.07f, 510.05f},
+     .targetScale = 5,
+     .targetAt = TargetAt::Custom,
+     .pickPrompt = 4,
+     .pickClick = Click::AfterPrompt,
+     .pickArrow = PickArrow::OnTarget},
+    {.instrument = &kWoundClaw,
+     .hintTarget = Vec2{403.07f, 428.14f},
+     .targetScale = 40,
+     .targetPosition = kMiddleOfTheWound,
+     .pickClick = Click::AfterPrompt,
+     .pickArrow = PickArrow::OnTarget},
+    {.instrument = &instruments::kCutter,
+     .dragOffset = hangsBelowLeft,
+     .tipOffset = lowerLeftCorner,
+     .hintTarget = Vec2{403.07f, 400.23f},
+     .targetScale = 5,
+     .targetPosition = {387.08f, 467.05f},
+     .pickPrompt = 6,
+     .pickClick = Click::AfterPrompt,
+     .pickArrow = PickArrow::OnTarget},
+    {.instrument = &kBranchForceps,
+     .hintTarget = Vec2{307.22f, 439.17f},
+     .targetScale = 20,
+     .targetPosition = {307.22f, 302.36f},
+     .pickPrompt = 7,
+     .pickClick = Click::AfterPrompt,
+     .pickState = kEveryPick},
+    {.instrument = &kWipingCotton,
+     .tipOffset = cottonTip,
+     .hintTarget = Vec2{423.07f, 400.23f},
+     .targetAt = TargetAt::Unchanged,
+     .pickPrompt = 8,
+     .pickClick = Click::AfterPrompt,
+     .pickState = kEveryPick},
+    {.instrument = &kWoundStapler,
+     .dragOffset = hangsBelowRight,
+     .tipOffset = staplerMouth,
+     .hintTarget = Vec2{403.07f, 400.23f},
+     .targetAt = TargetAt::Unchanged,
+     .pickPrompt = 9,
+     .pickClick = Click::AfterPrompt,
+     .pickZooms = true},
+    {.instrument = &kShadowlessNeedle,
+     .dragOffset = halfAbove,
+     .tipOffset = needleTip,
+     .hintTarget = Vec2{403.07f, 460},
+     .targetAt = TargetAt::Unchanged,
+     .pickPrompt = 10,
+     .pickClick = Click::AfterPrompt},
+};
+
+const PanelToolScene::DesignKind kDesigns[] = {
+    DesignSubPanel::kInjectionDesigns,  // SubPanelInjection
+    DesignSubPanel::kCutterDesigns,     // SubPanelCutter
+};
+
+const PanelToolScene::FrameConfig kFrame{
+    .tools = kTools,
+    .end = {.targetAt = TargetAt::Unchanged},
+    .designKinds = kDesigns,
+    .firstTool = 1,
+    .lastTool = 10,
+    .endTool = 11,
+    .arrows = {.count = 19},
+    .plateSoundDelay = 0.8,
+    .completeDelay = 1,
+    .releaseHintRepeats = 10000000,
+    .parksDesignsBesideFirstSlot = false,
+    .openingPrompt = "LET'S PERFORM A STOMACH SURGERY.mp3",
+    .screenName = ScreenName::Level6,
+    .prompts = kPrompts,
+};
 
 // The body's pieces: the claw in the wound, the staples, the blood and the stitches, from the
 // top of the wound down (stitch 1 is the highest).
@@ -383,106 +402,50 @@ void P6::progressFromZero(double after) {
 }
 
 void P6::endLevel() {
-    checkAndPlayVocalOnce(kPromptEnd, kPrompts[kPromptEnd]);
+    prompt(kPromptEnd);
     sendPlateAway(config.plateSoundDelay);
     levelComplete(0.1f);
 }
 
 // ---------------------------------------------------------------- picks
 
-void P6::prompt(int n) {
-    if (n >= 1 && n < kPromptCount) checkAndPlayVocalOnce(n, kPrompts[n]);
-}
-
-void P6::putArrowOnTarget() {
-    guideArrow(1)->setPosition(toolTarget->getPosition());
-}
-
+// Each pick's prompt, click, target arrow and zoom are its row's; here is what a pick does more.
 void P6::onPick(int t) {
+    int state = toolState[t];
     switch (t) {
         case kInjection:
-            pickInjection();
-            break;
-        case kIodine:
-            ViewZoomIn();
-            audio().playEffect(kTap);
-            putArrowOnTarget();
-            prompt(2);
+            if (state == 0)
+                panelTools[kInjection]->runAction(
+                    seq(scaleTo(0.3, 1.05f * designX(), 1.05f * designY()),
+                        scaleTo(0.2, designX(), designY())));
+            else if (state == kPlacedOrChosen)
+                giveInjection(kInjection);
             break;
         case kCotton:
-            prompt(3);
-            ViewZoomIn();
-            audio().playEffect(kTap);
             hint->RoundHint1(scaled(kCottonRing), 0, 0.6f);
             break;
-        case kCutter:
-            pickCutter();
-            break;
         case kClaw:
-            pickClaw();
+            if (state != 0) clawTap();
             break;
         case kKnife:
-            pickKnife();
+            if (state == kPlacedOrChosen) cutWithKnife();
             break;
         case kForceps:
-            prompt(7);
-            audio().playEffect(kTap);
             guideArrow(1)->setPosition(scaled(kBranchArrow));
             break;
         case kBloodCotton:
-            prompt(8);
-            audio().playEffect(kTap);
             for (int i = 1; i <= kStainCount; ++i)
                 if (bloodStain(i)->getOpacity() != 0)
                     guideArrow(i)->setPosition(bloodStain(i)->getPosition());
             break;
         case kStapler:
-            pickStapler();
+            if (state == 0) pointArrowsAt(&P6::staplePin, kPinCount, 0.6f);
             break;
         case kNeedle:
-            pickNeedle();
+            if (state == 0) pointArrowsAt(&P6::stitchPoint, kStitchCount, 0.5f);
             break;
         default:
             break;
-    }
-}
-
-void P6::pickInjection() {
-    if (toolState[kInjection] == 0) {
-        prompt(1);
-        audio().playEffect(kTap);
-        putArrowOnTarget();
-        panelTools[kInjection]->runAction(seq(scaleTo(0.3, 1.05f * designX(), 1.05f * designY()),
-                                              scaleTo(0.2, designX(), designY())));
-        ViewZoomIn();
-    } else if (toolState[kInjection] == kPlacedOrChosen) {
-        giveInjection(kInjection);
-    }
-}
-
-void P6::pickCutter() {
-    if (toolState[kCutter] != 0) return;
-    prompt(4);
-    audio().playEffect(kTap);
-    putArrowOnTarget();
-}
-
-void P6::pickClaw() {
-    if (toolState[kClaw] == 0) {
-        audio().playEffect(kTap);
-        putArrowOnTarget();
-        return;
-    }
-    clawTap();
-}
-
-void P6::pickKnife() {
-    if (toolState[kKnife] == 0) {
-        prompt(6);
-        audio().playEffect(kTap);
-        putArrowOnTarget();
-    } else if (toolState[kKnife] == kPlacedOrChosen) {
-        cutWithKnife();
     }
 }
 
@@ -493,21 +456,6 @@ void P6::pointArrowsAt(engine::Sprite* (P6::*piece)(int) const, int count, float
         if (!p || !guideArrow(i) || p->getOpacity() != 0) continue;
         pointArrow(i - 1, p->getPosition(), {scale, -110, {-10 * designX(), 10 * designY()}});
     }
-}
-
-void P6::pickStapler() {
-    if (toolState[kStapler] != 0) return;
-    prompt(9);
-    audio().playEffect(kTap);
-    pointArrowsAt(&P6::staplePin, kPinCount, 0.6f);
-    ViewZoomIn();
-}
-
-void P6::pickNeedle() {
-    if (toolState[kNeedle] != 0) return;
-    prompt(10);
-    audio().playEffect(kTap);
-    pointArrowsAt(&P6::stitchPoint, kStitchCount, 0.5f);
 }
 
 // ---------------------------------------------------------------- the claw in the wound
@@ -549,7 +497,7 @@ void P6::widenTap() {
 
     // The gap is wide: the claw stays in it and the knife comes.
     progressBar->runAction(engine::ProgressTo::create(0.1, 100));
-    panelTools[kClaw]->setOpacity(kPlaced);
+    opacity_state::markPlaced(panelTools[kClaw]);
     toolNo = kClaw;
     particles->ResetParticle(false, burstPoint(kClaw), 0.3f, true);
     setPanelTool(nullptr, kKnife);
@@ -832,7 +780,7 @@ void P6::onComplete(int t) {
             prompt(kPromptClose);
             blinkAtClaw(1);
             toolState[kClaw] = kClawWaitsToClose;
-            panelTools[kClaw]->setOpacity(kPickable);
+            opacity_state::arm(panelTools[kClaw]);
             for (engine::Sprite* part : clawParts)
                 bodyLayer->reorderChild(part, kClawPartsOverStainsZ);
             scheduleOnce(&PanelToolScene::ViewZoomOut, 1.5);

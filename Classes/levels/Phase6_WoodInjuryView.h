@@ -75,6 +75,9 @@ class Phase6_WoodInjuryView : public PanelToolScene {
     // The forceps take the branch out of the body (a call-back of their pull).
     void setWoodInjury();
 
+  protected:
+    // The level's state; the tests read it through PanelToolProbe.
+    friend struct PanelToolProbe;
     engine::Sprite* woundOpening = nullptr;
     engine::Sprite* woodWound = nullptr;
     engine::ProgressTimer* incisionBar = nullptr;
@@ -88,7 +91,6 @@ class Phase6_WoodInjuryView : public PanelToolScene {
     engine::Vec2 clawPivot;
     std::array<float, kClawStages> clawArmOffsets{};
 
-  protected:
     friend class SurgeryScene;  // its factory builds the level
     Phase6_WoodInjuryView();
 
@@ -112,14 +114,6 @@ class Phase6_WoodInjuryView : public PanelToolScene {
     void addStitchesAndPins();
     void addCutLine();
 
-    void prompt(int n);
-    void putArrowOnTarget();
-    void pickInjection();
-    void pickCutter();
-    void pickClaw();
-    void pickKnife();
-    void pickStapler();
-    void pickNeedle();
     void pointArrowsAt(engine::Sprite* (Phase6_WoodInjuryView::*piece)(int) const, int count,
                        float scale);
 

@@ -52,151 +52,10 @@ const Vec2 kBoneTarget{403.07f, 650.75f};
 const Vec2 kMirrored{-1, 1};
 
 using Tool = PanelToolScene::ToolSpec;
-using CapKind = PanelToolScene::CapKind;
 using TargetAt = PanelToolScene::TargetAt;
-
-// One row of a screw: on its own slot of the plate, set into a hole by its point.
-Tool screwRow(Vec2 slot) {
-    return {.picture = "P7_scru.png",
-            .anchor = {0.5f, 0.2f},
-            .shadow = "P7_scru_Shadow.png",
-            .shadowAnchor = {0.5f, 0.4f},
-            .dragOffset = halfAbove,
-            .tipOffset = screwTip,
-            .stand = slot,
-            .hintTarget = kShoulder,
-            .targetScale = 10,
-            .targetAt = TargetAt::Unchanged};
-}
-
-// The fifteen instruments: pictures, shadows, caps, how they hang from the finger and their
-// targets.
-const Tool kTools[] = {
-    {},
-    {.picture = "Panel_Injuction.png",
-     .shadow = "Panrl_Injuction_Shadow.png",
-     .shadowNudge = {40, 0},
-     .dragOffset = hangsBelowLeft,
-     .tipOffset = lowerLeftCorner,
-     .hintTarget = kShoulder,
-     .targetScale = 5,
-     .targetPosition = {437.98f, 630.87f}},
-    {.picture = "Panel_Red_Bottal.png",
-     .shadow = "Panel_Bottal_Shadow.png",
-     .shadowNudge = {50, 0},
-     .capKind = CapKind::Bottle,
-     .cap = "Panel_Bottal_Cap.png",
-     .capHome = {379.08f, 273.4f},
-     .front = "Panel_Red_Bottal_1.png",
-     .emitter = "RedLiquid.plist",
-     .hintTarget = kShoulder,
-     .targetScale = 20,
-     .targetAt = TargetAt::Custom},
-    {.picture = "Cotton_scissor.png",
-     .shadow = "Panel_Cotton_Scissor_Shadow.png",
-     .shadowNudge = {90, 15},
-     .overlay = "P6_blood.png",
-     .tipOffset = cottonTip,
-     .hintTarget = kShoulder,
-     .targetScale = 20,
-     .targetAt = TargetAt::Custom},
-    {.picture = "Panel_Marker.png",
-     .shadow = "Panel_Marker_Shadow.png",
-     .shadowNudge = {50, 0},
-     .capKind = CapKind::Marker,
-     .cap = "Panel_Marker_Cap.png",
-     .capHome = {344.07f, 98.77f},
-     .dragOffset = hangsHalfBelow,
-     .tipOffset = halfDownLeft,
-     .followStates = kStateZero | kStateOne,
-     .hintTarget = kShoulder,
-     .targetScale = 1,
-     .targetAt = TargetAt::Unchanged},
-    {.picture = "Panel_Cutter.png",
-     .shadow = "Panel_Cutter_Shadow.png",
-     .shadowNudge = {50, 0},
-     .dragOffset = hangsHalfBelow,
-     .tipOffset = halfDownLeft,
-     .followStates = kStateZero | kStateOne,
-     .hintTarget = kShoulder,
-     .targetScale = 10,
-     .targetAt = TargetAt::Custom},
-    {.picture = "P4_connector.png",
-     .shadow = "P4_connector_Shadow.png",
-     .shadowAnchor = {0.5f, 0.03f},
-     .dragOffset = clawGrip,
-     .hintTarget = kShoulder,
-     .targetScale = 10,
-     .targetPosition = {504.87f, 358.34f}},
-    {.picture = "P7_Drill_1.png",
-     .anchor = {0.5f, 0.2f},
-     .shadow = "P4_metal_bone_shadow.png",
-     .shadowAnchor = {0.5f, 0.4f},
-     .shadowNudge = {50, 0},
-     .shadowScale = {2, 2},
-     .dragOffset = drillGrip,
-     .tipOffset = drillTip,
-     .followStates = kStateZero | kStateTwo,
-     .hintTarget = kShoulder,
-     .targetScale = 10,
-     .targetPosition = kBoneTarget,
-     .scale = kMirrored},
-    {.picture = "P7_plate.png",
-     .shadow = "Panel_Plucker_Shadow.png",
-     .shadowScale = {0, 0},
-     .dragOffset = halfAbove,
-     .tipOffset = halfAbove,
-     .hintTarget = kShoulder,
-     .targetScale = 10,
-     .targetPosition = kBoneTarget},
-    screwRow({384, 60}),
-    screwRow({284, 60}),
-    screwRow({184, 60}),
-    screwRow({484, 60}),
-    screwRow({584, 60}),
-    {.picture = "P4_Drill_1.png",
-     .anchor = {0.5f, 0.2f},
-     .shadow = "P4_metal_bone_shadow.png",
-     .shadowAnchor = {0.5f, 0.4f},
-     .shadowScale = {2, 2},
-     .tipOffset = screwMachineTip,
-     .hintTarget = kShoulder,
-     .targetScale = 1,
-     .targetAt = TargetAt::Unchanged,
-     .scale = kMirrored},
-    {.picture = "needle.png",
-     .anchor = {0.5f, 0.5f},
-     .shadow = "needle_Shadow.png",
-     .shadowAnchor = {0.5f, 0.12f},
-     .dragOffset = halfAbove,
-     .tipOffset = needleTip,
-     .hintTarget = kShoulder,
-     .targetScale = 1,
-     .targetAt = TargetAt::Unchanged},
-};
-
-const PanelToolScene::DesignKind kDesigns[] = {
-    {"Panel_Injection_%d.png", 10},  // SubPanelInjection
-    {"Panel_Cutter_%d.png", 9},      // SubPanelCutter
-};
-
-const PanelToolScene::FrameConfig kFrame{
-    .tools = kTools,
-    .end = {.targetScale = 1, .targetAt = TargetAt::Unchanged},
-    .designKinds = kDesigns,
-    .firstTool = 1,
-    .lastTool = 15,
-    .endTool = 16,
-    .arrows = {.count = 19},
-    .plateSoundDelay = 0.8,
-    .completeDelay = 0.5,
-    .releaseHintRepeats = 10000000,
-    .settingPanelInBuild = true,
-    .parksDesignsBesideFirstSlot = false,
-    .hidesHintBeforeHints = true,
-    .openingPrompt = "LET'S PERFORM A SHOULDER SURGERY.mp3",
-    .screenName = ScreenName::Level7,
-};
+using Click = PanelToolScene::Click;
+using PickArrow = PanelToolScene::PickArrow;
+constexpr int kEveryPick = PanelToolScene::kEveryPick;
 
 // Prompts by number; each plays once in the scene.
 enum Prompt {
@@ -215,7 +74,7 @@ enum Prompt {
     kPromptCareful,
 };
 const char* const kPrompts[] = {
-    "",
+    nullptr,
     "USE AN INJECTION .mp3",
     "apply the iodine.mp3",
     "USE THE COTON .mp3",
@@ -230,23 +89,164 @@ const char* const kPrompts[] = {
     "THE SURGERY IS SUCCESSFUL YOU DID A GREAT JOB .mp3",
     "BE VERY CAREFUL .mp3",
 };
-// The prompt of each tool's pick, by tool number.
-constexpr int kPickPrompts[] = {0,
-                                kPromptInjection,
-                                kPromptIodine,
-                                kPromptCotton,
-                                kPromptMarker,
-                                kPromptCutter,
-                                kPromptClaw,
-                                kPromptDrill,
-                                kPromptPlate,
-                                kPromptScrew,
-                                kPromptScrew,
-                                kPromptScrew,
-                                kPromptScrew,
-                                kPromptScrew,
-                                kPromptScrewMachine,
-                                kPromptNeedle};
+// This level's own instruments.
+constexpr Instrument kShoulderScrew{.picture = "P7_scru.png",
+                                    .anchor = {0.5f, 0.2f},
+                                    .shadow = "P7_scru_Shadow.png",
+                                    .shadowAnchor = {0.5f, 0.4f}};
+constexpr Instrument kBoneDrill{.picture = "P7_Drill_1.png",
+                                .anchor = {0.5f, 0.2f},
+                                .shadow = "P4_metal_bone_shadow.png",
+                                .shadowAnchor = {0.5f, 0.4f},
+                                .shadowNudge = {50, 0},
+                                .shadowScale = {2, 2}};
+constexpr Instrument kShoulderPlate{
+    .picture = "P7_plate.png", .shadow = "Panel_Plucker_Shadow.png", .shadowScale = {0, 0}};
+constexpr Instrument kTurningMachine = instruments::kScrewMachine.shadowSized({2, 2});
+
+// One row of a screw: on its own slot of the plate, set into a hole by its point.
+Tool screwRow(Vec2 slot) {
+    return {.instrument = &kShoulderScrew,
+            .dragOffset = halfAbove,
+            .tipOffset = screwTip,
+            .stand = slot,
+            .hintTarget = kShoulder,
+            .targetScale = 10,
+            .targetAt = TargetAt::Unchanged,
+            .pickPrompt = kPromptScrew,
+            .pickClick = Click::BeforePrompt,
+            .pickState = kEveryPick};
+}
+
+// The fifteen instruments: pictures, shadows, caps, how they hang from the finger and their
+// targets.
+const Tool kTools[] = {
+    {},
+    {.instrument = &instruments::kInjection,
+     .dragOffset = hangsBelowLeft,
+     .tipOffset = lowerLeftCorner,
+     .hintTarget = kShoulder,
+     .targetScale = 5,
+     .targetPosition = {437.98f, 630.87f},
+     .pickPrompt = kPromptInjection,
+     .pickClick = Click::AfterPrompt,
+     .pickArrow = PickArrow::OnTarget,
+     .pickZooms = true},
+    {.instrument = &instruments::kRedBottle,
+     .capHome = {379.08f, 273.4f},
+     .hintTarget = kShoulder,
+     .targetScale = 20,
+     .targetAt = TargetAt::Custom,
+     .pickPrompt = kPromptIodine,
+     .pickClick = Click::AfterPrompt,
+     .pickArrow = PickArrow::OnTarget,
+     .pickState = kEveryPick},
+    {.instrument = &instruments::kBloodCotton,
+     .tipOffset = cottonTip,
+     .hintTarget = kShoulder,
+     .targetScale = 20,
+     .targetAt = TargetAt::Custom,
+     .pickPrompt = kPromptCotton,
+     .pickClick = Click::AfterPrompt,
+     .pickZooms = true,
+     .pickState = kEveryPick},
+    {.instrument = &instruments::kMarker,
+     .capHome = {344.07f, 98.77f},
+     .dragOffset = hangsHalfBelow,
+     .tipOffset = halfDownLeft,
+     .followStates = kStateZero | kStateOne,
+     .hintTarget = kShoulder,
+     .targetScale = 1,
+     .targetAt = TargetAt::Unchanged,
+     .pickPrompt = kPromptMarker,
+     .pickClick = Click::AfterPrompt,
+     .pickState = kEveryPick},
+    {.instrument = &instruments::kCutter,
+     .dragOffset = hangsHalfBelow,
+     .tipOffset = halfDownLeft,
+     .followStates = kStateZero | kStateOne,
+     .hintTarget = kShoulder,
+     .targetScale = 10,
+     .targetAt = TargetAt::Custom,
+     .pickPrompt = kPromptCutter,
+     .pickClick = Click::AfterPrompt,
+     .pickState = kEveryPick},
+    {.instrument = &instruments::kClaw,
+     .dragOffset = clawGrip,
+     .hintTarget = kShoulder,
+     .targetScale = 10,
+     .targetPosition = {504.87f, 358.34f},
+     .pickPrompt = kPromptClaw,
+     .pickClick = Click::AfterPrompt},
+    {.instrument = &kBoneDrill,
+     .dragOffset = drillGrip,
+     .tipOffset = drillTip,
+     .followStates = kStateZero | kStateTwo,
+     .hintTarget = kShoulder,
+     .targetScale = 10,
+     .targetPosition = kBoneTarget,
+     .scale = kMirrored,
+     .pickPrompt = kPromptDrill,
+     .pickClick = Click::AfterPrompt,
+     .pickArrow = PickArrow::OnTarget,
+     .pickState = kEveryPick},
+    {.instrument = &kShoulderPlate,
+     .dragOffset = halfAbove,
+     .tipOffset = halfAbove,
+     .hintTarget = kShoulder,
+     .targetScale = 10,
+     .targetPosition = kBoneTarget,
+     .pickPrompt = kPromptPlate,
+     .pickClick = Click::AfterPrompt,
+     .pickArrow = PickArrow::OnTarget,
+     .pickState = kEveryPick},
+    screwRow({384, 60}),
+    screwRow({284, 60}),
+    screwRow({184, 60}),
+    screwRow({484, 60}),
+    screwRow({584, 60}),
+    {.instrument = &kTurningMachine,
+     .tipOffset = screwMachineTip,
+     .hintTarget = kShoulder,
+     .targetScale = 1,
+     .targetAt = TargetAt::Unchanged,
+     .scale = kMirrored,
+     .pickPrompt = kPromptScrewMachine,
+     .pickClick = Click::BeforePrompt,
+     .pickState = kEveryPick},
+    {.instrument = &instruments::kNeedle,
+     .dragOffset = halfAbove,
+     .tipOffset = needleTip,
+     .hintTarget = kShoulder,
+     .targetScale = 1,
+     .targetAt = TargetAt::Unchanged,
+     .pickPrompt = kPromptNeedle,
+     .pickState = kEveryPick},
+};
+
+const PanelToolScene::DesignKind kDesigns[] = {
+    DesignSubPanel::kInjectionDesigns,  // SubPanelInjection
+    DesignSubPanel::kCutterDesigns,     // SubPanelCutter
+};
+
+const PanelToolScene::FrameConfig kFrame{
+    .tools = kTools,
+    .end = {.targetScale = 1, .targetAt = TargetAt::Unchanged},
+    .designKinds = kDesigns,
+    .firstTool = 1,
+    .lastTool = 15,
+    .endTool = 16,
+    .arrows = {.count = 19},
+    .plateSoundDelay = 0.8,
+    .completeDelay = 0.5,
+    .releaseHintRepeats = 10000000,
+    .settingPanelInBuild = true,
+    .parksDesignsBesideFirstSlot = false,
+    .hidesHintBeforeHints = true,
+    .openingPrompt = "LET'S PERFORM A SHOULDER SURGERY.mp3",
+    .screenName = ScreenName::Level7,
+    .prompts = kPrompts,
+};
 
 // The percentage of the incision shown after cut stage 1 to 13.
 constexpr float kCutPercents[Phase7_ShoulderView::kCutStages] = {27, 31, 34, 37, 40, 44, 47,
@@ -507,7 +507,7 @@ Vec2 Phase7_ShoulderView::burstPoint(int) {
 }
 
 void Phase7_ShoulderView::setUpEnd() {
-    playPrompt(kPromptEnd);
+    prompt(kPromptEnd);
     sendPlateAway(0.8);
     levelComplete(0.1f);
 }
@@ -518,136 +518,59 @@ void Phase7_ShoulderView::progressBarInEasingIn(double after) {
     progressBarFrame->runAction(seq(delay(after), easeBackIn(moveTo(kProgressBarSeconds, shown))));
 }
 
-void Phase7_ShoulderView::progressBarAway() {
-    progressBarOut();
-    progressBar->stopAllActions();
-    progressBar->setPercentage(100);
-}
-
 // ---------------------------------------------------------------- picks
 
-void Phase7_ShoulderView::playPrompt(int n) {
-    if (n >= 1 && n <= kPromptCareful) checkAndPlayVocalOnce(n, kPrompts[n]);
-}
-
-void Phase7_ShoulderView::pickPrompt(int t) {
-    if (t >= 1 && t <= kNeedle) playPrompt(kPickPrompts[t]);
-}
-
-void Phase7_ShoulderView::putArrowOnTarget() {
-    guideArrows[0]->setPosition(toolTarget->getPosition());
-}
-
+// Each pick's prompt, click, target arrow and zoom are its row's; here is what a pick does more.
 void Phase7_ShoulderView::onPick(int t) {
+    int state = toolState[t];
     switch (t) {
         case kInjection:
-            pickInjection();
-            break;
-        case kIodine:
-        case kDrill:
-        case kPlate:
-            pickPrompt(t);
-            audio().playEffect(kTap);
-            putArrowOnTarget();
+            // The design is chosen and the placed injection tapped: it is given.
+            if (state == 1) giveInjection(kInjection);
             break;
         case kCotton:
-            pickPrompt(t);
-            audio().playEffect(kTap);
             hint->RoundHint1(toolTarget->getPosition(), 0, 0.6f);
-            ViewZoomIn();
             break;
         case kMarker:
-            pickMarker();
+            for (int i = 1; i <= kLines; ++i)
+                if (markerLine(i)->getOpacity() == 0)
+                    pointArrow(i - 1, markerLine(i)->getPosition(), {0.6f, 170, {20, 2}});
             break;
         case kCutter:
-            pickPrompt(t);
-            audio().playEffect(kTap);
-            if (toolState[kCutter] == 0) putArrowOnTarget();
+            if (state == 0) guideArrows[0]->setPosition(toolTarget->getPosition());
             break;
         case kClaw:
-            pickClaw();
+            if (state == 0)
+                guideArrows[0]->setPosition(scaled(kClawArrow));
+            else if (state == kClawOpening)
+                openClawTap();
+            else if (state == kClawOpen)
+                closeClawTap();
             break;
         case kScrewMachine:
-            pickScrewMachine();
+            pointArrowsAtHoles(true, kTurnArrowShift);
             break;
         case kNeedle:
-            pickNeedle();
-            break;
-        default:
-            if (t >= kFirstScrew && t <= kLastScrew) pickScrew();
-            break;
-    }
-}
-
-void Phase7_ShoulderView::pickInjection() {
-    if (toolState[kInjection] == 1) {
-        giveInjection(kInjection);
-        return;
-    }
-    if (toolState[kInjection] != 0) return;
-    pickPrompt(kInjection);
-    audio().playEffect(kTap);
-    putArrowOnTarget();
-    ViewZoomIn();
-}
-
-// The design is chosen and the placed injection tapped: it is given.
-
-void Phase7_ShoulderView::pickMarker() {
-    pickPrompt(kMarker);
-    audio().playEffect(kTap);
-    for (int i = 1; i <= kLines; ++i)
-        if (markerLine(i)->getOpacity() == 0)
-            pointArrow(i - 1, markerLine(i)->getPosition(), {0.6f, 170, {20, 2}});
-}
-
-void Phase7_ShoulderView::pickClaw() {
-    switch (toolState[kClaw]) {
-        case 0:
-            pickPrompt(kClaw);
+            if (state != 0) break;
             audio().playEffect(kTap);
-            guideArrows[0]->setPosition(scaled(kClawArrow));
-            break;
-        case kClawOpening:
-            openClawTap();
-            break;
-        case kClawOpen:
-            closeClawTap();
+            pointArrowsAtStitches(stitchPoints);
             break;
         default:
+            if (t >= kFirstScrew && t <= kLastScrew) pointArrowsAtHoles(false, kScrewDropShift);
             break;
     }
 }
 
-void Phase7_ShoulderView::pickScrew() {
-    audio().playEffect(kTap);
-    pickPrompt(kFirstScrew);
+// The screws point at the holes still empty, the screw machine at the screws to turn; the target
+// is out of the way.
+void Phase7_ShoulderView::pointArrowsAtHoles(bool screwed, Vec2 shift) {
     toolTarget->setPosition(kFarAway);
     for (int i = 1; i <= kScrews; ++i) {
-        if (screwInHole(i)) continue;
+        if (screwInHole(i) != screwed) continue;
         engine::Sprite* arrow = guideArrows[i - 1];
         arrow->setScale(0.5f * meanDesignScale());
-        arrow->setPosition(scaled(screwHole(i) + kScrewDropShift));
+        arrow->setPosition(scaled(screwHole(i) + shift));
     }
-}
-
-void Phase7_ShoulderView::pickScrewMachine() {
-    audio().playEffect(kTap);
-    pickPrompt(kScrewMachine);
-    toolTarget->setPosition(kFarAway);
-    for (int i = 1; i <= kScrews; ++i) {
-        if (!screwInHole(i)) continue;
-        engine::Sprite* arrow = guideArrows[i - 1];
-        arrow->setScale(0.5f * meanDesignScale());
-        arrow->setPosition(scaled(screwHole(i) + kTurnArrowShift));
-    }
-}
-
-void Phase7_ShoulderView::pickNeedle() {
-    pickPrompt(kNeedle);
-    if (toolState[kNeedle] != 0) return;
-    audio().playEffect(kTap);
-    pointArrowsAtStitches(stitchPoints);
 }
 
 // ---------------------------------------------------------------- drag moves
@@ -700,26 +623,15 @@ void Phase7_ShoulderView::pour() {
 
 // Rubbing anywhere in the square around the puddle wipes it away, 2 of opacity a move.
 void Phase7_ShoulderView::rub() {
-    Vec2 c = iodinePuddle->getPosition();
-    engine::Rect square{c.x - kRubSquare / 2 * designX(), c.y - kRubSquare / 2 * designY(),
-                        kRubSquare * designX(), kRubSquare * designY()};
-    if (!layerDummy->getBoundingBox().intersectsRect(square)) return;
-    if (iodinePuddle->getOpacity() <= 9) return;
-    soakStroke(kCotton, iodinePuddle);
-    if (iodinePuddle->getOpacity() <= 15) soakedUp(kCotton, iodinePuddle);
-    spreadWhileRubbed(iodinePuddle);
+    if (tipNear(iodinePuddle, kRubSquare)) rubPuddle(kCotton, iodinePuddle);
 }
 
 void Phase7_ShoulderView::drawLines() {
     for (int i = 1; i <= kLines; ++i) {
         engine::Sprite* line = markerLine(i);
         if (line->getOpacity() == 255 || !tipMeets(line)) continue;
-        audio().playEffect("Marker pen.mp3");
-        parkArrow(i - 1);
-        // Drawn from its left end; it counts as drawn at once.
-        line->setOpacity(255);
-        line->setScale(0, designY());
-        line->runAction(easeBackOut(scaleTo(0.5, designX(), designY())));
+        // Drawn from its left end.
+        drawMark(i - 1, line, {0, designY()});
     }
     for (engine::Sprite* line : markerLines)
         if (line->getOpacity() != 255) return;
@@ -783,8 +695,8 @@ void Phase7_ShoulderView::openClawTap() {
     woundSkin->setTexture("P7_Full_Open.png");
     holdTouchOFF(1.5f);
     particles->ResetParticle(false, scaled(kBurst), 0, true);
-    progressBarAway();
-    panelTools[kClaw]->setOpacity(kPlaced);
+    progressBarLeavesFull();
+    opacity_state::markPlaced(panelTools[kClaw]);
     toolState[kClaw] = kClawOpen;
     holdTouchOFF(1);
     toolNo = kClaw;
@@ -812,7 +724,7 @@ void Phase7_ShoulderView::closeClawTap() {
     engine::Sprite* claw = panelTools[kClaw];
     claw->setVisible(true);
     claw->setPosition(scaled(kClawClosed));
-    progressBarAway();
+    progressBarLeavesFull();
     toolNo = kClaw;
     holdTouchOFF(3);
     scheduleOnce(&PanelToolScene::ToolComplete, 1);
@@ -867,7 +779,7 @@ void Phase7_ShoulderView::placePlate() {
     toolTarget->setPosition(kFarAway);
     engine::Sprite* plate = panelTools[kPlate];
     moveToParent(plate, bodyLayer, scaled(kPlateOnBone));
-    plate->setOpacity(kPlaced);
+    opacity_state::markPlaced(plate);
     plate->runAction(seq(delay(0.2), callToolComplete()));
     letGo(kPlate);
 }
@@ -892,7 +804,7 @@ void Phase7_ShoulderView::dropScrew(int t) {
     Vec2 inHole = scaled(screwHole(chosen) + kScrewDropShift);
     engine::Sprite* screw = panelTools[t];
     moveToParent(screw, bodyLayer, inHole);
-    screw->setOpacity(kPlaced);
+    opacity_state::markPlaced(screw);
     screw->setScale(-0.5f * meanDesignScale(), 0.5f * meanDesignScale());
     particles->ResetParticle(false, inHole, 0, true);
     toolTarget->setPosition(kFarAway);
@@ -983,7 +895,7 @@ void Phase7_ShoulderView::stitch() {
     }
     int stitched = static_cast<int>(std::count_if(stitchPoints.begin(), stitchPoints.end(),
                                                   [](auto* p) { return p->getOpacity() == 255; }));
-    if (stitched >= kCarefulAfterStitches) playPrompt(kPromptCareful);
+    if (stitched >= kCarefulAfterStitches) prompt(kPromptCareful);
     if (stitched < kStitches) return;
 
     stopRedEffect();

@@ -80,6 +80,9 @@ class Phase7_ShoulderView : public PanelToolScene {
     // Screw tool 8 + i, the one that stands in hole i once all five are in.
     engine::Sprite* screwTool(int i) const;
 
+  protected:
+    // The level's state; the tests read it through PanelToolProbe.
+    friend struct PanelToolProbe;
     engine::ProgressTimer* cutReveal = nullptr;
     engine::Sprite* woundSkin = nullptr;
     engine::Sprite* clawCentre = nullptr;
@@ -92,7 +95,6 @@ class Phase7_ShoulderView : public PanelToolScene {
     std::array<engine::Sprite*, kScrews> bodyScrews{};
     std::array<bool, kScrews> screwsInHoles{};
 
-  protected:
     friend class SurgeryScene;
     Phase7_ShoulderView();
 
@@ -113,16 +115,7 @@ class Phase7_ShoulderView : public PanelToolScene {
     void addBodySprites();
     void addStitchPointsAndLines();
 
-    void playPrompt(int n);
-    // The prompt of tool t's pick.
-    void pickPrompt(int t);
-    void putArrowOnTarget();
-    void pickInjection();
-    void pickMarker();
-    void pickClaw();
-    void pickScrew();
-    void pickScrewMachine();
-    void pickNeedle();
+    void pointArrowsAtHoles(bool screwed, engine::Vec2 shift);
 
     void pour();
     void rub();
@@ -147,7 +140,6 @@ class Phase7_ShoulderView : public PanelToolScene {
     // The progress bar's frame drops into sight after `after` s, easing back in.
     void progressBarInEasingIn(double after);
     // The bar rises away, full.
-    void progressBarAway();
     // Carries a node into another parent, keeping its z order; its actions are dropped.
     void moveToParent(engine::Node* node, engine::Node* parent, engine::Vec2 at);
 };

@@ -9,6 +9,7 @@
 
 #include "GameTestSupport.h"
 #include "LevelTestSupport.h"
+#include "PanelToolProbe.h"
 #include "PanelToolTestSupport.h"
 #include "engine/Director.h"
 #include "engine/ParticleSystem.h"
@@ -46,7 +47,7 @@ class Phase1Test : public LevelTest<P1> {
         stepSeconds(0.6);
         return true;
     }
-    void rub(int t) { rubOver(t, level->liquidPuddle); }
+    void rub(int t) { rubOver(t, PanelToolProbe::liquidPuddle(level)); }
 
     // ---- the steps, each played at its earliest moment
     void injection() {
@@ -61,7 +62,10 @@ class Phase1Test : public LevelTest<P1> {
         dropOnTarget(bottle);
         ASSERT_TRUE(waitFor([&] { return level->toolState[bottle] == 100; }));
     }
-    void marker() { drawOver(P1::kMarker, {level->markerLines.begin(), level->markerLines.end()}); }
+    void marker() {
+        drawOver(P1::kMarker, {PanelToolProbe::markerLines(level).begin(),
+                               PanelToolProbe::markerLines(level).end()});
+    }
     // The knife set on the first dash, its design chosen, and picked again to cut.
     void knifeReady() {
         dropOnTarget(P1::kKnife);
@@ -86,7 +90,7 @@ class Phase1Test : public LevelTest<P1> {
         for (int k = 0; k < 6; ++k) tapTool(P1::kTongs);
         stepSeconds(1);
     }
-    void woundTap() { hand.tap(centreOf(level->woundOpening)); }
+    void woundTap() { hand.tap(centreOf(PanelToolProbe::woundOpening(level))); }
     void scissors() {
         dropOnTarget(P1::kScissors);
         tapTool(P1::kScissors);
@@ -96,7 +100,10 @@ class Phase1Test : public LevelTest<P1> {
         for (int m = 0; m < 6; ++m) tapTool(P1::kTongs);
         ASSERT_TRUE(waitFor([&] { return level->toolState[P1::kTongs] == 100; }));
     }
-    void stapler() { drawOver(P1::kStapler, {level->staplePins.begin(), level->staplePins.end()}); }
+    void stapler() {
+        drawOver(P1::kStapler, {PanelToolProbe::staplePins(level).begin(),
+                                PanelToolProbe::staplePins(level).end()});
+    }
     // Everything up to the end's set-up: the baby waits beside the mother.
     void playUpToTheEnd() {
         injection();
@@ -111,7 +118,8 @@ class Phase1Test : public LevelTest<P1> {
         stapler();
         pourAndWait(P1::kGel);
         rub(P1::kGelCotton);
-        ASSERT_TRUE(waitFor([&] { return level->babyStage == 3 && !level->touchLock; }));
+        ASSERT_TRUE(
+            waitFor([&] { return PanelToolProbe::babyStage(level) == 3 && !level->touchLock; }));
         stepSeconds(0.6);
     }
     Vec2 chest() const {
@@ -143,11 +151,11 @@ TEST_F(Phase1Test, PlaysThroughEveryStepToTheOpenSettingPanel) {
     start();
     stepSeconds(3.1);
     playUpToTheEnd();
-    hand.down(centreOf(level->babySkeleton));
-    ASSERT_EQ(level->babyStage, 5);
+    hand.down(centreOf(PanelToolProbe::babySkeleton(level)));
+    ASSERT_EQ(PanelToolProbe::babyStage(level), 5);
     hand.move(chest());
     hand.up(chest());
-    EXPECT_EQ(level->babyStage, 10);
+    EXPECT_EQ(PanelToolProbe::babyStage(level), 10);
     stepSeconds(1);
     EXPECT_TRUE(setting1->isLevelComplete);
     EXPECT_TRUE(hasCompleteBurst(particle1));
@@ -188,7 +196,7 @@ TEST_F(Phase1Test, TheClosingPromptIsChosenByTheLowestRandomBit) {
         engine::Trace::instance().clear();
         engine::seedPlatformRandom(c.seed);
         ASSERT_TRUE(startWithTheBabyOffered());
-        hand.down(centreOf(level->babySkeleton));
+        hand.down(centreOf(PanelToolProbe::babySkeleton(level)));
         hand.move(chest());
         hand.up(chest());
         EXPECT_EQ(count(std::string("sound play ") + c.prompt), 1);
@@ -288,7 +296,7 @@ TEST_F(Phase1Test, ThePourRunsFromTheBottlesMouthIntoThePool) {
         ASSERT_GT(lastDrops.size(), 20u) << "drops are still falling";
 
         ASSERT_TRUE(waitFor([&] { return level->toolState[bottle] == 100; }));
-        engine::Node* pool = level->liquidPuddle;
+        engine::Node* pool = PanelToolProbe::liquidPuddle(level);
         const engine::Rect box = pool->getBoundingBox();
         const Vec2 poolLow = pool->getParent()->convertToWorldSpace({box.getMinX(), box.getMinY()});
         const Vec2 poolHigh =
@@ -327,11 +335,11 @@ TEST_F(Phase1Test, TheWoundAnswersATapOnlyOnceItIsOpen) {
         start();
         stepSeconds(3.1);
         level->panelTools[P1::kInjection]->setOpacity(253);
-        level->woundOpening->setScaleY(1);
-        level->babyStage = stage;
-        hand.tap(centreOf(level->woundOpening));
+        PanelToolProbe::woundOpening(level)->setScaleY(1);
+        PanelToolProbe::babyStage(level) = stage;
+        hand.tap(centreOf(PanelToolProbe::woundOpening(level)));
         bool answered = stage == 1;
-        EXPECT_EQ(level->babyStage, answered ? 2 : stage);
+        EXPECT_EQ(PanelToolProbe::babyStage(level), answered ? 2 : stage);
         EXPECT_EQ(level->panelTools[P1::kScissors]->numberOfRunningActions() > 0, answered)
             << "the scissors are offered";
     }
@@ -339,27 +347,27 @@ TEST_F(Phase1Test, TheWoundAnswersATapOnlyOnceItIsOpen) {
 
 TEST_F(Phase1Test, ABabyDroppedAnywhereButOnTheMotherGoesBackAndCanBeLiftedAgain) {
     ASSERT_TRUE(startWithTheBabyOffered());
-    Vec2 beside = level->babySkeleton->getPosition();
-    hand.down(centreOf(level->babySkeleton));
-    ASSERT_EQ(level->babyStage, 5);
+    Vec2 beside = PanelToolProbe::babySkeleton(level)->getPosition();
+    hand.down(centreOf(PanelToolProbe::babySkeleton(level)));
+    ASSERT_EQ(PanelToolProbe::babyStage(level), 5);
     Vec2 elsewhere{200, 600};
     hand.move(elsewhere);
-    EXPECT_EQ(level->babySkeleton->getPosition(), (elsewhere - Vec2{0, 180}));
+    EXPECT_EQ(PanelToolProbe::babySkeleton(level)->getPosition(), (elsewhere - Vec2{0, 180}));
     hand.up(elsewhere);
-    EXPECT_EQ(level->babyStage, 3);
+    EXPECT_EQ(PanelToolProbe::babyStage(level), 3);
     EXPECT_EQ(level->guideArrows[0]->getOpacity(), 0);
     stepSeconds(0.3);
     EXPECT_EQ(level->hint->hintHand->getPosition(), Vec2(640 + 50, 379.14f)) << "the hint restarts";
     stepSeconds(0.25);
-    EXPECT_EQ(level->babySkeleton->getPosition(), beside);
-    hand.down(centreOf(level->babySkeleton));
-    EXPECT_EQ(level->babyStage, 3) << "within 0.6 s of the release";
-    hand.up(centreOf(level->babySkeleton));
+    EXPECT_EQ(PanelToolProbe::babySkeleton(level)->getPosition(), beside);
+    hand.down(centreOf(PanelToolProbe::babySkeleton(level)));
+    EXPECT_EQ(PanelToolProbe::babyStage(level), 3) << "within 0.6 s of the release";
+    hand.up(centreOf(PanelToolProbe::babySkeleton(level)));
     stepSeconds(0.1);
-    hand.down(centreOf(level->babySkeleton));
-    EXPECT_EQ(level->babyStage, 5);
+    hand.down(centreOf(PanelToolProbe::babySkeleton(level)));
+    EXPECT_EQ(PanelToolProbe::babyStage(level), 5);
     hand.move(chest());
-    EXPECT_EQ(level->babyStage, 10);
+    EXPECT_EQ(PanelToolProbe::babyStage(level), 10);
     EXPECT_TRUE(setting1->isLevelComplete);
 }
 
@@ -379,24 +387,24 @@ TEST_F(Phase1Test, TheKnifeRefusesToCutWhileItsTargetMoves) {
     stepSeconds(0.1);
     hand.move(hand.fingerOnTarget(P1::kKnife));
     EXPECT_EQ(level->stepCounter, 4);
-    EXPECT_LT(level->incisionBar->getPercentage(), 10);
+    EXPECT_LT(PanelToolProbe::incisionBar(level)->getPercentage(), 10);
 
     // Released mid-cut, the knife goes back onto the cut.
     Vec2 onCut = level->bodyToPanel(level->toolTarget->getPosition()) +
                  Vec2{level->toolSize(P1::kKnife).width / 2, 0};
     hand.up({100, 100});
     stepSeconds(0.6);
-    EXPECT_NEAR(level->incisionBar->getPercentage(), 18, 0.01);
+    EXPECT_NEAR(PanelToolProbe::incisionBar(level)->getPercentage(), 18, 0.01);
     EXPECT_NEAR(level->panelTools[P1::kKnife]->getPositionX(), onCut.x, 0.01);
     EXPECT_NEAR(level->panelTools[P1::kKnife]->getPositionY(), onCut.y, 0.01);
 }
 
 TEST_F(Phase1Test, TheEndsDimmingItemLeavesTheSettingPanelsHomeButtonTappable) {
     ASSERT_TRUE(startWithTheBabyOffered());
-    hand.down(centreOf(level->babySkeleton));
+    hand.down(centreOf(PanelToolProbe::babySkeleton(level)));
     hand.move(chest());
     hand.up(chest());
-    ASSERT_NE(level->dimmingMenu, nullptr);
+    ASSERT_NE(PanelToolProbe::dimmingMenu(level), nullptr);
     stepSeconds(2.1);
     hand.tap(centreOf(setting1->homeButton));
     EXPECT_EQ(count("log TAG NO : 1001"), 1);

@@ -10,6 +10,7 @@
 
 #include "GameTestSupport.h"
 #include "LevelTestSupport.h"
+#include "PanelToolProbe.h"
 #include "PanelToolTestSupport.h"
 #include "engine/Director.h"
 #include "engine/Random.h"
@@ -50,7 +51,7 @@ class Phase4Test : public LevelTest<P4> {
         if (d > 0) hand.tap(centreOf(level->subPanelLayer->designButtons[d]));
         hand.tap(centreOf(level->subPanelLayer->okButton));
     }
-    void rub(int t) { rubOver(t, level->liquidPool); }
+    void rub(int t) { rubOver(t, PanelToolProbe::liquidPool(level)); }
     void waitDone(int t) {
         ASSERT_TRUE(waitFor([&] { return level->toolState[t] == 100; }, 20)) << "tool " << t;
     }
@@ -71,7 +72,8 @@ class Phase4Test : public LevelTest<P4> {
     }
     void marker() {
         pick(P4::kMarker);
-        for (engine::Sprite* dot : level->markerLines) tipTo(P4::kMarker, boxMiddle(dot));
+        for (engine::Sprite* dot : PanelToolProbe::markerLines(level))
+            tipTo(P4::kMarker, boxMiddle(dot));
         release();
     }
     void cutterReady() {
@@ -109,12 +111,12 @@ class Phase4Test : public LevelTest<P4> {
     }
     void tweezer() {
         pick(P4::kTweezer);
-        tipTo(P4::kTweezer, boxMiddle(level->pieceRects[0]));
+        tipTo(P4::kTweezer, boxMiddle(PanelToolProbe::pieceRects(level)[0]));
         release();
         chooseDesignAndOk(2);
         pick(P4::kTweezer);
         for (int k = 0; k < 3; ++k) {
-            if (k > 0) tipTo(P4::kTweezer, boxMiddle(level->pieceRects[k]));
+            if (k > 0) tipTo(P4::kTweezer, boxMiddle(PanelToolProbe::pieceRects(level)[k]));
             tipTo(P4::kTweezer, plateZone());
         }
         release();
@@ -160,7 +162,7 @@ class Phase4Test : public LevelTest<P4> {
     void stitches(int n) {
         for (int i = 0; i < n; ++i) {
             ASSERT_TRUE(waitFor([&] { return level->progressBar->numberOfRunningActions() == 0; }));
-            tipTo(P4::kNeedle, level->stitchPoints[i]->getPosition());
+            tipTo(P4::kNeedle, PanelToolProbe::stitchPoints(level)[i]->getPosition());
         }
     }
     void needle() {
@@ -300,12 +302,12 @@ TEST_F(Phase4Test, TheAlarmFadesInStopsAtTheInjectionAndPulsesAgainForTheStitche
     EXPECT_EQ(count("sound play BE VERY CAREFUL .mp3"), 0);
     for (int i = 9; i < 16; ++i) {
         ASSERT_TRUE(waitFor([&] { return level->progressBar->numberOfRunningActions() == 0; }));
-        tipTo(P4::kNeedle, level->stitchPoints[i]->getPosition());
+        tipTo(P4::kNeedle, PanelToolProbe::stitchPoints(level)[i]->getPosition());
         EXPECT_EQ(count("sound play BE VERY CAREFUL .mp3"), 1) << "stitch " << i + 1;
     }
     EXPECT_TRUE(level->redAlarm->isVisible());
     ASSERT_TRUE(waitFor([&] { return level->progressBar->numberOfRunningActions() == 0; }));
-    tipTo(P4::kNeedle, level->stitchPoints[16]->getPosition());
+    tipTo(P4::kNeedle, PanelToolProbe::stitchPoints(level)[16]->getPosition());
     EXPECT_EQ(level->toolState[P4::kNeedle], 100);
     EXPECT_EQ(level->toolInHand, 0);
     EXPECT_FALSE(level->redAlarm->isVisible());
@@ -314,9 +316,9 @@ TEST_F(Phase4Test, TheAlarmFadesInStopsAtTheInjectionAndPulsesAgainForTheStitche
 
     // The gel pool grows from nothing at its own place.
     ASSERT_TRUE(pickable(P4::kGel));
-    EXPECT_EQ(level->liquidPool->getPosition(), Vec2(388.05f, 565.82f));
-    EXPECT_EQ(level->liquidPool->getScaleX(), 0);
-    EXPECT_EQ(level->toolTarget->getPosition(), level->liquidPool->getPosition());
+    EXPECT_EQ(PanelToolProbe::liquidPool(level)->getPosition(), Vec2(388.05f, 565.82f));
+    EXPECT_EQ(PanelToolProbe::liquidPool(level)->getScaleX(), 0);
+    EXPECT_EQ(level->toolTarget->getPosition(), PanelToolProbe::liquidPool(level)->getPosition());
 }
 
 TEST_F(Phase4Test, TheSixthDotCompletesTheMarkerInTheMoveThatDrawsIt) {
@@ -327,8 +329,8 @@ TEST_F(Phase4Test, TheSixthDotCompletesTheMarkerInTheMoveThatDrawsIt) {
     pick(P4::kMarker);
     for (int i = 0; i < P4::kDots; ++i) {
         EXPECT_EQ(level->toolState[P4::kMarker], 0) << "dot " << i;
-        tipTo(P4::kMarker, boxMiddle(level->markerLines[i]));
-        EXPECT_EQ(level->markerLines[i]->getOpacity(), 255);
+        tipTo(P4::kMarker, boxMiddle(PanelToolProbe::markerLines(level)[i]));
+        EXPECT_EQ(PanelToolProbe::markerLines(level)[i]->getOpacity(), 255);
     }
     EXPECT_EQ(level->toolState[P4::kMarker], 100);
     EXPECT_EQ(level->toolInHand, 0);
@@ -348,9 +350,9 @@ TEST_F(Phase4Test, TheCutTakesSeventeenHitsEachWithItsTargetAtRest) {
     chooseDesignAndOk(3);
     pick(P4::kCutter);
     cuts(1);
-    ASSERT_EQ(level->TapCounter, 1);
+    ASSERT_EQ(PanelToolProbe::TapCounter(level), 1);
     for (int frame = 0; frame < 10; ++frame) tipTo(P4::kCutter, level->toolTarget->getPosition());
-    EXPECT_EQ(level->TapCounter, 1) << "no hit while the target walks";
+    EXPECT_EQ(PanelToolProbe::TapCounter(level), 1) << "no hit while the target walks";
 
     // Released mid-cut, the cutter goes back onto the cut.
     stepSeconds(0.1);
@@ -364,11 +366,11 @@ TEST_F(Phase4Test, TheCutTakesSeventeenHitsEachWithItsTargetAtRest) {
     cuts(15);
     stepSeconds(0.25);
     EXPECT_EQ(level->toolState[P4::kCutter], 1);
-    EXPECT_NEAR(level->incisionBar->getPercentage(), 80, 0.01);
+    EXPECT_NEAR(PanelToolProbe::incisionBar(level)->getPercentage(), 80, 0.01);
     cuts(1);
     EXPECT_EQ(level->toolState[P4::kCutter], 100);
-    EXPECT_EQ(level->TapCounter, 0);
-    for (engine::Sprite* dot : level->markerLines) EXPECT_EQ(dot->getOpacity(), 0);
+    EXPECT_EQ(PanelToolProbe::TapCounter(level), 0);
+    for (engine::Sprite* dot : PanelToolProbe::markerLines(level)) EXPECT_EQ(dot->getOpacity(), 0);
 }
 
 TEST_F(Phase4Test, TheClawOpensInSixTapsAndStaysInTheWound) {
@@ -379,10 +381,10 @@ TEST_F(Phase4Test, TheClawOpensInSixTapsAndStaysInTheWound) {
     marker();
     cutter();
     dropOnTarget(P4::kClaw);
-    ASSERT_EQ(level->TapCounter, 1);
+    ASSERT_EQ(PanelToolProbe::TapCounter(level), 1);
     for (int tap = 1; tap <= 6; ++tap) {
         tapTool(P4::kClaw);
-        EXPECT_EQ(level->TapCounter, tap + 1);
+        EXPECT_EQ(PanelToolProbe::TapCounter(level), tap + 1);
         stepSeconds(0.1);
         if (tap < 6) {
             EXPECT_NEAR(level->progressBar->getPercentage(), 14 * tap, 0.01);
@@ -392,7 +394,7 @@ TEST_F(Phase4Test, TheClawOpensInSixTapsAndStaysInTheWound) {
     EXPECT_EQ(level->toolState[P4::kClaw], 2);
     EXPECT_EQ(level->panelTools[P4::kClaw]->getOpacity(), 254);
     EXPECT_FALSE(level->panelTools[P4::kClaw]->isVisible());
-    for (int k = 1; k <= 4; ++k) EXPECT_EQ(level->skinPieces[k]->getOpacity(), 255);
+    for (int k = 1; k <= 4; ++k) EXPECT_EQ(PanelToolProbe::skinPieces(level)[k]->getOpacity(), 255);
     // The second cutter rises at once, to its low stand.
     ASSERT_TRUE(pickable(P4::kSecondCutter));
     EXPECT_EQ(level->panelTools[P4::kSecondCutter]->getPosition(), Vec2(384, 10));
@@ -416,11 +418,11 @@ TEST_F(Phase4Test, TheSecondCutTakesItsStrokesInEitherOrder) {
         EXPECT_EQ(level->guideArrows[aFirst ? 0 : 1]->getPositionX(), 10000);
         stroke(aFirst ? b : a);
         waitDone(P4::kSecondCutter);
-        EXPECT_GT(level->cutBarA->getPercentage(), 50);
-        EXPECT_GT(level->cutBarB->getPercentage(), 50);
+        EXPECT_GT(PanelToolProbe::cutBarA(level)->getPercentage(), 50);
+        EXPECT_GT(PanelToolProbe::cutBarB(level)->getPercentage(), 50);
         ASSERT_TRUE(pickable(P4::kTweezer));
         EXPECT_EQ(level->panelTools[P4::kTweezer]->getPosition(), Vec2(384, 10));
-        EXPECT_EQ(level->skinPieces[4]->getOpacity(), 0);
+        EXPECT_EQ(PanelToolProbe::skinPieces(level)[4]->getOpacity(), 0);
     }
 }
 
@@ -428,12 +430,12 @@ TEST_F(Phase4Test, TheTweezerTakesAPieceOnlyInItsBoxAndOnlyWhileItHoldsNone) {
     startPlaying();
     upToTheTweezer();
     pick(P4::kTweezer);
-    Vec2 box = boxMiddle(level->pieceRects[0]);
+    Vec2 box = boxMiddle(PanelToolProbe::pieceRects(level)[0]);
     tipTo(P4::kTweezer, box + Vec2{40, 0});
-    EXPECT_EQ(level->TapCounter, 0) << "beside the box";
+    EXPECT_EQ(PanelToolProbe::TapCounter(level), 0) << "beside the box";
     tipTo(P4::kTweezer, box);
-    ASSERT_EQ(level->TapCounter, 1);
-    EXPECT_EQ(level->skinPieces[1]->getParent(), level->panelTools[P4::kTweezer]);
+    ASSERT_EQ(PanelToolProbe::TapCounter(level), 1);
+    EXPECT_EQ(PanelToolProbe::skinPieces(level)[1]->getParent(), level->panelTools[P4::kTweezer]);
     EXPECT_EQ(level->panelTools[P4::kTweezer]->getOpacity(), 254) << "set down for its designs";
     EXPECT_EQ(level->toolInHand, 0);
     release();
@@ -442,9 +444,9 @@ TEST_F(Phase4Test, TheTweezerTakesAPieceOnlyInItsBoxAndOnlyWhileItHoldsNone) {
     ASSERT_NE(level->panelTools[P4::kTweezer]->getChildByTag(10001), nullptr);
 
     pick(P4::kTweezer);
-    tipTo(P4::kTweezer, boxMiddle(level->pieceRects[1]));
-    EXPECT_EQ(level->TapCounter, 1) << "it holds one already";
-    EXPECT_EQ(level->skinPieces[2]->getOpacity(), 255);
+    tipTo(P4::kTweezer, boxMiddle(PanelToolProbe::pieceRects(level)[1]));
+    EXPECT_EQ(PanelToolProbe::TapCounter(level), 1) << "it holds one already";
+    EXPECT_EQ(PanelToolProbe::skinPieces(level)[2]->getOpacity(), 255);
 
     // Released with a piece, it goes back to that piece's set-down spot.
     release();
@@ -452,18 +454,18 @@ TEST_F(Phase4Test, TheTweezerTakesAPieceOnlyInItsBoxAndOnlyWhileItHoldsNone) {
     EXPECT_EQ(level->panelTools[P4::kTweezer]->getPosition(), Vec2(574.1f, 799.13f));
     pick(P4::kTweezer);
     tipTo(P4::kTweezer, plateZone());
-    EXPECT_EQ(level->skinPieces[1]->getParent(), level->panelPlate);
+    EXPECT_EQ(PanelToolProbe::skinPieces(level)[1]->getParent(), level->panelPlate);
     EXPECT_EQ(level->toolState[P4::kTweezer], 2);
     EXPECT_EQ(level->panelTools[P4::kTweezer]->getChildByTag(10001), nullptr);
     for (int k = 2; k <= 3; ++k) {
-        tipTo(P4::kTweezer, boxMiddle(level->pieceRects[k - 1]));
-        EXPECT_EQ(level->TapCounter, k);
+        tipTo(P4::kTweezer, boxMiddle(PanelToolProbe::pieceRects(level)[k - 1]));
+        EXPECT_EQ(PanelToolProbe::TapCounter(level), k);
         tipTo(P4::kTweezer, plateZone());
     }
     EXPECT_EQ(level->toolState[P4::kTweezer], 100);
     for (int k = 1; k <= 3; ++k) {
         SCOPED_TRACE(k);
-        engine::Sprite* piece = level->skinPieces[k];
+        engine::Sprite* piece = PanelToolProbe::skinPieces(level)[k];
         EXPECT_EQ(piece->getOpacity(), 254);
         EXPECT_EQ(piece->getScaleX(), 0.5f);
         EXPECT_NEAR(piece->getPositionX(), 192, 20);
@@ -475,7 +477,7 @@ TEST_F(Phase4Test, TheTweezerTakesAPieceOnlyInItsBoxAndOnlyWhileItHoldsNone) {
 
     // The chisel's offer takes the pieces away for good, and the plate arrow into the body.
     ASSERT_TRUE(pickable(P4::kChisel));
-    for (int k = 1; k <= 3; ++k) EXPECT_EQ(level->skinPieces[k], nullptr);
+    for (int k = 1; k <= 3; ++k) EXPECT_EQ(PanelToolProbe::skinPieces(level)[k], nullptr);
     EXPECT_EQ(level->guideArrows[P4::kPlateArrow]->getParent(), level->bodyLayer);
 }
 
@@ -489,7 +491,7 @@ TEST_F(Phase4Test, APickAfterTheThirdHammerHitCannotStopTheNextStep) {
     ASSERT_EQ(level->panelTools[P4::kChisel]->getOpacity(), 254) << "it stays on the bone";
     hammerPlaced();
     hammerHits(2);
-    EXPECT_EQ(level->crackMark->getOpacity(), 255) << "from the first hit";
+    EXPECT_EQ(PanelToolProbe::crackMark(level)->getOpacity(), 255) << "from the first hit";
     hammerHits(1);
     stepSeconds(1.1);
     ASSERT_FALSE(level->touchLock);
@@ -501,8 +503,8 @@ TEST_F(Phase4Test, APickAfterTheThirdHammerHitCannotStopTheNextStep) {
     ASSERT_TRUE(pickable(P4::kBonePiece));
     EXPECT_EQ(level->toolState[P4::kChisel], 100);
     EXPECT_EQ(level->toolState[P4::kHammer], 100);
-    EXPECT_EQ(level->crackMark->getOpacity(), 0);
-    EXPECT_EQ(level->crackedPiece->getParent(), level->panelLayer);
+    EXPECT_EQ(PanelToolProbe::crackMark(level)->getOpacity(), 0);
+    EXPECT_EQ(PanelToolProbe::crackedPiece(level)->getParent(), level->panelLayer);
 }
 
 TEST_F(Phase4Test, TheClampsGoInEitherOrderAndTheFirstSetTakesTheFirstPlace) {
@@ -529,19 +531,19 @@ TEST_F(Phase4Test, BoltsGoIntoAnyHoleAndAreThenSeatedByTheirNumber) {
     const Vec2 kHoles[4] = {
         {394.99f, 687.74f}, {443.95f, 727.72f}, {503.81f, 674.77f}, {454.97f, 637.81f}};
     bolt(P4::kFirstBolt, 3);
-    ASSERT_EQ(level->boltInHole[3], 1);
+    ASSERT_EQ(PanelToolProbe::boltInHole(level)[3], 1);
     EXPECT_EQ(level->panelTools[P4::kFirstBolt]->getPosition(), kHoles[3]);
     bolt(P4::kFirstBolt + 1, 0);
-    ASSERT_EQ(level->boltInHole[0], 1);
+    ASSERT_EQ(PanelToolProbe::boltInHole(level)[0], 1);
 
     // The tip on a hole's target, but on no hole's arrow, sets nothing.
     pick(P4::kFirstBolt + 2);
     level->toolTarget->setPosition(kHoles[2]);
     tipTo(P4::kFirstBolt + 2, level->guideArrows[2]->getPosition() - Vec2{0, 30});
-    EXPECT_EQ(level->boltInHole[2], 0);
+    EXPECT_EQ(PanelToolProbe::boltInHole(level)[2], 0);
     EXPECT_EQ(level->toolInHand, P4::kFirstBolt + 2);
     tipTo(P4::kFirstBolt + 2, level->guideArrows[2]->getPosition() + Vec2{0, 15});
-    ASSERT_EQ(level->boltInHole[2], 1);
+    ASSERT_EQ(PanelToolProbe::boltInHole(level)[2], 1);
     release();
 
     bolt(P4::kFirstBolt + 3, 1);
@@ -557,7 +559,7 @@ TEST_F(Phase4Test, BoltsGoIntoAnyHoleAndAreThenSeatedByTheirNumber) {
         EXPECT_NE(level->panelTools[P4::kClaw]->getOpacity(), 255) << "before bolt " << k;
         pick(P4::kScrewMachine);
         tipTo(P4::kScrewMachine, level->panelTools[P4::kFirstBolt + k]->getPosition());
-        EXPECT_EQ(level->boltInHole[k], 0);
+        EXPECT_EQ(PanelToolProbe::boltInHole(level)[k], 0);
         release();
     }
     ASSERT_TRUE(pickable(P4::kClaw));
@@ -578,8 +580,8 @@ TEST_F(Phase4Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
             randomTouch(rng);
             ASSERT_GE(level->toolInHand, 0);
             ASSERT_LE(level->toolInHand, P4::kGelCotton);
-            ASSERT_GE(level->TapCounter, 0);
-            ASSERT_LE(level->TapCounter, P4::kStitches);
+            ASSERT_GE(PanelToolProbe::TapCounter(level), 0);
+            ASSERT_LE(PanelToolProbe::TapCounter(level), P4::kStitches);
             // 0: used up in the wound by the closing taps.
             ASSERT_TRUE(toolsSettled(1, P4::kGelCotton, true));
         }

@@ -12,6 +12,7 @@
 
 #include "GameTestSupport.h"
 #include "LevelTestSupport.h"
+#include "PanelToolProbe.h"
 #include "PanelToolTestSupport.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
@@ -73,7 +74,8 @@ class Phase6Test : public LevelTest<P6> {
     }
     void cotton() {
         pick(P6::kCotton);
-        rubUntil(P6::kCotton, level->iodinePuddle, [&] { return level->toolInHand == 0; });
+        rubUntil(P6::kCotton, PanelToolProbe::iodinePuddle(level),
+                 [&] { return level->toolInHand == 0; });
         hand.up({100, 100});
     }
     // The cutter set on the top of the line, its design chosen, and picked again to cut.
@@ -114,19 +116,21 @@ class Phase6Test : public LevelTest<P6> {
     }
     void wipe() {
         pick(P6::kBloodCotton);
-        for (engine::Sprite* stain : level->bloodStains)
+        for (engine::Sprite* stain : PanelToolProbe::bloodStains(level))
             rubUntil(P6::kBloodCotton, stain,
                      [&] { return stain->getOpacity() == 0 || level->toolInHand == 0; });
         hand.up({100, 100});
     }
     void stapler() {
         pick(P6::kStapler);
-        moveOver(P6::kStapler, {level->staplePins.begin(), level->staplePins.end()});
+        moveOver(P6::kStapler, {PanelToolProbe::staplePins(level).begin(),
+                                PanelToolProbe::staplePins(level).end()});
         hand.up({100, 100});
     }
     void needle() {
         pick(P6::kNeedle);
-        moveOver(P6::kNeedle, {level->stitchPoints.begin(), level->stitchPoints.end()});
+        moveOver(P6::kNeedle, {PanelToolProbe::stitchPoints(level).begin(),
+                               PanelToolProbe::stitchPoints(level).end()});
         hand.up({100, 100});
     }
     void playUpToTheStapler() {
@@ -160,7 +164,7 @@ const char* const kPromptsInOrder[] = {
 TEST_F(Phase6Test, PlaysThroughEveryStepToTheOpenSettingPanel) {
     startPlaying();
     playUpToTheStapler();
-    EXPECT_EQ(level->woodSplinter->getParent(), level->panelTools[P6::kForceps])
+    EXPECT_EQ(PanelToolProbe::woodSplinter(level)->getParent(), level->panelTools[P6::kForceps])
         << "the branch leaves with the forceps";
     stapler();
     for (int k = 0; k < 4; ++k) tapTool(P6::kClaw);
@@ -229,12 +233,16 @@ TEST_F(Phase6Test, PinsStitchesAndStainsEndTheirStepOnTheMoveThatShowsTheLast) {
         std::vector<engine::Sprite*> pieces;
         if (t == P6::kStapler) {
             // Pins 6 and 7 stand close enough for one move to set both: pin 4 comes last.
-            pieces.assign(level->staplePins.begin(), level->staplePins.end());
+            pieces.assign(PanelToolProbe::staplePins(level).begin(),
+                          PanelToolProbe::staplePins(level).end());
             std::rotate(pieces.begin() + 3, pieces.begin() + 4, pieces.end());
         }
-        if (t == P6::kNeedle) pieces.assign(level->stitchPoints.begin(), level->stitchPoints.end());
+        if (t == P6::kNeedle)
+            pieces.assign(PanelToolProbe::stitchPoints(level).begin(),
+                          PanelToolProbe::stitchPoints(level).end());
         if (t == P6::kBloodCotton) {
-            pieces.assign(level->bloodStains.begin(), level->bloodStains.end());
+            pieces.assign(PanelToolProbe::bloodStains(level).begin(),
+                          PanelToolProbe::bloodStains(level).end());
             for (engine::Sprite* stain : pieces) stain->setOpacity(30);  // one rub from wiped
         }
         offer(t);
@@ -251,7 +259,7 @@ TEST_F(Phase6Test, PinsStitchesAndStainsEndTheirStepOnTheMoveThatShowsTheLast) {
 
 TEST_F(Phase6Test, TheSecondCottonMustWipeEveryStainAndItsSoakStopsAt250) {
     startPlaying();
-    for (engine::Sprite* stain : level->bloodStains) stain->setOpacity(255);
+    for (engine::Sprite* stain : PanelToolProbe::bloodStains(level)) stain->setOpacity(255);
     offer(P6::kBloodCotton);
     pick(P6::kBloodCotton);
     engine::Sprite* soak = level->toolOverlays[P6::kBloodCotton];
@@ -277,9 +285,9 @@ TEST_F(Phase6Test, TheCutWalksDownTheLineOnlyWhileItsTargetRestsAndAReleaseGoesB
     startPlaying();
     level->setSubPanelTexture(P6::SubPanelCutter);
     offer(P6::kCutter);
-    float h = level->cutLine->getContentSize().height;
+    float h = PanelToolProbe::cutLine(level)->getContentSize().height;
     ASSERT_GT(h, 130) << "the target must walk downward";
-    Vec2 top = level->cutLine->getPosition() + Vec2{0, h / 2 - 50};
+    Vec2 top = PanelToolProbe::cutLine(level)->getPosition() + Vec2{0, h / 2 - 50};
     EXPECT_EQ(level->toolTarget->getPosition(), top);
     cutterReady(2);
     EXPECT_EQ(pictureOf(level->panelTools[P6::kCutter]), "Use_Cutter_2.png");
@@ -293,7 +301,7 @@ TEST_F(Phase6Test, TheCutWalksDownTheLineOnlyWhileItsTargetRestsAndAReleaseGoesB
     stepSeconds(0.3);
     float step = (h - 130) / 18;
     EXPECT_NEAR(level->toolTarget->getPositionY(), top.y - 2 * step, 0.01);
-    EXPECT_NEAR(level->incisionBar->getPercentage(), 18, 0.01);
+    EXPECT_NEAR(PanelToolProbe::incisionBar(level)->getPercentage(), 18, 0.01);
 
     // Released mid-cut, the cutter goes back onto the cut, and the cut goes on from there.
     hand.up({100, 100});
@@ -308,9 +316,9 @@ TEST_F(Phase6Test, TheCutWalksDownTheLineOnlyWhileItsTargetRestsAndAReleaseGoesB
     cuts(1);
     EXPECT_EQ(level->toolState[P6::kCutter], 100) << "the twentieth finds it above 85 %";
     EXPECT_EQ(level->stepCounter, 1);
-    EXPECT_EQ(level->cutLine->getOpacity(), 0);
+    EXPECT_EQ(PanelToolProbe::cutLine(level)->getOpacity(), 0);
     stepSeconds(0.2);
-    EXPECT_EQ(level->incisionBar->getPercentage(), 100);
+    EXPECT_EQ(PanelToolProbe::incisionBar(level)->getPercentage(), 100);
 }
 
 TEST_F(Phase6Test, TheInjectionTapStopsEverySoundAndKeepsDesignOneUnlessAnotherIsTapped) {
@@ -357,10 +365,14 @@ TEST_F(Phase6Test, TheClawWidensByStagesStaysInTheWoundAndIgnoresTapsWhileTheBar
         tapTool(P6::kClaw);
         SCOPED_TRACE(level->stepCounter);
         EXPECT_EQ(level->stepCounter, k + 2);
-        EXPECT_EQ(pictureOf(level->woundOpening), "P6_outer" + std::to_string(k + 2) + ".png");
-        EXPECT_FLOAT_EQ(level->clawPart(1)->getPositionX(), level->clawPivot.x - kSpread[k]);
-        EXPECT_FLOAT_EQ(level->clawPart(2)->getPositionX(), level->clawPivot.x - kSpread[k]);
-        EXPECT_FLOAT_EQ(level->clawPart(3)->getPositionX(), level->clawPivot.x + kSpread[k]);
+        EXPECT_EQ(pictureOf(PanelToolProbe::woundOpening(level)),
+                  "P6_outer" + std::to_string(k + 2) + ".png");
+        EXPECT_FLOAT_EQ(level->clawPart(1)->getPositionX(),
+                        PanelToolProbe::clawPivot(level).x - kSpread[k]);
+        EXPECT_FLOAT_EQ(level->clawPart(2)->getPositionX(),
+                        PanelToolProbe::clawPivot(level).x - kSpread[k]);
+        EXPECT_FLOAT_EQ(level->clawPart(3)->getPositionX(),
+                        PanelToolProbe::clawPivot(level).x + kSpread[k]);
     }
     EXPECT_EQ(claw->getOpacity(), 254) << "the claw stays in the wound";
     EXPECT_EQ(level->toolState[P6::kClaw], P6::kPlacedOrChosen);
@@ -394,9 +406,9 @@ TEST_F(Phase6Test, AfterTheStaplerTheClawClosesTheGapBeforeTheNeedleRises) {
     EXPECT_EQ(level->staplePin(1)->getOpacity(), 255) << "two taps keep the staples";
     clawTaps(1);
     EXPECT_EQ(level->stepCounter, 2);
-    for (engine::Sprite* pin : level->staplePins) EXPECT_EQ(pin->getOpacity(), 0);
-    EXPECT_EQ(level->woodWound->getOpacity(), 0);
-    EXPECT_EQ(level->incisionBar->getOpacity(), 0);
+    for (engine::Sprite* pin : PanelToolProbe::staplePins(level)) EXPECT_EQ(pin->getOpacity(), 0);
+    EXPECT_EQ(PanelToolProbe::woodWound(level)->getOpacity(), 0);
+    EXPECT_EQ(PanelToolProbe::incisionBar(level)->getOpacity(), 0);
     EXPECT_EQ(level->panelTools[P6::kNeedle]->getOpacity(), 253) << "no tool until it is closed";
     clawTaps(1);
     EXPECT_EQ(level->stepCounter, 1);

@@ -11,6 +11,7 @@
 
 #include "GameTestSupport.h"
 #include "LevelTestSupport.h"
+#include "PanelToolProbe.h"
 #include "PanelToolTestSupport.h"
 #include "engine/Director.h"
 #include "levels/Phase7_ShoulderView.h"
@@ -55,7 +56,7 @@ class Phase7Test : public LevelTest<P7> {
         dropOnTarget(P7::kIodine);
         ASSERT_TRUE(done(P7::kIodine));
     }
-    void cotton() { rubOver(P7::kCotton, level->iodinePuddle); }
+    void cotton() { rubOver(P7::kCotton, PanelToolProbe::iodinePuddle(level)); }
     void marker() {
         pick(P7::kMarker);
         for (int i = 1; i <= P7::kLines; ++i) tipTo(P7::kMarker, middle(level->markerLine(i)));
@@ -258,13 +259,13 @@ TEST_F(Phase7Test, TheMoveThatSetsTheLastPieceEndsTheStep) {
     const Case kCases[] = {
         {P7::kMarker,
          [&] {
-             return std::vector<engine::Sprite*>(level->markerLines.begin(),
-                                                 level->markerLines.end());
+             return std::vector<engine::Sprite*>(PanelToolProbe::markerLines(level).begin(),
+                                                 PanelToolProbe::markerLines(level).end());
          }},
         {P7::kNeedle,
          [&] {
-             return std::vector<engine::Sprite*>(level->stitchPoints.begin(),
-                                                 level->stitchPoints.end());
+             return std::vector<engine::Sprite*>(PanelToolProbe::stitchPoints(level).begin(),
+                                                 PanelToolProbe::stitchPoints(level).end());
          }},
     };
     for (const Case& c : kCases) {
@@ -300,7 +301,7 @@ TEST_F(Phase7Test, TheCutAdvancesAStageOnlyOnceTheTargetRestsAndWaitsWhereItStop
     EXPECT_EQ(level->stepCounter, 2);
     EXPECT_EQ(level->toolTarget->getPosition(), level->stitchPoint(1)->getPosition());
     stepSeconds(0.3);
-    EXPECT_FLOAT_EQ(level->cutReveal->getPercentage(), P7::cutStage(2));
+    EXPECT_FLOAT_EQ(PanelToolProbe::cutReveal(level)->getPercentage(), P7::cutStage(2));
     EXPECT_EQ(level->toolTarget->getPosition(), level->stitchPoint(2)->getPosition());
 
     // Released mid-cut, the cutter goes back onto the cut and the next pick goes on from there.
@@ -313,15 +314,15 @@ TEST_F(Phase7Test, TheCutAdvancesAStageOnlyOnceTheTargetRestsAndWaitsWhereItStop
     cuts(P7::kCutStages - 2);
     EXPECT_EQ(level->toolState[P7::kCutter], 100);
     stepSeconds(0.1);
-    EXPECT_FLOAT_EQ(level->cutReveal->getPercentage(), 100);
+    EXPECT_FLOAT_EQ(PanelToolProbe::cutReveal(level)->getPercentage(), 100);
 }
 
 TEST_F(Phase7Test, TheDrillCarriesTheBoneToTheTrayAndThePlateStaysOnTheBone) {
     startPlaying();
     playUpToTheScrews();
-    EXPECT_EQ(level->crackBone->getParent(), level->panelLayer);
-    EXPECT_EQ(level->crackBone->getPosition(), Vec2(564, -600));
-    EXPECT_EQ(level->crackBone->getOpacity(), 253);
+    EXPECT_EQ(PanelToolProbe::crackBone(level)->getParent(), level->panelLayer);
+    EXPECT_EQ(PanelToolProbe::crackBone(level)->getPosition(), Vec2(564, -600));
+    EXPECT_EQ(PanelToolProbe::crackBone(level)->getOpacity(), 253);
     engine::Sprite* drill = level->panelTools[P7::kDrill];
     EXPECT_LT(drill->getScaleX(), 0) << "the drill keeps its mirror at home";
     EXPECT_EQ(drill->getRotation(), 0);
@@ -407,7 +408,7 @@ TEST_F(Phase7Test, TheClawCanBeTappedShutOnlyWhenTheLockAfterTheFifthScrewIsOver
     stepSeconds(0.2);
     hand.tap(claw);
     EXPECT_EQ(level->stepCounter, 4);
-    EXPECT_EQ(level->woundSkin->getTexture()->getName(), "P7_End_4.png");
+    EXPECT_EQ(PanelToolProbe::woundSkin(level)->getTexture()->getName(), "P7_End_4.png");
     for (int i = 1; i <= P7::kScrews; ++i) EXPECT_EQ(level->screwTool(i)->getOpacity(), 0);
 }
 
@@ -437,8 +438,8 @@ TEST_F(Phase7Test, TheWoundOpenedTheDrillIsOfferedAndTheTouchHeldForTheOffer) {
     clawOpen();
     EXPECT_EQ(level->toolState[P7::kClaw], P7::kClawOpen);
     EXPECT_EQ(level->panelTools[P7::kClaw]->getOpacity(), 254);
-    EXPECT_EQ(level->crackBone->getOpacity(), 255);
-    EXPECT_EQ(level->woundSkin->getTexture()->getName(), "P7_Full_Open.png");
+    EXPECT_EQ(PanelToolProbe::crackBone(level)->getOpacity(), 255);
+    EXPECT_EQ(PanelToolProbe::woundSkin(level)->getTexture()->getName(), "P7_Full_Open.png");
     stepSeconds(2.4);
     EXPECT_TRUE(level->touchLock);
     stepSeconds(0.2);

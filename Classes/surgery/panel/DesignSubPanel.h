@@ -27,6 +27,9 @@ class DesignSubPanel : public engine::Layer {
         const char* buttonPicture;  // "%d" takes the design number
         int count;
     };
+    // The injections' and the cutters' designs, as most levels offer them.
+    static constexpr DesignKind kInjectionDesigns{"Panel_Injection_%d.png", 10};
+    static constexpr DesignKind kCutterDesigns{"Panel_Cutter_%d.png", 9};
 
     // What the panel asks of, and tells, the scene that holds it.
     struct Owner {

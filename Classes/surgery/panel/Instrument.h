@@ -21,7 +21,8 @@ struct Instrument {
     const char* emitter = nullptr;  // a bottle's pour emitter
     const char* overlay = nullptr;  // a cotton's liquid, shown as it soaks
 
-    // The same instrument hanging from another anchor, or with its shadow elsewhere.
+    // The same instrument hanging from another anchor, with its shadow elsewhere or sized
+    // otherwise.
     constexpr Instrument anchoredAt(engine::Vec2 a) const {
         Instrument i = *this;
         i.anchor = a;
@@ -30,6 +31,11 @@ struct Instrument {
     constexpr Instrument shadowAt(engine::Vec2 nudge) const {
         Instrument i = *this;
         i.shadowNudge = nudge;
+        return i;
+    }
+    constexpr Instrument shadowSized(engine::Vec2 scale) const {
+        Instrument i = *this;
+        i.shadowScale = scale;
         return i;
     }
 };
@@ -65,6 +71,7 @@ constexpr Instrument cotton(const char* liquid) {
 }
 inline constexpr Instrument kRedCotton = cotton("RedCottonLiquid.png");
 inline constexpr Instrument kGreenCotton = cotton("GreenCottonLiquid.png");
+inline constexpr Instrument kBloodCotton = cotton("P6_blood.png");
 
 inline constexpr Instrument kMarker{.picture = "Panel_Marker.png",
                                     .shadow = "Panel_Marker_Shadow.png",
@@ -74,6 +81,11 @@ inline constexpr Instrument kMarker{.picture = "Panel_Marker.png",
 
 inline constexpr Instrument kCutter{
     .picture = "Panel_Cutter.png", .shadow = "Panel_Cutter_Shadow.png", .shadowNudge = {50, 0}};
+
+// The claw that holds a cut open.
+inline constexpr Instrument kClaw{.picture = "P4_connector.png",
+                                  .shadow = "P4_connector_Shadow.png",
+                                  .shadowAnchor = {0.5f, 0.03f}};
 
 inline constexpr Instrument kStapler{.picture = "Stepler_Close.png",
                                      .shadow = "Panel_Stepler_Shadow.png",

@@ -183,7 +183,7 @@ void PanelToolScene::CreatePanel() {
         auto* tool = engine::Sprite::create(is.picture);
         tool->setAnchorPoint(is.anchor);
         tool->setScale(s.scale.x * designX(), s.scale.y * designY());
-        tool->setOpacity(kParked);
+        opacity_state::park(tool);
         tool->setPosition(W() / 2, kBelowScreen * designY());
         panelLayer->addChild(tool, kToolZ);
         panelTools[t] = tool;
@@ -380,7 +380,7 @@ void PanelToolScene::pickFirstTool() {
     for (int t = config.firstTool; t <= config.lastTool; ++t) {
         if (!isTool(t) || toolInHand != 0) continue;
         engine::Sprite* tool = panelTools[t];
-        if (tool->getOpacity() != kPickable) continue;
+        if (!opacity_state::isArmed(tool)) continue;
         if (!tool->getBoundingBox().containsPoint(panelTouch)) continue;
         pickTool(t);
         return;
@@ -701,7 +701,7 @@ void PanelToolScene::placeOnTarget(int t, Vec2 nudge) {
 
 void PanelToolScene::placeForDesign(int t, float xShift) {
     placeOnTarget(t, {toolSize(t).width / 2 + xShift, 0});
-    panelTools[t]->setOpacity(kPlaced);
+    opacity_state::markPlaced(panelTools[t]);
     openSubPanel();
 }
 
@@ -731,7 +731,7 @@ void PanelToolScene::giveInjection(int t) {
 
 void PanelToolScene::readyWithDesign(int t) {
     toolState[t] = 1;
-    panelTools[t]->setOpacity(kPickable);
+    opacity_state::arm(panelTools[t]);
 }
 
 void PanelToolScene::hintOntoTool(int t, float above) {
@@ -779,7 +779,7 @@ void PanelToolScene::keepAsTapZone(int t, Vec2 tapZone) {
     parkArrow(0);
     engine::Sprite* tool = panelTools[t];
     tool->setPosition(scaled(tapZone));
-    tool->setOpacity(kPickable);
+    opacity_state::arm(tool);
     tool->setVisible(false);
 }
 
@@ -795,7 +795,7 @@ void PanelToolScene::pourBottle(int t, engine::Sprite* puddle, const Pour& pour)
     parkArrow(0);
     engine::Sprite* bottle = panelTools[t];
     bottle->setPosition(scaled(pour.bottleAt));
-    bottle->setOpacity(kPlaced);
+    opacity_state::markPlaced(bottle);
     bottle->runAction(seq(rotateTo(0.7, -85), call(&PanelToolScene::startParticles),
                           moveBy(2.5, {0, pour.rise * designY()}),
                           call(&PanelToolScene::stopParticles), rotateTo(0.5, 0)));
@@ -812,6 +812,34 @@ void PanelToolScene::soakStroke(int t, engine::Sprite* puddle) {
     engine::Sprite* soak = toolOverlays[t];
     soak->setOpacity(static_cast<uint8_t>(std::min(255, soak->getOpacity() + 2)));
     puddle->setOpacity(static_cast<uint8_t>(puddle->getOpacity() - 2));
+}
+
+void PanelToolScene::progressBarLeavesFull() {
+    progressBarOut();
+    progressBar->stopAllActions();
+    progressBar->setPercentage(100);
+}
+
+void PanelToolScene::rubPuddle(int t, engine::Sprite* puddle) {
+    if (puddle->getOpacity() <= 9) return;
+    soakStroke(t, puddle);
+    if (puddle->getOpacity() <= 15) soakedUp(t, puddle);
+    spreadWhileRubbed(puddle);
+}
+
+bool PanelToolScene::tipNear(const engine::Node* node, float side) const {
+    Vec2 c = node->getPosition();
+    float w = side * designX(), h = side * designY();
+    engine::Rect square(c.x - w / 2, c.y - h / 2, w, h);
+    return layerDummy->getBoundingBox().intersectsRect(square);
+}
+
+void PanelToolScene::drawMark(int arrow, engine::Sprite* mark, Vec2 from) {
+    audio().playEffect("Marker pen.mp3");
+    parkArrow(arrow);
+    mark->setOpacity(255);
+    mark->setScale(from.x, from.y);
+    mark->runAction(easeBackOut(scaleTo(0.5, designX(), designY())));
 }
 
 void PanelToolScene::spreadWhileRubbed(engine::Sprite* puddle) {

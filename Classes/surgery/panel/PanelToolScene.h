@@ -336,6 +336,8 @@ class PanelToolScene : public SurgeryScene {
     // `percent` in 0.1 s, the stitch sound, the needle's wiggle, the point pops up at once (it
     // counts as stitched) and a small blood fountain starts there at z.
     void makeStitch(int t, int arrow, engine::Sprite* point, float percent, int fountainZ);
+    // The progress bar shows full, its running fill stopped, and its frame rises away.
+    void progressBarLeavesFull();
     // A bar's running fill stopped; it fills to 100 in 0.1 s from where it stands.
     void fillUp(engine::ProgressTimer* bar);
     // Tool t left in the wound unseen at `tapZone` (design units): its box is where its taps are
@@ -360,6 +362,14 @@ class PanelToolScene : public SurgeryScene {
     void pourBottle(int t, engine::Sprite* puddle, const Pour& pour);
     // One stroke of cotton t over a puddle: the rub sound, 2 of opacity from puddle to soak.
     void soakStroke(int t, engine::Sprite* puddle);
+    // One rub of cotton t over a puddle that still shows: a stroke, the puddle soaked up once it
+    // is faint enough, and its spread.
+    void rubPuddle(int t, engine::Sprite* puddle);
+    // True when the tip's box meets the square of `side` design units centred on the node.
+    bool tipNear(const engine::Node* node, float side) const;
+    // Mark `mark` drawn by the marker, guide arrow `arrow` parked: the pen's sound, and it grows
+    // from the scale `from` to full size. It counts as drawn at once.
+    void drawMark(int arrow, engine::Sprite* mark, engine::Vec2 from);
     // A rubbed puddle grows toward its full size, 0.05 a half second.
     void spreadWhileRubbed(engine::Sprite* puddle);
     // The puddle soaked up: the cotton full, the puddle hidden at full size, t's step done.
