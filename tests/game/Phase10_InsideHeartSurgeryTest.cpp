@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ChestProbe.h"
 #include "ChestTestSupport.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
@@ -33,13 +34,13 @@ class Phase10Test : public ChestLevelTest<P10> {
     // ---- the steps, each at its earliest moment
     void chestCut() {
         chestCutStep();
-        ASSERT_TRUE(level->incisionDone);
+        ASSERT_TRUE(ChestProbe::incisionDone(level));
     }
     // The cutter's box over the hidden heart crack: it flies above the cut's start.
     void cutterOnTheHeart() {
         pickPiece(P10::kCutter);
         engine::Sprite* knife = level->piece(P10::kCutter);
-        Vec2 f = fingerForBox(knife, boxCentre(level->heartCrack));
+        Vec2 f = fingerForBox(knife, boxCentre(ChestProbe::heartCrack(level)));
         move(f);
         up(f);
         ASSERT_EQ(level->toolInHand, P10::kHeartCutReady);
@@ -53,7 +54,7 @@ class Phase10Test : public ChestLevelTest<P10> {
         tap(worldCentre(level->piece(P10::kCutter)));
         ASSERT_FALSE(level->isTouchEnabled());
         ASSERT_TRUE(touchOn());
-        ASSERT_EQ(level->cutPathIndex, 121);
+        ASSERT_EQ(ChestProbe::cutPathIndex(level), 121);
     }
     void retractor() {
         Recorder::instance().note(
@@ -66,17 +67,17 @@ class Phase10Test : public ChestLevelTest<P10> {
         ASSERT_EQ(level->toolInHand, P10::kSpreadingTaps);
         for (int n = 0; n < 4; ++n) {
             ASSERT_TRUE(touchOn());
-            ASSERT_TRUE(idle(level->heartRetractor));
-            tap(worldCentre(level->heartRetractor));
+            ASSERT_TRUE(idle(ChestProbe::heartRetractor(level)));
+            tap(worldCentre(ChestProbe::heartRetractor(level)));
         }
-        ASSERT_EQ(level->retractorTaps, 4);
+        ASSERT_EQ(ChestProbe::retractorTaps(level), 4);
         ASSERT_TRUE(touchOn());
     }
     // The scissors picked at their home's box (hidden at set 10), the tip on the valve's place.
     void scissorsToValve(Vec2 tip) {
         pickPiece(P10::kPanelScissors);
         ASSERT_EQ(level->toolInHand, P10::kScissorsTool);
-        Vec2 f = fingerForTip(level->dirtyValve->getPosition(), tip);
+        Vec2 f = fingerForTip(ChestProbe::dirtyValve(level)->getPosition(), tip);
         move(f);
         up(f);
         ASSERT_EQ(level->toolInHand, 0);
@@ -94,7 +95,7 @@ class Phase10Test : public ChestLevelTest<P10> {
     void plier() {
         Recorder::instance().note("11 plier: its tip on the clean valve; one tap on the plier");
         pickPiece(P10::kPlier);
-        Vec2 f = fingerForTip(level->cleanValve->getPosition(), {30, 240});
+        Vec2 f = fingerForTip(ChestProbe::cleanValve(level)->getPosition(), {30, 240});
         move(f);
         up(f);
         ASSERT_EQ(level->toolInHand, P10::kPlierTap);
@@ -106,8 +107,8 @@ class Phase10Test : public ChestLevelTest<P10> {
     void heartClosing() {
         Recorder::instance().note("12 four taps on the body retractor close the heart");
         ASSERT_EQ(level->toolInHand, P10::kHeartClosingTaps);
-        for (int n = 0; n < 4; ++n) tap(worldCentre(level->heartRetractor));
-        ASSERT_EQ(level->retractorTaps, 0);
+        for (int n = 0; n < 4; ++n) tap(worldCentre(ChestProbe::heartRetractor(level)));
+        ASSERT_EQ(ChestProbe::retractorTaps(level), 0);
         ASSERT_TRUE(touchOn());
     }
     void needle() {
@@ -117,7 +118,7 @@ class Phase10Test : public ChestLevelTest<P10> {
         ASSERT_EQ(level->toolInHand, P10::kNeedleTool);
         ASSERT_TRUE(idle(level->piece(P10::kNeedle)));
         Vec2 f;
-        for (engine::Sprite* stitch : level->stitchPoints) {
+        for (engine::Sprite* stitch : ChestProbe::stitchPoints(level)) {
             f = fingerForTip(stitch->getPosition(), {15, 110});
             move(f);
         }
@@ -204,9 +205,9 @@ TEST_F(Phase10Test, PlaysThroughEveryStageToTheOpenSettingPanelAndHome) {
     EXPECT_GE(count("sound play Knife.mp3"), 3) << "the chest cut's and the heart cut's";
     EXPECT_GE(count("sound play stitches.mp3"), 1);
     EXPECT_GE(count("sound play cotton rub.mp3"), 6);
-    for (engine::Sprite* stitch : level->stitchPoints) EXPECT_TRUE(stitch->isVisible());
-    EXPECT_TRUE(level->cleanValve->isVisible());
-    EXPECT_FALSE(level->dirtyValve->isVisible());
+    for (engine::Sprite* stitch : ChestProbe::stitchPoints(level)) EXPECT_TRUE(stitch->isVisible());
+    EXPECT_TRUE(ChestProbe::cleanValve(level)->isVisible());
+    EXPECT_FALSE(ChestProbe::dirtyValve(level)->isVisible());
     EXPECT_EQ(level->chestLine->getPercentage(), 100);
     // WARDLARK_RECORD_LEVEL10=FILE writes the touches as driver lines (how level10.script is made).
     homeToTheMap("WARDLARK_RECORD_LEVEL10");
@@ -216,10 +217,10 @@ TEST_F(Phase10Test, PlaysThroughEveryStageToTheOpenSettingPanelAndHome) {
 
 TEST_F(Phase10Test, BuildsTheCutPathTheMarksAndOnlyThePlateAndInjectionOnScreen) {
     start();
-    ASSERT_TRUE(level->heartCutPath);
-    ASSERT_EQ(level->heartCutPath->count(), 119u);
-    EXPECT_EQ(level->heartCutPath->getControlPointAtIndex(0), Vec2(369, 618));
-    EXPECT_EQ(level->heartCutPath->getControlPointAtIndex(118), Vec2(420, 406));
+    ASSERT_TRUE(ChestProbe::heartCutPath(level));
+    ASSERT_EQ(ChestProbe::heartCutPath(level)->count(), 119u);
+    EXPECT_EQ(ChestProbe::heartCutPath(level)->getControlPointAtIndex(0), Vec2(369, 618));
+    EXPECT_EQ(ChestProbe::heartCutPath(level)->getControlPointAtIndex(118), Vec2(420, 406));
     EXPECT_FLOAT_EQ(level->chestPoint->getScale(), 0.5f);
     std::vector<int> onScreen;
     for (size_t id = 0; id < level->panelPieces.size(); ++id)
@@ -230,7 +231,7 @@ TEST_F(Phase10Test, BuildsTheCutPathTheMarksAndOnlyThePlateAndInjectionOnScreen)
     for (engine::Sprite* dash : level->markerLines) EXPECT_EQ(dash->getZOrder(), 2);
     for (engine::Sprite* pin : level->staplePins) EXPECT_FALSE(pin->isVisible());
     EXPECT_EQ(level->chestSkin->getZOrder(), 2);
-    EXPECT_FLOAT_EQ(level->heartRetractor->getRotation(), -10);
+    EXPECT_FLOAT_EQ(ChestProbe::heartRetractor(level)->getRotation(), -10);
     EXPECT_EQ(count("analytics wardlark_InsideHeartSurgeryVieew"), 1);
     // The alarm pulses for ever, long past level 5's 2000 pulses (20 min) would matter.
     ASSERT_TRUE(touchOn());
@@ -290,7 +291,7 @@ TEST_F(Phase10Test, SetFiveSpeaksAndHintsDownTheLineOnlyBeforeTheIncision) {
         SCOPED_TRACE(c.incisionDone);
         replay();
         startPlaying();
-        level->incisionDone = c.incisionDone;
+        ChestProbe::incisionDone(level) = c.incisionDone;
         level->nextPanelTool = 5;
         level->ReplaceTool();
         EXPECT_EQ(count("sound play lets make an incision.mp3"), c.prompts);
@@ -324,19 +325,21 @@ TEST_F(Phase10Test, TheAutomaticCutTicksFortyTimesOnceAFrameOverEveryThirdPointF
     };
     Vec2 knifeAt = worldCentre(level->piece(P10::kCutter));
     frame([&] { down(knifeAt); });
-    EXPECT_LE(level->cutPathIndex, 4) << "at most one tick in the tap's frame";
+    EXPECT_LE(ChestProbe::cutPathIndex(level), 4) << "at most one tick in the tap's frame";
     frame([&] { up(knifeAt); });
     for (int n = 0; n < 60; ++n) frame([] { steps(1); });
     ASSERT_EQ(visited.size(), 40u);
     for (int k = 0; k < 40; ++k)
-        EXPECT_EQ(visited[k], level->heartCutPath->getControlPointAtIndex(1 + 3 * k)) << k;
-    EXPECT_EQ(level->cutPathIndex, 121);
+        EXPECT_EQ(visited[k], ChestProbe::heartCutPath(level)->getControlPointAtIndex(1 + 3 * k))
+            << k;
+    EXPECT_EQ(ChestProbe::cutPathIndex(level), 121);
     EXPECT_EQ(count("sound play Knife.mp3"), 2) << "40 frames, once per 0.5 s";
     EXPECT_EQ(count("sound stop " + std::to_string(beatId)), 1);
     EXPECT_FALSE(engine::AudioEngine::instance().isEffectPlaying(beatId));
     EXPECT_EQ(level->nextPanelTool, 7);
     ASSERT_TRUE(touchOn());
-    EXPECT_EQ(level->beatingHeart->numberOfRunningActions(), 0u) << "one beat, then still";
+    EXPECT_EQ(ChestProbe::beatingHeart(level)->numberOfRunningActions(), 0u)
+        << "one beat, then still";
     EXPECT_EQ(level->cutterHome, Vec2(485, 268));
     EXPECT_LT(level->piece(P10::kPanelRetractor)->getPositionX(), 768);
 }
@@ -347,7 +350,7 @@ TEST_F(Phase10Test, OnTheHeartOnlyTheCrackCountsAndTheBackKeyStopsTheCutWhereItI
     pickPiece(P10::kCutter);
     engine::Sprite* knife = level->piece(P10::kCutter);
     // Its box over the top dash's foot, just above the crack's box.
-    engine::Rect crack = level->heartCrack->getBoundingBox();
+    engine::Rect crack = ChestProbe::heartCrack(level)->getBoundingBox();
     engine::Rect box = knife->getBoundingBox();
     move(fingerForBox(knife, {378, crack.getMaxY() + 2 + box.size.height / 2}));
     ASSERT_TRUE(knife->getBoundingBox().intersectsRect(level->markerLines[0]->getBoundingBox()));
@@ -360,11 +363,11 @@ TEST_F(Phase10Test, OnTheHeartOnlyTheCrackCountsAndTheBackKeyStopsTheCutWhereItI
     tap(worldCentre(knife));
     steps(10);
     back();
-    int reached = level->cutPathIndex;
+    int reached = ChestProbe::cutPathIndex(level);
     EXPECT_LT(reached, 121);
     engine::RefPtr<P10> keep = level;
     steps(30);
-    EXPECT_EQ(keep->cutPathIndex, reached) << "the cut stops where it is";
+    EXPECT_EQ(ChestProbe::cutPathIndex(keep.get()), reached) << "the cut stops where it is";
     seconds(2);
     EXPECT_EQ(running()->getDescription(), "Level_Screen");
 }
@@ -380,7 +383,7 @@ TEST_F(Phase10Test, TheCutterLetGoTakesTheHintOfItsPass) {
     EXPECT_NEAR(end.y, 707, 35);
     // On the heart's pass: the default hint.
     ASSERT_TRUE(touchOn());
-    level->incisionDone = true;
+    ChestProbe::incisionDone(level) = true;
     level->selectedCutter = 10;
     pickPiece(P10::kCutter);
     up({100, 900});
@@ -408,42 +411,42 @@ TEST_F(Phase10Test, TheRetractorGoesBackToItsMakingPlaceAndTapsWaitForItToRest) 
     move(fingerForTip(boxCentre(level->hint->hintHand), {0, 200}));
     ASSERT_EQ(level->toolInHand, P10::kSpreadingTaps);
     ASSERT_TRUE(touchOn());
-    ASSERT_TRUE(idle(level->heartRetractor));
-    tap(worldCentre(level->heartRetractor));
-    EXPECT_EQ(level->retractorTaps, 1);
-    EXPECT_EQ(level->heartRetractor->getPosition(), Vec2(443, 356));
-    EXPECT_FLOAT_EQ(level->heartRetractor->getRotation(), 0);
-    EXPECT_EQ(level->heartCut->getTexture()->getName(), "HeartCut1.png");
-    EXPECT_EQ(level->dirtyValve->getTexture()->getName(), "DirtyValv1.png");
-    level->heartRetractor->runAction(engine::DelayTime::create(0.5));
-    tap(worldCentre(level->heartRetractor));
-    EXPECT_EQ(level->retractorTaps, 1) << "not while the retractor moves";
+    ASSERT_TRUE(idle(ChestProbe::heartRetractor(level)));
+    tap(worldCentre(ChestProbe::heartRetractor(level)));
+    EXPECT_EQ(ChestProbe::retractorTaps(level), 1);
+    EXPECT_EQ(ChestProbe::heartRetractor(level)->getPosition(), Vec2(443, 356));
+    EXPECT_FLOAT_EQ(ChestProbe::heartRetractor(level)->getRotation(), 0);
+    EXPECT_EQ(ChestProbe::heartCut(level)->getTexture()->getName(), "HeartCut1.png");
+    EXPECT_EQ(ChestProbe::dirtyValve(level)->getTexture()->getName(), "DirtyValv1.png");
+    ChestProbe::heartRetractor(level)->runAction(engine::DelayTime::create(0.5));
+    tap(worldCentre(ChestProbe::heartRetractor(level)));
+    EXPECT_EQ(ChestProbe::retractorTaps(level), 1) << "not while the retractor moves";
 }
 
 // The last closing tap would ask for "P10Chipiyo0.png", which the content does not have; the
 // retractor hides in that tap, so it keeps its first picture.
 TEST_F(Phase10Test, TheHeartClosesInFourTapsWithoutAPictureZeroAndTheBeatComesBack) {
     startPlaying();
-    level->retractorTaps = 4;
-    level->heartRetractor->setVisible(true);
-    level->heartRetractor->setRotation(0);
-    level->heartRetractor->setPosition(443, 356);
-    level->beatingHeart->stopAllActions();
+    ChestProbe::retractorTaps(level) = 4;
+    ChestProbe::heartRetractor(level)->setVisible(true);
+    ChestProbe::heartRetractor(level)->setRotation(0);
+    ChestProbe::heartRetractor(level)->setPosition(443, 356);
+    ChestProbe::beatingHeart(level)->stopAllActions();
     offer(15);
     ASSERT_EQ(level->toolInHand, P10::kHeartClosingTaps);
     const char* const kPictures[] = {"P10Chipiyo3.png", "P10Chipiyo2.png", "P10Chipiyo1.png",
                                      "P10Chipiyo1.png"};
     for (int n = 0; n < 4; ++n) {
         SCOPED_TRACE(n);
-        tap(worldCentre(level->heartRetractor));
-        EXPECT_EQ(level->retractorTaps, 3 - n);
-        EXPECT_EQ(level->heartRetractor->getTexture()->getName(), kPictures[n]);
-        EXPECT_EQ(level->cleanValve->getTexture()->getName(),
+        tap(worldCentre(ChestProbe::heartRetractor(level)));
+        EXPECT_EQ(ChestProbe::retractorTaps(level), 3 - n);
+        EXPECT_EQ(ChestProbe::heartRetractor(level)->getTexture()->getName(), kPictures[n]);
+        EXPECT_EQ(ChestProbe::cleanValve(level)->getTexture()->getName(),
                   P10::numbered("CleanValv%d.png", 3 - n));
     }
-    EXPECT_FALSE(level->heartRetractor->isVisible());
+    EXPECT_FALSE(ChestProbe::heartRetractor(level)->isVisible());
     EXPECT_EQ(count("sound play heart beat.mp3"), 1);
-    EXPECT_GT(level->beatingHeart->numberOfRunningActions(), 0u);
+    EXPECT_GT(ChestProbe::beatingHeart(level)->numberOfRunningActions(), 0u);
     EXPECT_EQ(level->toolInHand, P10::kHeartClosingTaps) << "until the panel change clears it";
     EXPECT_EQ(level->nextPanelTool, 16);
     ASSERT_TRUE(touchOn());
@@ -453,7 +456,7 @@ TEST_F(Phase10Test, TheHeartClosesInFourTapsWithoutAPictureZeroAndTheBeatComesBa
 
 TEST_F(Phase10Test, AtSetTenTheHiddenScissorsBoxPicksAndTheVisibleValveScissorsDoNot) {
     startPlaying();
-    level->dirtyValve->setVisible(false);
+    ChestProbe::dirtyValve(level)->setVisible(false);
     level->piece(P10::kValveScissors)->setRotation(-50);
     offer(10);
     engine::Sprite* scissors = level->piece(P10::kPanelScissors);
@@ -489,7 +492,7 @@ TEST_F(Phase10Test, TheValveScissorsLetGoBeforeTheDirtyValveIsOutArePutAway) {
     pickPiece(P10::kPanelScissors);
     EXPECT_FALSE(scissors->isVisible());
     EXPECT_TRUE(valveScissors->isVisible());
-    move(fingerForTip(level->dirtyValve->getPosition(), {-140, 215}));
+    move(fingerForTip(ChestProbe::dirtyValve(level)->getPosition(), {-140, 215}));
     EXPECT_EQ(level->toolInHand, P10::kScissorsTool) << "(+60,+250) while the valve is in";
     up({100, 900});
     seconds(0.55);
@@ -502,19 +505,19 @@ TEST_F(Phase10Test, TheValveScissorsLetGoBeforeTheDirtyValveIsOutArePutAway) {
 
 TEST_F(Phase10Test, ThePlierTapWaitsForTheBeatingHeartNotThePlier) {
     startPlaying();
-    level->beatingHeart->stopAllActions();
-    level->dirtyValve->setVisible(false);
-    level->cleanValve->setVisible(true);
+    ChestProbe::beatingHeart(level)->stopAllActions();
+    ChestProbe::dirtyValve(level)->setVisible(false);
+    ChestProbe::cleanValve(level)->setVisible(true);
     offer(14);
     pickPiece(P10::kPlier);
-    move(fingerForTip(level->cleanValve->getPosition(), {30, 240}));
+    move(fingerForTip(ChestProbe::cleanValve(level)->getPosition(), {30, 240}));
     ASSERT_EQ(level->toolInHand, P10::kPlierTap);
     ASSERT_TRUE(touchOn());
-    level->beatingHeart->runAction(engine::DelayTime::create(1));
+    ChestProbe::beatingHeart(level)->runAction(engine::DelayTime::create(1));
     level->piece(P10::kPlier)->stopAllActions();
     tap(worldCentre(level->piece(P10::kPlier)));
     EXPECT_EQ(level->toolInHand, P10::kPlierTap) << "the heart still moves";
-    ASSERT_TRUE(idle(level->beatingHeart));
+    ASSERT_TRUE(idle(ChestProbe::beatingHeart(level)));
     level->piece(P10::kPlier)->runAction(engine::DelayTime::create(1));
     tap(worldCentre(level->piece(P10::kPlier)));
     EXPECT_EQ(level->toolInHand, 0) << "a busy plier does not lock it";
@@ -528,10 +531,11 @@ TEST_F(Phase10Test, TheNeedleStitchesInAnyOrderAndItsReleaseHalvesTheTip) {
     pickPiece(P10::kNeedle);
     ASSERT_EQ(level->toolInHand, P10::kNeedleTool);
     EXPECT_FLOAT_EQ(level->layerDummy->getScaleY(), 0.1f);
-    for (int i : {10, 3}) move(fingerForTip(level->stitchPoints[i]->getPosition(), {15, 110}));
-    EXPECT_TRUE(level->stitchPoints[10]->isVisible());
-    EXPECT_TRUE(level->stitchPoints[3]->isVisible());
-    EXPECT_FALSE(level->stitchPoints[0]->isVisible());
+    for (int i : {10, 3})
+        move(fingerForTip(ChestProbe::stitchPoints(level)[i]->getPosition(), {15, 110}));
+    EXPECT_TRUE(ChestProbe::stitchPoints(level)[10]->isVisible());
+    EXPECT_TRUE(ChestProbe::stitchPoints(level)[3]->isVisible());
+    EXPECT_FALSE(ChestProbe::stitchPoints(level)[0]->isVisible());
     up({100, 900});
     EXPECT_FLOAT_EQ(level->layerDummy->getScaleX(), 0.5f);
     EXPECT_FLOAT_EQ(level->layerDummy->getScaleY(), 0.5f);
@@ -543,7 +547,7 @@ TEST_F(Phase10Test, TheNeedleStitchesInAnyOrderAndItsReleaseHalvesTheTip) {
     EXPECT_EQ(arrows, 9) << "arrows only for the spots still missing";
     Vec2 f;
     for (int i = 0; i < P10::kStitchPoints; ++i) {
-        f = fingerForTip(level->stitchPoints[i]->getPosition(), {15, 110});
+        f = fingerForTip(ChestProbe::stitchPoints(level)[i]->getPosition(), {15, 110});
         move(f);
     }
     EXPECT_EQ(level->toolInHand, 0);
@@ -612,9 +616,9 @@ TEST_F(Phase10Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
                 << t;
             ASSERT_GE(level->nextPanelTool, 0);
             ASSERT_LE(level->nextPanelTool, 16);
-            ASSERT_GE(level->retractorTaps, 0);
-            ASSERT_LE(level->retractorTaps, 4);
-            ASSERT_LE(level->cutPathIndex, 121);
+            ASSERT_GE(ChestProbe::retractorTaps(level), 0);
+            ASSERT_LE(ChestProbe::retractorTaps(level), 4);
+            ASSERT_LE(ChestProbe::cutPathIndex(level), 121);
         }
     };
     for (int set : {0, 5, 7, 9, 10, 14, 16, 12}) {

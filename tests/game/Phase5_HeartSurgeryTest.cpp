@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ChestProbe.h"
 #include "ChestTestSupport.h"
 #include "engine/Director.h"
 #include "levels/Phase5_HeartSurgery.h"
@@ -38,16 +39,16 @@ class Phase5Test : public ChestLevelTest<P5> {
         ASSERT_EQ(level->toolInHand, P5::kScissorCuts);
         for (int n = 0; n < 3; ++n) {
             ASSERT_TRUE(touchOn());
-            ASSERT_TRUE(idle(level->bodyScissors));
-            tap(worldCentre(level->bodyScissors));
+            ASSERT_TRUE(idle(ChestProbe::bodyScissors(level)));
+            tap(worldCentre(ChestProbe::bodyScissors(level)));
         }
-        ASSERT_EQ(level->scissorCuts, 3);
+        ASSERT_EQ(ChestProbe::scissorCuts(level), 3);
         ASSERT_TRUE(touchOn());
     }
     void oldHeart() {
         oldOrganStep(
             "8 the old heart: tapped and, in the same touch, laid on the plate below y 130",
-            level->chestHeart, P5::kOldHeartTap, P5::kOldHeartCarried);
+            ChestProbe::chestHeart(level), P5::kOldHeartTap, P5::kOldHeartCarried);
     }
     void newHeart() {
         Recorder::instance().note(
@@ -62,15 +63,15 @@ class Phase5Test : public ChestLevelTest<P5> {
     void joinWires() {
         Recorder::instance().note("popup: each wire from its left end to its right end");
         joinAllThree();
-        ASSERT_EQ(SubView->joinedWires, 3);
+        ASSERT_EQ(ChestProbe::joinedWires(SubView), 3);
         ASSERT_TRUE(touchOn());
     }
     // The three joins, the popup left finishing.
     void joinAllThree() {
         for (int i = 0; i < Phase5_SubView::kWires; ++i) {
-            down(worldCentre(SubView->leftBox[i]));
-            move(worldCentre(SubView->rightBox[i]));
-            up(worldCentre(SubView->rightBox[i]));
+            down(worldCentre(ChestProbe::leftBox(SubView)[i]));
+            move(worldCentre(ChestProbe::rightBox(SubView)[i]));
+            up(worldCentre(ChestProbe::rightBox(SubView)[i]));
         }
     }
     void paddles() {
@@ -104,8 +105,9 @@ class Phase5Test : public ChestLevelTest<P5> {
         paddles();
         chestClosingStep();
         stapler();
-        pourStep(level->greenBottle, level->gelStain, P5::kGreenBottle, kPourNote);
-        rubStep(P5::kGreenCotton, level->gelStain, P5::kGreenCottonTool, kRubNote);
+        pourStep(ChestProbe::greenBottle(level), ChestProbe::gelStain(level), P5::kGreenBottle,
+                 kPourNote);
+        rubStep(P5::kGreenCotton, ChestProbe::gelStain(level), P5::kGreenCottonTool, kRubNote);
         ASSERT_TRUE(waitFor([&] { return level->settingPanel->isLevelComplete; }));
     }
     // Straight to the popup: the new heart offered and dropped in.
@@ -166,41 +168,45 @@ TEST_F(Phase5Test, TheWiresJoinInAnyOrderFromEitherEndAndAWrongDropCountsNothing
     atThePopup();
     ASSERT_TRUE(SubView);
     Phase5_SubView* popup = SubView;
-    EXPECT_LT(popup->popupHint->hintHand->getPositionX(), 1000) << "the popup's hint runs";
+    EXPECT_LT(ChestProbe::popupHint(popup)->hintHand->getPositionX(), 1000)
+        << "the popup's hint runs";
     // Wire 3 from its right end, dropped on wire 1's end: nothing counts.
-    down(worldCentre(popup->rightBox[2]));
-    EXPECT_EQ(popup->rightWire, 2);
-    EXPECT_GT(popup->popupHint->hintHand->getPositionX(), 1000)
+    down(worldCentre(ChestProbe::rightBox(popup)[2]));
+    EXPECT_EQ(ChestProbe::rightWire(popup), 2);
+    EXPECT_GT(ChestProbe::popupHint(popup)->hintHand->getPositionX(), 1000)
         << "the hint goes at the first grab";
-    move(worldCentre(popup->leftBox[0]));
-    up(worldCentre(popup->leftBox[0]));
-    EXPECT_EQ(popup->joinedWires, 0);
-    EXPECT_FALSE(popup->wireInHand);
-    EXPECT_EQ(popup->rightHalf[2]->getRotation(), 0) << "the halves stop wiggling";
+    move(worldCentre(ChestProbe::leftBox(popup)[0]));
+    up(worldCentre(ChestProbe::leftBox(popup)[0]));
+    EXPECT_EQ(ChestProbe::joinedWires(popup), 0);
+    EXPECT_FALSE(ChestProbe::wireInHand(popup));
+    EXPECT_EQ(ChestProbe::rightHalf(popup)[2]->getRotation(), 0) << "the halves stop wiggling";
     seconds(1.5);
-    EXPECT_GT(popup->popupHint->hintHand->getPositionX(), 1000) << "and never comes back";
+    EXPECT_GT(ChestProbe::popupHint(popup)->hintHand->getPositionX(), 1000)
+        << "and never comes back";
     struct Join {
         int wire;
         bool fromLeft;
     };
     for (Join j : {Join{2, false}, Join{0, true}, Join{1, false}}) {
         SCOPED_TRACE(j.wire);
-        engine::Sprite* from = j.fromLeft ? popup->leftBox[j.wire] : popup->rightBox[j.wire];
-        engine::Sprite* to = j.fromLeft ? popup->rightBox[j.wire] : popup->leftBox[j.wire];
+        engine::Sprite* from =
+            j.fromLeft ? ChestProbe::leftBox(popup)[j.wire] : ChestProbe::rightBox(popup)[j.wire];
+        engine::Sprite* to =
+            j.fromLeft ? ChestProbe::rightBox(popup)[j.wire] : ChestProbe::leftBox(popup)[j.wire];
         Vec2 target = worldCentre(to);
         down(worldCentre(from));
         move(target);
         up(target);
     }
-    EXPECT_EQ(popup->joinedWires, 3);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(popup->leftBox[i]->getPositionX(), 10000);
+    EXPECT_EQ(ChestProbe::joinedWires(popup), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(ChestProbe::leftBox(popup)[i]->getPositionX(), 10000);
     seconds(0.9);
     EXPECT_EQ(SubView, popup) << "it stays for the 1 s after the third join";
     seconds(0.2);
     EXPECT_EQ(SubView, nullptr);
     EXPECT_EQ(level->getChildByTag(P5::kPopupTag), nullptr);
     EXPECT_EQ(level->nextPanelTool, 10) << "HeartJoinClose asks for the paddles";
-    EXPECT_EQ(level->chestHeart->getTexture()->getName(), "Heart1.png");
+    EXPECT_EQ(ChestProbe::chestHeart(level)->getTexture()->getName(), "Heart1.png");
     EXPECT_TRUE(touchOn());
     EXPECT_LT(level->piece(P5::kLeftPaddle)->getPositionX(), 768);
 }
@@ -215,16 +221,17 @@ TEST_F(Phase5Test, WhereEndsOverlapWireOneBeatsTwoAndALeftEndBeatsARightOne) {
     const Case kCases[] = {{{1, 0}, 0, -1}, {{4, 1}, 1, -1}, {{5, 4}, -1, 1}, {{3, 2}, -1, 0}};
     for (const Case& c : kCases) {
         for (int i = 0; i < 3; ++i) {
-            popup->leftBox[i]->setPosition(100 + 60.0f * i, 100);
-            popup->rightBox[i]->setPosition(400 + 60.0f * i, 100);
+            ChestProbe::leftBox(popup)[i]->setPosition(100 + 60.0f * i, 100);
+            ChestProbe::rightBox(popup)[i]->setPosition(400 + 60.0f * i, 100);
         }
         for (int b : c.boxesUnder)
-            (b < 3 ? popup->leftBox[b] : popup->rightBox[b - 3])->setPosition(384, 800);
+            (b < 3 ? ChestProbe::leftBox(popup)[b] : ChestProbe::rightBox(popup)[b - 3])
+                ->setPosition(384, 800);
         down({384, 800});
-        EXPECT_EQ(popup->leftWire, c.left);
-        EXPECT_EQ(popup->rightWire, c.right);
+        EXPECT_EQ(ChestProbe::leftWire(popup), c.left);
+        EXPECT_EQ(ChestProbe::rightWire(popup), c.right);
         down({384, 800});  // a second touch while one is held grabs nothing
-        EXPECT_EQ(popup->leftWire, c.left);
+        EXPECT_EQ(ChestProbe::leftWire(popup), c.left);
         up({384, 800});
     }
 }
@@ -240,15 +247,15 @@ TEST_F(Phase5Test, EveryWayOutOfThePopupClearsSubViewAndAGiveUpSendsTheHeartBack
         bool finishing =
             way == kJoined || way == kCloseWhileFinishing || way == kBackWhileFinishing;
         if (finishing) joinAllThree();
-        ASSERT_EQ(popup->joinedWires, finishing ? 3 : 0);
+        ASSERT_EQ(ChestProbe::joinedWires(popup), finishing ? 3 : 0);
         if (way == kCloseButton || way == kCloseWhileFinishing)
-            tap(worldCentre(popup->closeButton));
+            tap(worldCentre(ChestProbe::closeButton(popup)));
         if (way == kBackKey || way == kBackWhileFinishing) back();
         if (way == kJoined) seconds(1.1);
         EXPECT_EQ(SubView, nullptr);
         EXPECT_EQ(level->getChildByTag(P5::kPopupTag), nullptr);
         if (way == kJoined) {
-            EXPECT_EQ(level->chestHeart->getTexture()->getName(), "Heart1.png");
+            EXPECT_EQ(ChestProbe::chestHeart(level)->getTexture()->getName(), "Heart1.png");
             continue;
         }
         seconds(1.2);
@@ -262,7 +269,7 @@ TEST_F(Phase5Test, EveryWayOutOfThePopupClearsSubViewAndAGiveUpSendsTheHeartBack
         EXPECT_TRUE(level->isTouchEnabled());
         newHeart();
         EXPECT_NE(SubView, nullptr) << "a fresh popup for the retry";
-        EXPECT_EQ(SubView->joinedWires, 0);
+        EXPECT_EQ(ChestProbe::joinedWires(SubView), 0);
     }
 }
 
@@ -282,7 +289,7 @@ TEST_F(Phase5Test, ATouchInThePopupsFirstFrameHitsNothing) {
     EXPECT_EQ(SubView, popup) << "the close button is not hit";
     up({295, 678});
     down({295, 678});
-    EXPECT_FALSE(popup->wireInHand);
+    EXPECT_FALSE(ChestProbe::wireInHand(popup));
     up({295, 678});
 }
 
@@ -292,41 +299,42 @@ TEST_F(Phase5Test, TheScissorsDropOnlyOnTheHandAndTheFirstCutStopsTheHeartBeatin
     startPlaying();
     offer(7);
     pickPiece(P5::kPanelScissors);
-    move(fingerForTip(level->bodyScissors->getPosition() + Vec2{0, -80}, {-50, 230}));
+    move(fingerForTip(ChestProbe::bodyScissors(level)->getPosition() + Vec2{0, -80}, {-50, 230}));
     EXPECT_EQ(level->toolInHand, P5::kScissorsTool) << "not on the body scissors' place";
     move(fingerForTip(boxCentre(level->hint->hintHand), {-50, 230}));
     ASSERT_EQ(level->toolInHand, P5::kScissorCuts);
     up({100, 900});
     EXPECT_EQ(level->toolInHand, P5::kScissorCuts) << "touch ended leaves a tap stage alone";
     ASSERT_TRUE(touchOn());
-    ASSERT_TRUE(idle(level->bodyScissors));
-    ASSERT_GT(level->chestHeart->numberOfRunningActions(), 0u) << "the chest heart beats";
-    tap(worldCentre(level->bodyScissors));
-    EXPECT_EQ(level->scissorCuts, 1);
-    EXPECT_EQ(level->chestHeart->numberOfRunningActions(), 0u);
+    ASSERT_TRUE(idle(ChestProbe::bodyScissors(level)));
+    ASSERT_GT(ChestProbe::chestHeart(level)->numberOfRunningActions(), 0u)
+        << "the chest heart beats";
+    tap(worldCentre(ChestProbe::bodyScissors(level)));
+    EXPECT_EQ(ChestProbe::scissorCuts(level), 1);
+    EXPECT_EQ(ChestProbe::chestHeart(level)->numberOfRunningActions(), 0u);
     seconds(0.6);
-    tap(worldCentre(level->bodyScissors));
-    EXPECT_EQ(level->scissorCuts, 1) << "busy for 1.1 s";
-    ASSERT_TRUE(idle(level->bodyScissors));
-    tap(worldCentre(level->bodyScissors));
+    tap(worldCentre(ChestProbe::bodyScissors(level)));
+    EXPECT_EQ(ChestProbe::scissorCuts(level), 1) << "busy for 1.1 s";
+    ASSERT_TRUE(idle(ChestProbe::bodyScissors(level)));
+    tap(worldCentre(ChestProbe::bodyScissors(level)));
     ASSERT_TRUE(touchOn());
-    ASSERT_TRUE(idle(level->bodyScissors));
-    tap(worldCentre(level->bodyScissors));
-    EXPECT_EQ(level->scissorCuts, 3);
+    ASSERT_TRUE(idle(ChestProbe::bodyScissors(level)));
+    tap(worldCentre(ChestProbe::bodyScissors(level)));
+    EXPECT_EQ(ChestProbe::scissorCuts(level), 3);
     EXPECT_EQ(level->nextPanelTool, 8);
     ASSERT_TRUE(touchOn());
     EXPECT_EQ(level->toolInHand, P5::kOldHeartTap);
-    tap(worldCentre(level->bodyScissors));
-    EXPECT_EQ(level->scissorCuts, 3) << "no fourth cut";
+    tap(worldCentre(ChestProbe::bodyScissors(level)));
+    EXPECT_EQ(ChestProbe::scissorCuts(level), 3) << "no fourth cut";
 }
 
 TEST_F(Phase5Test, TheOldHeartLetGoAboveThePlateGoesBackAndOnlyBelow130IsLaidDown) {
     startPlaying();
-    level->chestHeart->stopAllActions();
+    ChestProbe::chestHeart(level)->stopAllActions();
     offer(8);
-    down(worldCentre(level->chestHeart));
+    down(worldCentre(ChestProbe::chestHeart(level)));
     ASSERT_EQ(level->toolInHand, P5::kOldHeartCarried);
-    EXPECT_FALSE(level->chestHeart->isVisible());
+    EXPECT_FALSE(ChestProbe::chestHeart(level)->isVisible());
     move({403, 131});
     EXPECT_EQ(level->toolInHand, P5::kOldHeartCarried);
     up({403, 131});
@@ -334,9 +342,9 @@ TEST_F(Phase5Test, TheOldHeartLetGoAboveThePlateGoesBackAndOnlyBelow130IsLaidDow
     EXPECT_TRUE(level->isTouchEnabled()) << "touch is not switched off";
     seconds(0.55);
     EXPECT_FALSE(level->piece(P5::kOldHeart)->isVisible());
-    EXPECT_TRUE(level->chestHeart->isVisible());
-    ASSERT_TRUE(idle(level->chestHeart));
-    down(worldCentre(level->chestHeart));
+    EXPECT_TRUE(ChestProbe::chestHeart(level)->isVisible());
+    ASSERT_TRUE(idle(ChestProbe::chestHeart(level)));
+    down(worldCentre(ChestProbe::chestHeart(level)));
     ASSERT_EQ(level->toolInHand, P5::kOldHeartCarried);
     move({403, 129});
     EXPECT_EQ(level->toolInHand, 0);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ChestProbe.h"
 #include "ChestTestSupport.h"
 #include "ScriptRunner.h"
 #include "engine/Director.h"
@@ -41,15 +42,15 @@ class Phase8Test : public ChestLevelTest<P8> {
         up(f);
         ASSERT_EQ(level->toolInHand, P8::kScissorCut);
         ASSERT_TRUE(touchOn());
-        ASSERT_TRUE(idle(level->bodyScissors));
-        tap(worldCentre(level->bodyScissors));
-        ASSERT_EQ(level->scissorTaps, 1);
+        ASSERT_TRUE(idle(ChestProbe::bodyScissors(level)));
+        tap(worldCentre(ChestProbe::bodyScissors(level)));
+        ASSERT_EQ(ChestProbe::scissorTaps(level), 1);
         ASSERT_TRUE(touchOn());
     }
     void oldLung() {
         oldOrganStep(
             "8 the old lung: the left lung tapped and, in the same touch, laid below y 130",
-            level->leftLung, P8::kOldLungTap, P8::kOldLungCarried);
+            ChestProbe::leftLung(level), P8::kOldLungTap, P8::kOldLungCarried);
     }
     void newLung() {
         Recorder::instance().note(
@@ -72,7 +73,7 @@ class Phase8Test : public ChestLevelTest<P8> {
             ASSERT_TRUE(touchOn());
             tap(bodyWorld({208, 414}));
         }
-        ASSERT_EQ(level->pumpTaps, 2);
+        ASSERT_EQ(ChestProbe::pumpTaps(level), 2);
         ASSERT_TRUE(waitFor([&] { return !level->isTouchEnabled(); }));
         ASSERT_TRUE(touchOn());
         ASSERT_EQ(level->toolInHand, P8::kClosingTaps);
@@ -171,19 +172,20 @@ TEST_F(Phase8Test, OpensClosedWithTheSkinOverTheMarksAndTheHiddenLungsAlreadyBre
     for (engine::Sprite* dash : level->markerLines) underSkin.push_back(dash);
     for (engine::Sprite* pin : level->staplePins) underSkin.push_back(pin);
     for (engine::Node* n : underSkin) EXPECT_EQ(n->getZOrder(), 0);
-    for (engine::Node* n :
-         {static_cast<engine::Node*>(level->innerChest),
-          static_cast<engine::Node*>(level->bubbleParticle),
-          static_cast<engine::Node*>(level->rightLung), static_cast<engine::Node*>(level->leftLung),
-          static_cast<engine::Node*>(level->lungsPicture)})
+    for (engine::Node* n : {static_cast<engine::Node*>(ChestProbe::innerChest(level)),
+                            static_cast<engine::Node*>(ChestProbe::bubbleParticle(level)),
+                            static_cast<engine::Node*>(ChestProbe::rightLung(level)),
+                            static_cast<engine::Node*>(ChestProbe::leftLung(level)),
+                            static_cast<engine::Node*>(ChestProbe::lungsPicture(level))})
         EXPECT_FALSE(n->isVisible());
-    EXPECT_EQ(level->rightLung->numberOfRunningActions(), 1u);
-    EXPECT_EQ(level->leftLung->numberOfRunningActions(), 1u);
+    EXPECT_EQ(ChestProbe::rightLung(level)->numberOfRunningActions(), 1u);
+    EXPECT_EQ(ChestProbe::leftLung(level)->numberOfRunningActions(), 1u);
     seconds(1.05);
-    EXPECT_EQ(level->rightLung->getTexture()->getName(), "P8Lung_R2.png") << "a frame a second";
-    EXPECT_EQ(level->leftLung->getTexture()->getName(), "P8Lung_L1.png");
-    EXPECT_EQ(level->sicknessMark->getParent(), level->leftLung);
-    EXPECT_EQ(level->lungAttachment->getParent(), level->leftLung);
+    EXPECT_EQ(ChestProbe::rightLung(level)->getTexture()->getName(), "P8Lung_R2.png")
+        << "a frame a second";
+    EXPECT_EQ(ChestProbe::leftLung(level)->getTexture()->getName(), "P8Lung_L1.png");
+    EXPECT_EQ(ChestProbe::sicknessMark(level)->getParent(), ChestProbe::leftLung(level));
+    EXPECT_EQ(ChestProbe::lungAttachment(level)->getParent(), ChestProbe::leftLung(level));
 
     EXPECT_EQ(level->panelLayer->getChildren().size(), 22u);
     engine::Sprite* oldLung = level->piece(P8::kOldLung);
@@ -237,16 +239,16 @@ TEST_F(Phase8Test, TheClawsBlinkWalksWithTheTapsAndTheFourthTapShowsTheLungsMidB
     for (Vec2 blink : kAfterTap) {
         tap(worldCentre(level->bodyClaw));
         EXPECT_EQ(handAt(), blink);
-        EXPECT_FALSE(level->leftLung->isVisible());
+        EXPECT_FALSE(ChestProbe::leftLung(level)->isVisible());
     }
     tap(worldCentre(level->bodyClaw));
     EXPECT_EQ(level->chestSkin->getTexture()->getName(), "P8chest_hole4.png");
     EXPECT_EQ(level->bodyClaw->getTexture()->getName(), "P8_Connecter5.png");
-    for (engine::Node* n :
-         {static_cast<engine::Node*>(level->innerChest),
-          static_cast<engine::Node*>(level->bubbleParticle),
-          static_cast<engine::Node*>(level->rightLung), static_cast<engine::Node*>(level->leftLung),
-          static_cast<engine::Node*>(level->lungsPicture)})
+    for (engine::Node* n : {static_cast<engine::Node*>(ChestProbe::innerChest(level)),
+                            static_cast<engine::Node*>(ChestProbe::bubbleParticle(level)),
+                            static_cast<engine::Node*>(ChestProbe::rightLung(level)),
+                            static_cast<engine::Node*>(ChestProbe::leftLung(level)),
+                            static_cast<engine::Node*>(ChestProbe::lungsPicture(level))})
         EXPECT_TRUE(n->isVisible());
     EXPECT_EQ(count("sound play heart beat.mp3"), 0) << "no heart beat in level 8";
     EXPECT_FALSE(level->isTouchEnabled()) << "the panel change to set 7 started at once";
@@ -267,9 +269,9 @@ TEST_F(Phase8Test, TheClosingBarRisesTheSkinClosesAndTheLungsHideFromTheFirstClo
         bar.push_back(level->progressBar->getPercentage());
         skins.push_back(level->chestSkin->getTexture()->getName());
         blinks.push_back(handAt());
-        EXPECT_FALSE(level->leftLung->isVisible());
-        EXPECT_FALSE(level->rightLung->isVisible());
-        EXPECT_FALSE(level->innerChest->isVisible());
+        EXPECT_FALSE(ChestProbe::leftLung(level)->isVisible());
+        EXPECT_FALSE(ChestProbe::rightLung(level)->isVisible());
+        EXPECT_FALSE(ChestProbe::innerChest(level)->isVisible());
     }
     EXPECT_EQ(bar, (std::vector<float>{25, 50, 75, 100}));
     EXPECT_EQ(skins, (std::vector<std::string>{"P8chest_holeBack3.png", "P8chest_holeBack2.png",
@@ -288,7 +290,7 @@ TEST_F(Phase8Test, TheScissorsDropOnlyOnTheHandAndOneCutStopsTheLeftLungsBreath)
     openedChest();
     pickPiece(P8::kPanelScissors);
     EXPECT_EQ(handAt(), Vec2(500, 580));
-    move(fingerForTip(level->bodyScissors->getPosition(), {-50, 230}) + Vec2{0, -300});
+    move(fingerForTip(ChestProbe::bodyScissors(level)->getPosition(), {-50, 230}) + Vec2{0, -300});
     EXPECT_EQ(level->toolInHand, P8::kScissorsTool) << "away from the hand";
     move(fingerForTip(boxCentre(level->hint->hintHand), {-50, 230}));
     ASSERT_EQ(level->toolInHand, P8::kScissorCut);
@@ -296,38 +298,39 @@ TEST_F(Phase8Test, TheScissorsDropOnlyOnTheHandAndOneCutStopsTheLeftLungsBreath)
     EXPECT_EQ(level->toolInHand, P8::kScissorCut) << "touch ended leaves a tap stage alone";
     EXPECT_FALSE(level->isTouchEnabled());
     seconds(0.45);
-    EXPECT_FALSE(level->bodyScissors->isVisible());
+    EXPECT_FALSE(ChestProbe::bodyScissors(level)->isVisible());
     ASSERT_TRUE(touchOn(0.1)) << "touch comes back as the body scissors show";
-    ASSERT_TRUE(idle(level->bodyScissors, 0.1));
-    EXPECT_TRUE(level->bodyScissors->isVisible());
-    EXPECT_EQ(level->bodyScissors->getTexture()->getName(), "Scissor_open.png");
-    EXPECT_GT(level->leftLung->numberOfRunningActions(), 0u) << "the left lung breathes";
-    tap(worldCentre(level->bodyScissors));
-    EXPECT_EQ(level->scissorTaps, 1);
+    ASSERT_TRUE(idle(ChestProbe::bodyScissors(level), 0.1));
+    EXPECT_TRUE(ChestProbe::bodyScissors(level)->isVisible());
+    EXPECT_EQ(ChestProbe::bodyScissors(level)->getTexture()->getName(), "Scissor_open.png");
+    EXPECT_GT(ChestProbe::leftLung(level)->numberOfRunningActions(), 0u)
+        << "the left lung breathes";
+    tap(worldCentre(ChestProbe::bodyScissors(level)));
+    EXPECT_EQ(ChestProbe::scissorTaps(level), 1);
     EXPECT_EQ(level->toolInHand, 0);
-    EXPECT_FALSE(level->lungAttachment->isVisible());
+    EXPECT_FALSE(ChestProbe::lungAttachment(level)->isVisible());
     seconds(0.55);
-    EXPECT_EQ(level->leftLung->numberOfRunningActions(), 0u) << "its breathing ended";
-    EXPECT_FLOAT_EQ(level->leftLung->getScale(), 0.8f);
+    EXPECT_EQ(ChestProbe::leftLung(level)->numberOfRunningActions(), 0u) << "its breathing ended";
+    EXPECT_FLOAT_EQ(ChestProbe::leftLung(level)->getScale(), 0.8f);
     EXPECT_EQ(level->nextPanelTool, 8);
     ASSERT_TRUE(touchOn());
     EXPECT_EQ(level->toolInHand, P8::kOldLungTap);
     EXPECT_EQ(count("sound play scissor cut.mp3"), 1);
-    tap(worldCentre(level->bodyScissors));
+    tap(worldCentre(ChestProbe::bodyScissors(level)));
     EXPECT_EQ(count("sound play scissor cut.mp3"), 1) << "no second cut";
 }
 
 TEST_F(Phase8Test, TheOldLungIsLaidOnlyBelowY130AndLetGoHigherGoesBackWithTouchLeftOn) {
     openedChest();
-    level->leftLung->stopAllActions();
+    ChestProbe::leftLung(level)->stopAllActions();
     offer(8);
     ASSERT_EQ(level->toolInHand, P8::kOldLungTap);
-    down(worldCentre(level->leftLung));
+    down(worldCentre(ChestProbe::leftLung(level)));
     ASSERT_EQ(level->toolInHand, P8::kOldLungCarried);
     int arrowTag = level->nextArrowTag - 1;
     EXPECT_NE(level->panelLayer->getChildByTag(arrowTag), nullptr) << "the arrow is the panel's";
     EXPECT_EQ(level->bodyLayer->getChildByTag(arrowTag), nullptr);
-    EXPECT_FALSE(level->leftLung->isVisible());
+    EXPECT_FALSE(ChestProbe::leftLung(level)->isVisible());
     EXPECT_TRUE(level->piece(P8::kOldLung)->isVisible());
     move({403, 130});
     EXPECT_EQ(level->toolInHand, P8::kOldLungCarried) << "130 is not below 130";
@@ -338,9 +341,9 @@ TEST_F(Phase8Test, TheOldLungIsLaidOnlyBelowY130AndLetGoHigherGoesBackWithTouchL
     seconds(0.55);
     EXPECT_FALSE(level->piece(P8::kOldLung)->isVisible());
     EXPECT_EQ(level->piece(P8::kOldLung)->getPosition(), Vec2(479, 580));
-    EXPECT_TRUE(level->leftLung->isVisible());
-    ASSERT_TRUE(idle(level->leftLung));
-    down(worldCentre(level->leftLung));
+    EXPECT_TRUE(ChestProbe::leftLung(level)->isVisible());
+    ASSERT_TRUE(idle(ChestProbe::leftLung(level)));
+    down(worldCentre(ChestProbe::leftLung(level)));
     ASSERT_EQ(level->toolInHand, P8::kOldLungCarried);
     move({403, 129.5f});
     EXPECT_EQ(level->toolInHand, 0);
@@ -374,10 +377,10 @@ TEST_F(Phase8Test, TheNewLungCountsInItsSquareGoesBackTo403AndIsPlacedWithoutPop
     EXPECT_FALSE(level->isTouchEnabled());
     EXPECT_EQ(level->nextPanelTool, 10);
     EXPECT_EQ(count("sound play panel Entry & Exit.mp3") > 0, true);
-    EXPECT_TRUE(level->leftLung->isVisible());
-    EXPECT_EQ(level->leftLung->getTexture()->getName(), "P8Lung_L2.png");
-    EXPECT_TRUE(level->lungAttachment->isVisible());
-    EXPECT_FALSE(level->sicknessMark->isVisible());
+    EXPECT_TRUE(ChestProbe::leftLung(level)->isVisible());
+    EXPECT_EQ(ChestProbe::leftLung(level)->getTexture()->getName(), "P8Lung_L2.png");
+    EXPECT_TRUE(ChestProbe::lungAttachment(level)->isVisible());
+    EXPECT_FALSE(ChestProbe::sicknessMark(level)->isVisible());
     EXPECT_FALSE(level->piece(P8::kNewLung)->isVisible());
     ASSERT_TRUE(touchOn());
     EXPECT_EQ(count("sound play particleSound.mp3"), bursts) << "no burst";
@@ -391,7 +394,7 @@ TEST_F(Phase8Test, ThePumpCountsInTheInnerChestAndItsTwoStrokesEndWithBothLungsB
     offer(10);
     pickPiece(P8::kAirPump);
     EXPECT_EQ(handAt(), Vec2(445, 453));
-    engine::Rect chest = level->innerChest->getBoundingBox();
+    engine::Rect chest = ChestProbe::innerChest(level)->getBoundingBox();
     move(bodyWorld({chest.getMinX() - 2, chest.getMidY()}));
     EXPECT_EQ(level->toolInHand, P8::kAirPumpTool) << "beside the inner chest";
     move(bodyWorld({chest.getMinX() + 2, chest.getMidY()}));
@@ -404,9 +407,9 @@ TEST_F(Phase8Test, ThePumpCountsInTheInnerChestAndItsTwoStrokesEndWithBothLungsB
     ASSERT_TRUE(touchOn());
     EXPECT_EQ(level->piece(P8::kAirPump)->getPosition(), Vec2(213, 414));
     tap(bodyWorld({area.getMaxX() + 2, area.getMidY()}));
-    EXPECT_EQ(level->pumpTaps, 0) << "a stroke outside the area";
+    EXPECT_EQ(ChestProbe::pumpTaps(level), 0) << "a stroke outside the area";
     tap(bodyWorld({area.getMaxX() - 2, area.getMidY()}));
-    EXPECT_EQ(level->pumpTaps, 1);
+    EXPECT_EQ(ChestProbe::pumpTaps(level), 1);
     engine::Sprite* pump = level->piece(P8::kAirPump);
     std::vector<std::string> frames;
     for (int i = 0; i < 60; ++i) {
@@ -419,17 +422,19 @@ TEST_F(Phase8Test, ThePumpCountsInTheInnerChestAndItsTwoStrokesEndWithBothLungsB
                                         "P8Air_Pump2.png", "P8Air_Pump1.png"}));
     EXPECT_EQ(count("sound play air pump.mp3"), 1);
     ASSERT_TRUE(touchOn(0.1)) << "touch comes back after the 1 s stroke";
-    EXPECT_FLOAT_EQ(level->leftLung->getScale(), 1) << "the new lung fills to full size";
+    EXPECT_FLOAT_EQ(ChestProbe::leftLung(level)->getScale(), 1)
+        << "the new lung fills to full size";
     tap(bodyWorld({208, 414}));
-    EXPECT_EQ(level->pumpTaps, 2);
+    EXPECT_EQ(ChestProbe::pumpTaps(level), 2);
     EXPECT_EQ(level->toolInHand, 0);
     EXPECT_EQ(level->nextPanelTool, 11);
     seconds(0.95);  // the tap took a frame
-    EXPECT_EQ(level->rightLung->numberOfRunningActions(), 1u);
+    EXPECT_EQ(ChestProbe::rightLung(level)->numberOfRunningActions(), 1u);
     seconds(0.05);
-    EXPECT_FLOAT_EQ(level->leftLung->getScale(), 1.2f);
-    EXPECT_EQ(level->rightLung->numberOfRunningActions(), 2u) << "a second loop, as RunBoth runs";
-    EXPECT_EQ(level->leftLung->numberOfRunningActions(), 1u);
+    EXPECT_FLOAT_EQ(ChestProbe::leftLung(level)->getScale(), 1.2f);
+    EXPECT_EQ(ChestProbe::rightLung(level)->numberOfRunningActions(), 2u)
+        << "a second loop, as RunBoth runs";
+    EXPECT_EQ(ChestProbe::leftLung(level)->numberOfRunningActions(), 1u);
     int panelSounds = count("sound play panel Entry & Exit.mp3");
     seconds(0.45);
     EXPECT_EQ(count("sound play panel Entry & Exit.mp3"), panelSounds);
@@ -493,8 +498,8 @@ TEST_F(Phase8Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
                 << level->toolInHand;
             ASSERT_GE(level->nextPanelTool, 0);
             ASSERT_LE(level->nextPanelTool, P8::kLastSet);
-            ASSERT_LE(level->pumpTaps, 2);
-            ASSERT_LE(level->scissorTaps, 1);
+            ASSERT_LE(ChestProbe::pumpTaps(level), 2);
+            ASSERT_LE(ChestProbe::scissorTaps(level), 1);
         }
     };
     for (int set : {0, 3, 6, 7, 8, 9, 10, 11, 12}) {
