@@ -36,7 +36,7 @@ class Phase5Test : public ChestLevelTest<P5> {
         Vec2 f = fingerForTip(boxCentre(level->hint->hintHand), {-50, 230});
         move(f);
         up(f);
-        ASSERT_EQ(level->toolInHand, P5::kScissorCuts);
+        ASSERT_EQ(ChestProbe::toolInHand(level), P5::kScissorCuts);
         for (int n = 0; n < 3; ++n) {
             ASSERT_TRUE(touchOn());
             ASSERT_TRUE(idle(ChestProbe::bodyScissors(level)));
@@ -81,7 +81,7 @@ class Phase5Test : public ChestLevelTest<P5> {
         move({395, 519});
         up({395, 519});
         ASSERT_TRUE(touchOn());
-        ASSERT_EQ(level->toolInHand, P5::kClosingTaps);
+        ASSERT_EQ(ChestProbe::toolInHand(level), P5::kClosingTaps);
     }
     void stapler() {
         staplerStep(
@@ -92,8 +92,9 @@ class Phase5Test : public ChestLevelTest<P5> {
     }
     void playToTheEnd() {
         injectionStep();
-        pourStep(level->redBottle, level->chestStain, P5::kRedBottle, kPourNote);
-        rubStep(P5::kRedCotton, level->chestStain, P5::kRedCottonTool, kRubNote);
+        pourStep(ChestProbe::redBottle(level), ChestProbe::chestStain(level), P5::kRedBottle,
+                 kPourNote);
+        rubStep(P5::kRedCotton, ChestProbe::chestStain(level), P5::kRedCottonTool, kRubNote);
         ASSERT_TRUE(touchOn());
         markerStep();
         chestCutStep();
@@ -157,7 +158,7 @@ TEST_F(Phase5Test, PlaysThroughEveryStageToTheOpenSettingPanelAndHome) {
                                     {"heart beat.mp3", 2}});
     EXPECT_GE(count("sound play Knife.mp3"), 1);
     EXPECT_GE(count("sound play cotton rub.mp3"), 12);
-    EXPECT_EQ(level->chestLine->getPercentage(), 100);
+    EXPECT_EQ(ChestProbe::chestLine(level)->getPercentage(), 100);
     // WARDLARK_RECORD_LEVEL5=FILE writes the touches as driver lines (how level5.script is made).
     homeToTheMap("WARDLARK_RECORD_LEVEL5");
 }
@@ -205,7 +206,7 @@ TEST_F(Phase5Test, TheWiresJoinInAnyOrderFromEitherEndAndAWrongDropCountsNothing
     seconds(0.2);
     EXPECT_EQ(SubView, nullptr);
     EXPECT_EQ(level->getChildByTag(P5::kPopupTag), nullptr);
-    EXPECT_EQ(level->nextPanelTool, 10) << "HeartJoinClose asks for the paddles";
+    EXPECT_EQ(ChestProbe::nextPanelTool(level), 10) << "HeartJoinClose asks for the paddles";
     EXPECT_EQ(ChestProbe::chestHeart(level)->getTexture()->getName(), "Heart1.png");
     EXPECT_TRUE(touchOn());
     EXPECT_LT(level->piece(P5::kLeftPaddle)->getPositionX(), 768);
@@ -261,7 +262,8 @@ TEST_F(Phase5Test, EveryWayOutOfThePopupClearsSubViewAndAGiveUpSendsTheHeartBack
         seconds(1.2);
         EXPECT_EQ(running()->getDescription(), "Phase5_HeartSurgery")
             << "the back key only closes the popup";
-        EXPECT_EQ(level->nextPanelTool, 0) << "no HeartJoinClose: the finished popup is discarded";
+        EXPECT_EQ(ChestProbe::nextPanelTool(level), 0)
+            << "no HeartJoinClose: the finished popup is discarded";
         engine::Sprite* heart = level->piece(P5::kNewHeart);
         EXPECT_NEAR(heart->getPositionX(), 403, 0.01);
         EXPECT_NEAR(heart->getPositionY(), 41, 0.01);
@@ -300,11 +302,13 @@ TEST_F(Phase5Test, TheScissorsDropOnlyOnTheHandAndTheFirstCutStopsTheHeartBeatin
     offer(7);
     pickPiece(P5::kPanelScissors);
     move(fingerForTip(ChestProbe::bodyScissors(level)->getPosition() + Vec2{0, -80}, {-50, 230}));
-    EXPECT_EQ(level->toolInHand, P5::kScissorsTool) << "not on the body scissors' place";
+    EXPECT_EQ(ChestProbe::toolInHand(level), P5::kScissorsTool)
+        << "not on the body scissors' place";
     move(fingerForTip(boxCentre(level->hint->hintHand), {-50, 230}));
-    ASSERT_EQ(level->toolInHand, P5::kScissorCuts);
+    ASSERT_EQ(ChestProbe::toolInHand(level), P5::kScissorCuts);
     up({100, 900});
-    EXPECT_EQ(level->toolInHand, P5::kScissorCuts) << "touch ended leaves a tap stage alone";
+    EXPECT_EQ(ChestProbe::toolInHand(level), P5::kScissorCuts)
+        << "touch ended leaves a tap stage alone";
     ASSERT_TRUE(touchOn());
     ASSERT_TRUE(idle(ChestProbe::bodyScissors(level)));
     ASSERT_GT(ChestProbe::chestHeart(level)->numberOfRunningActions(), 0u)
@@ -321,9 +325,9 @@ TEST_F(Phase5Test, TheScissorsDropOnlyOnTheHandAndTheFirstCutStopsTheHeartBeatin
     ASSERT_TRUE(idle(ChestProbe::bodyScissors(level)));
     tap(worldCentre(ChestProbe::bodyScissors(level)));
     EXPECT_EQ(ChestProbe::scissorCuts(level), 3);
-    EXPECT_EQ(level->nextPanelTool, 8);
+    EXPECT_EQ(ChestProbe::nextPanelTool(level), 8);
     ASSERT_TRUE(touchOn());
-    EXPECT_EQ(level->toolInHand, P5::kOldHeartTap);
+    EXPECT_EQ(ChestProbe::toolInHand(level), P5::kOldHeartTap);
     tap(worldCentre(ChestProbe::bodyScissors(level)));
     EXPECT_EQ(ChestProbe::scissorCuts(level), 3) << "no fourth cut";
 }
@@ -333,22 +337,22 @@ TEST_F(Phase5Test, TheOldHeartLetGoAboveThePlateGoesBackAndOnlyBelow130IsLaidDow
     ChestProbe::chestHeart(level)->stopAllActions();
     offer(8);
     down(worldCentre(ChestProbe::chestHeart(level)));
-    ASSERT_EQ(level->toolInHand, P5::kOldHeartCarried);
+    ASSERT_EQ(ChestProbe::toolInHand(level), P5::kOldHeartCarried);
     EXPECT_FALSE(ChestProbe::chestHeart(level)->isVisible());
     move({403, 131});
-    EXPECT_EQ(level->toolInHand, P5::kOldHeartCarried);
+    EXPECT_EQ(ChestProbe::toolInHand(level), P5::kOldHeartCarried);
     up({403, 131});
-    EXPECT_EQ(level->toolInHand, P5::kOldHeartTap);
+    EXPECT_EQ(ChestProbe::toolInHand(level), P5::kOldHeartTap);
     EXPECT_TRUE(level->isTouchEnabled()) << "touch is not switched off";
     seconds(0.55);
     EXPECT_FALSE(level->piece(P5::kOldHeart)->isVisible());
     EXPECT_TRUE(ChestProbe::chestHeart(level)->isVisible());
     ASSERT_TRUE(idle(ChestProbe::chestHeart(level)));
     down(worldCentre(ChestProbe::chestHeart(level)));
-    ASSERT_EQ(level->toolInHand, P5::kOldHeartCarried);
+    ASSERT_EQ(ChestProbe::toolInHand(level), P5::kOldHeartCarried);
     move({403, 129});
-    EXPECT_EQ(level->toolInHand, 0);
-    EXPECT_EQ(level->nextPanelTool, 9);
+    EXPECT_EQ(ChestProbe::toolInHand(level), 0);
+    EXPECT_EQ(ChestProbe::nextPanelTool(level), 9);
 }
 
 TEST_F(Phase5Test, TheNewHeartCountsOnlyInItsSquareAndGoesBackToItsOwnHome) {
@@ -359,7 +363,8 @@ TEST_F(Phase5Test, TheNewHeartCountsOnlyInItsSquareAndGoesBackToItsOwnHome) {
     ASSERT_TRUE(idle(level->bodyLayer));
     for (Vec2 outside : {Vec2{296, 500}, Vec2{598, 500}, Vec2{400, 419}, Vec2{400, 721}}) {
         move(bodyWorld(outside));
-        EXPECT_EQ(level->toolInHand, P5::kNewHeartTool) << outside.x << "," << outside.y;
+        EXPECT_EQ(ChestProbe::toolInHand(level), P5::kNewHeartTool)
+            << outside.x << "," << outside.y;
     }
     up(bodyWorld({100, 100}));
     ASSERT_TRUE(touchOn());
@@ -368,7 +373,7 @@ TEST_F(Phase5Test, TheNewHeartCountsOnlyInItsSquareAndGoesBackToItsOwnHome) {
     pickPiece(P5::kNewHeart);
     ASSERT_TRUE(idle(level->bodyLayer));
     move(bodyWorld({597, 720}));
-    EXPECT_EQ(level->toolInHand, 0) << "the square's edges count";
+    EXPECT_EQ(ChestProbe::toolInHand(level), 0) << "the square's edges count";
     EXPECT_NE(SubView, nullptr);
 }
 
@@ -379,15 +384,15 @@ TEST_F(Phase5Test, ThePaddlesStayBelow340ButTheirTestUsesTheFinger) {
     move({100, 900});
     EXPECT_EQ(level->piece(P5::kLeftPaddle)->getPosition(), Vec2(100, 340));
     EXPECT_EQ(level->piece(P5::kRightPaddle)->getPosition(), Vec2(100, 340));
-    EXPECT_EQ(level->toolInHand, P5::kPaddlesTool);
+    EXPECT_EQ(ChestProbe::toolInHand(level), P5::kPaddlesTool);
     move({395, 600});
-    EXPECT_EQ(level->toolInHand, 0);
+    EXPECT_EQ(ChestProbe::toolInHand(level), 0);
     EXPECT_EQ(level->piece(P5::kLeftPaddle)->getPositionY(), 340);
     seconds(4.45);
     EXPECT_FALSE(level->isTouchEnabled());
     EXPECT_EQ(count("sound play panel Entry & Exit.mp3"), 2) << "no panel change after the shock";
     EXPECT_TRUE(touchOn(0.2));
-    EXPECT_EQ(level->toolInHand, P5::kClosingTaps);
+    EXPECT_EQ(ChestProbe::toolInHand(level), P5::kClosingTaps);
     EXPECT_EQ(count("sound play Electric Shock.mp3"), 1);
 }
 
@@ -401,11 +406,12 @@ TEST_F(Phase5Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
         keep = level;
         for (int i = 0; i < events && level->isRunning(); ++i) {
             randomTouch(rng);
-            ASSERT_GE(level->toolInHand, 0);
-            ASSERT_TRUE(level->toolInHand <= P5::kGreenCottonTool ||
-                        (level->toolInHand >= P5::kOpeningTaps && level->toolInHand <= 205));
-            ASSERT_GE(level->nextPanelTool, 0);
-            ASSERT_LE(level->nextPanelTool, P5::kLastSet);
+            ASSERT_GE(ChestProbe::toolInHand(level), 0);
+            ASSERT_TRUE(ChestProbe::toolInHand(level) <= P5::kGreenCottonTool ||
+                        (ChestProbe::toolInHand(level) >= P5::kOpeningTaps &&
+                         ChestProbe::toolInHand(level) <= 205));
+            ASSERT_GE(ChestProbe::nextPanelTool(level), 0);
+            ASSERT_LE(ChestProbe::nextPanelTool(level), P5::kLastSet);
         }
     };
     for (int set : {0, 3, 6, 9, 12, 14}) {

@@ -279,6 +279,10 @@ class ChestScene : public SurgeryScene {
     void ccTouchesMoved(const engine::TouchSet& touches) override;
     void ccTouchesEnded(const engine::TouchSet& touches) override;
 
+  protected:
+    friend struct ChestProbe;
+    explicit ChestScene(const ChestConfig& chestConfig);
+
     // --- state
     int toolInHand = 0;
     int nextPanelTool = 0;
@@ -309,9 +313,6 @@ class ChestScene : public SurgeryScene {
     VariantSelection injectionSelection;
     VariantSelection cutterSelection;
     std::vector<engine::Sprite*> panelPieces;  // by piece id
-
-  protected:
-    explicit ChestScene(const ChestConfig& chestConfig);
 
     // The touch in the panel's and the body's space (convertTouch), and the cut's blood.
     engine::Vec2 panelPoint;
