@@ -18,7 +18,9 @@
 //       static Phase8_LungSurgery* create() { return createOf<Phase8_LungSurgery>(); }
 //     protected:
 //       friend class SurgeryScene;
+//       friend struct ChestProbe;                         // the tests read its state
 //       Phase8_LungSurgery();                             // : ChestScene(kConfig)
+//       int pumpTaps = 0;                                 // its state, protected too
 //       void buildBodyContent() override;                 // its art; addIncisionPieces() inside
 //       void OnBodyTool() override;                       // addBodyInjectionAndProgressBar(),
 //                                                         // addBodyClaw(), its own body tools
