@@ -73,6 +73,11 @@ class Phase10_InsideHeartSurgery : public ChestScene {
 
     std::string getDescription() const override { return "Phase10_InsideHeartSurgery"; }
 
+  protected:
+    friend class SurgeryScene;
+    friend struct ChestProbe;
+    Phase10_InsideHeartSurgery();
+
     bool incisionDone = false;
     int cutPathIndex = 0;
     int retractorTaps = 0;
@@ -84,10 +89,6 @@ class Phase10_InsideHeartSurgery : public ChestScene {
     engine::Sprite* cleanValve = nullptr;
     engine::Sprite* stitchPoints[kStitchPoints] = {};
     engine::Sprite* heartRetractor = nullptr;  // the body retractor on the heart
-
-  protected:
-    friend class SurgeryScene;
-    Phase10_InsideHeartSurgery();
 
     void resetLevelState() override;
     void playOpeningPrompts() override;

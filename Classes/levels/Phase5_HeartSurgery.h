@@ -70,16 +70,16 @@ class Phase5_HeartSurgery : public ChestScene {
 
     std::string getDescription() const override { return "Phase5_HeartSurgery"; }
 
+  protected:
+    friend class SurgeryScene;
+    friend struct ChestProbe;
+    Phase5_HeartSurgery();
+
     int scissorCuts = 0;
     engine::Sprite* chestHeart = nullptr;
     engine::Sprite* bodyScissors = nullptr;
     engine::Sprite* gelStain = nullptr;
     Bottle greenBottle;
-
-  protected:
-    friend class SurgeryScene;
-    Phase5_HeartSurgery();
-
     engine::Sprite* heartInside = nullptr;
     Cotton greenCotton;
 

@@ -49,6 +49,10 @@ class Phase5_SubView : public engine::Layer {
 
     std::string getDescription() const override { return "Phase5_SubView"; }
 
+  protected:
+    friend struct ChestProbe;
+    Phase5_SubView() = default;
+
     HintAnimation* popupHint = nullptr;
     engine::Sprite* backdrop = nullptr;
     engine::Sprite* background = nullptr;
@@ -67,9 +71,6 @@ class Phase5_SubView : public engine::Layer {
     int leftWire = -1;
     int rightWire = -1;
     int joinedWires = 0;
-
-  protected:
-    Phase5_SubView() = default;
 
   private:
     void storeTouch(const engine::TouchSet& touches);

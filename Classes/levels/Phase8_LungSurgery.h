@@ -67,6 +67,11 @@ class Phase8_LungSurgery : public ChestScene {
 
     std::string getDescription() const override { return "Phase8_LungSurgery"; }
 
+  protected:
+    friend class SurgeryScene;
+    friend struct ChestProbe;
+    Phase8_LungSurgery();
+
     int scissorTaps = 0;
     int pumpTaps = 0;
     engine::Sprite* innerChest = nullptr;
@@ -77,10 +82,6 @@ class Phase8_LungSurgery : public ChestScene {
     engine::Sprite* lungAttachment = nullptr;
     engine::Sprite* lungsPicture = nullptr;
     engine::Sprite* bodyScissors = nullptr;
-
-  protected:
-    friend class SurgeryScene;
-    Phase8_LungSurgery();
 
     void resetLevelState() override;
     void playOpeningPrompts() override;

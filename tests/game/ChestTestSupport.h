@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ChestProbe.h"
 #include "GameTestSupport.h"
 #include "SceneTestSupport.h"
 #include "TestSupport.h"
@@ -78,7 +79,7 @@ class ChestLevelTest : public scene_testing::SceneTest<Level> {
 
     // Straight to a set, as its panel change would bring it: touch comes back.
     void offer(int set) {
-        level->nextPanelTool = set;
+        ChestProbe::nextPanelTool(level) = set;
         level->ChangePanelTool();
         ASSERT_TRUE(touchOn());
     }
@@ -97,17 +98,18 @@ class ChestLevelTest : public scene_testing::SceneTest<Level> {
             "1 injection: picked (the body zooms in), its tip on the body injection: the overlay "
             "slides in; OK; the tap on the body injection");
         pickPiece(ChestScene::kPanelInjection);
-        ASSERT_EQ(level->toolInHand, ChestScene::kInjectionTool);
+        ASSERT_EQ(ChestProbe::toolInHand(level), ChestScene::kInjectionTool);
         ASSERT_TRUE(idle(level->bodyLayer));
         engine::Size s = level->piece(ChestScene::kPanelInjection)->getContentSize();
-        Vec2 f = fingerForTip(boxCentre(level->bodyInjection), {-s.width / 2, -s.height / 2});
+        Vec2 f = fingerForTip(boxCentre(ChestProbe::bodyInjection(level)),
+                              {-s.width / 2, -s.height / 2});
         move(f);
         up(f);
-        ASSERT_EQ(level->openSelectionLayer, ChestScene::kInjectionOverlay);
-        ASSERT_TRUE(idle(level->injectionSelection.layer));
-        tap(worldCentre(level->injectionSelection.okButton));
-        ASSERT_EQ(level->toolInHand, ChestScene::kInjectionReady);
-        tap(worldCentre(level->bodyInjection));
+        ASSERT_EQ(ChestProbe::openSelectionLayer(level), ChestScene::kInjectionOverlay);
+        ASSERT_TRUE(idle(ChestProbe::layer(ChestProbe::injectionSelection(level))));
+        tap(worldCentre(ChestProbe::okButton(ChestProbe::injectionSelection(level))));
+        ASSERT_EQ(ChestProbe::toolInHand(level), ChestScene::kInjectionReady);
+        tap(worldCentre(ChestProbe::bodyInjection(level)));
         ASSERT_FALSE(level->isTouchEnabled());
         if (untilTheTap) return;
         ASSERT_TRUE(touchOn());
@@ -119,7 +121,7 @@ class ChestLevelTest : public scene_testing::SceneTest<Level> {
         Vec2 f = fingerForBox(bottle.bottle, boxCentre(stain));
         move(f);
         up(f);
-        ASSERT_EQ(level->toolInHand, 0);
+        ASSERT_EQ(ChestProbe::toolInHand(level), 0);
         ASSERT_TRUE(touchOn());
     }
     // Ends as the cotton is let go (the last rub may end the level).
@@ -131,21 +133,24 @@ class ChestLevelTest : public scene_testing::SceneTest<Level> {
         pickPiece(piece);
         ASSERT_TRUE(idle(level->bodyLayer));
         Vec2 f = fingerForTip(stain->getPosition(), {-35, 280});
-        for (int i = 0; i < 200 && level->toolInHand == tool; ++i)
+        for (int i = 0; i < 200 && ChestProbe::toolInHand(level) == tool; ++i)
             move(f + Vec2{i % 2 ? 1.0f : -1.0f, 0});
         up(f);
-        ASSERT_EQ(level->toolInHand, 0);
+        ASSERT_EQ(ChestProbe::toolInHand(level), 0);
     }
-    void pourRed() { pourStep(level->redBottle, level->chestStain, ChestScene::kRedBottle); }
+    void pourRed() {
+        pourStep(ChestProbe::redBottle(level), ChestProbe::chestStain(level),
+                 ChestScene::kRedBottle);
+    }
     void rubRed() {
-        rubStep(ChestScene::kRedCotton, level->chestStain, ChestScene::kRedCottonTool);
+        rubStep(ChestScene::kRedCotton, ChestProbe::chestStain(level), ChestScene::kRedCottonTool);
         ASSERT_TRUE(touchOn());
     }
     void markerStep() {
         Recorder::instance().note("4 marker: its tip over the six dashes");
         pickPiece(ChestScene::kMarker);
         Vec2 f;
-        for (engine::Sprite* dash : level->markerLines) {
+        for (engine::Sprite* dash : ChestProbe::markerLines(level)) {
             f = fingerForTip(dash->getPosition() + Vec2{0, 5}, {-125, -235});
             move(f);
         }
@@ -158,30 +163,30 @@ class ChestLevelTest : public scene_testing::SceneTest<Level> {
             "line; OK; picked again, 25 cuts down the line, one a frame");
         pickPiece(ChestScene::kCutter);
         engine::Sprite* knife = level->piece(ChestScene::kCutter);
-        Vec2 f = fingerForBox(knife, boxCentre(level->markerLines[0]));
+        Vec2 f = fingerForBox(knife, boxCentre(ChestProbe::markerLines(level)[0]));
         move(f);
         up(f);
-        ASSERT_EQ(level->openSelectionLayer, ChestScene::kCutterOverlay);
-        ASSERT_TRUE(idle(level->cutterSelection.layer));
+        ASSERT_EQ(ChestProbe::openSelectionLayer(level), ChestScene::kCutterOverlay);
+        ASSERT_TRUE(idle(ChestProbe::layer(ChestProbe::cutterSelection(level))));
         ASSERT_TRUE(idle(knife));
-        tap(worldCentre(level->cutterSelection.okButton));
+        tap(worldCentre(ChestProbe::okButton(ChestProbe::cutterSelection(level))));
         down(worldCentre(knife));
-        ASSERT_EQ(level->toolInHand, ChestScene::kCutterTool);
-        for (int i = 0; i < 100 && level->toolInHand == ChestScene::kCutterTool; ++i)
-            move(fingerForTip(level->chestPoint->getPosition(), {-120, -200}));
-        up(fingerForTip(level->chestPoint->getPosition(), {-120, -200}));
+        ASSERT_EQ(ChestProbe::toolInHand(level), ChestScene::kCutterTool);
+        for (int i = 0; i < 100 && ChestProbe::toolInHand(level) == ChestScene::kCutterTool; ++i)
+            move(fingerForTip(ChestProbe::chestPoint(level)->getPosition(), {-120, -200}));
+        up(fingerForTip(ChestProbe::chestPoint(level)->getPosition(), {-120, -200}));
         ASSERT_TRUE(touchOn());
     }
     void clawStep(
         const char* note = "6 claw: its tip on the hidden body claw; four taps open the chest") {
         Recorder::instance().note(note);
         pickPiece(ChestScene::kPanelClaw);
-        Vec2 f = fingerForTip(level->bodyClaw->getPosition(), {0, 200});
+        Vec2 f = fingerForTip(ChestProbe::bodyClaw(level)->getPosition(), {0, 200});
         move(f);
         up(f);
-        ASSERT_EQ(level->toolInHand, ChestScene::kOpeningTaps);
+        ASSERT_EQ(ChestProbe::toolInHand(level), ChestScene::kOpeningTaps);
         ASSERT_TRUE(touchOn());
-        for (int n = 0; n < 4; ++n) tap(worldCentre(level->bodyClaw));
+        for (int n = 0; n < 4; ++n) tap(worldCentre(ChestProbe::bodyClaw(level)));
         ASSERT_TRUE(touchOn());
     }
 
@@ -210,7 +215,7 @@ class ChestLevelTest : public scene_testing::SceneTest<Level> {
         const char* note =
             "11 four taps close the chest; the claw slides off and the panel changes") {
         Recorder::instance().note(note);
-        for (int n = 0; n < 4; ++n) tap(worldCentre(level->bodyClaw));
+        for (int n = 0; n < 4; ++n) tap(worldCentre(ChestProbe::bodyClaw(level)));
         ASSERT_TRUE(waitFor([&] { return !level->isTouchEnabled(); }));
         ASSERT_TRUE(touchOn());
     }
@@ -221,21 +226,21 @@ class ChestLevelTest : public scene_testing::SceneTest<Level> {
         // Its pick-up pulse let run, so that it clacks.
         ASSERT_TRUE(idle(level->piece(ChestScene::kStapler)));
         Vec2 f;
-        for (engine::Sprite* pin : level->staplePins) {
+        for (engine::Sprite* pin : ChestProbe::staplePins(level)) {
             f = fingerForTip(pin->getPosition(), {190, -130});
             move(f);
         }
         up(f);
-        ASSERT_EQ(level->toolInHand, 0);
+        ASSERT_EQ(ChestProbe::toolInHand(level), 0);
     }
     // The transplant levels' old organ: tapped in the chest and, in the same touch, laid on the
     // plate below y 130.
     void oldOrganStep(const char* note, engine::Sprite* inChest, int tapStage, int carriedStage) {
         Recorder::instance().note(note);
-        ASSERT_EQ(level->toolInHand, tapStage);
+        ASSERT_EQ(ChestProbe::toolInHand(level), tapStage);
         ASSERT_TRUE(idle(inChest));
         down(worldCentre(inChest));
-        ASSERT_EQ(level->toolInHand, carriedStage);
+        ASSERT_EQ(ChestProbe::toolInHand(level), carriedStage);
         move({403, 100});
         up({403, 100});
         ASSERT_TRUE(touchOn());

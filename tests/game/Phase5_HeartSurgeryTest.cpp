@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ChestProbe.h"
 #include "ChestTestSupport.h"
 #include "engine/Director.h"
 #include "levels/Phase5_HeartSurgery.h"
@@ -35,19 +36,19 @@ class Phase5Test : public ChestLevelTest<P5> {
         Vec2 f = fingerForTip(boxCentre(level->hint->hintHand), {-50, 230});
         move(f);
         up(f);
-        ASSERT_EQ(level->toolInHand, P5::kScissorCuts);
+        ASSERT_EQ(ChestProbe::toolInHand(level), P5::kScissorCuts);
         for (int n = 0; n < 3; ++n) {
             ASSERT_TRUE(touchOn());
-            ASSERT_TRUE(idle(level->bodyScissors));
-            tap(worldCentre(level->bodyScissors));
+            ASSERT_TRUE(idle(ChestProbe::bodyScissors(level)));
+            tap(worldCentre(ChestProbe::bodyScissors(level)));
         }
-        ASSERT_EQ(level->scissorCuts, 3);
+        ASSERT_EQ(ChestProbe::scissorCuts(level), 3);
         ASSERT_TRUE(touchOn());
     }
     void oldHeart() {
         oldOrganStep(
             "8 the old heart: tapped and, in the same touch, laid on the plate below y 130",
-            level->chestHeart, P5::kOldHeartTap, P5::kOldHeartCarried);
+            ChestProbe::chestHeart(level), P5::kOldHeartTap, P5::kOldHeartCarried);
     }
     void newHeart() {
         Recorder::instance().note(
@@ -62,15 +63,15 @@ class Phase5Test : public ChestLevelTest<P5> {
     void joinWires() {
         Recorder::instance().note("popup: each wire from its left end to its right end");
         joinAllThree();
-        ASSERT_EQ(SubView->joinedWires, 3);
+        ASSERT_EQ(ChestProbe::joinedWires(SubView), 3);
         ASSERT_TRUE(touchOn());
     }
     // The three joins, the popup left finishing.
     void joinAllThree() {
         for (int i = 0; i < Phase5_SubView::kWires; ++i) {
-            down(worldCentre(SubView->leftBox[i]));
-            move(worldCentre(SubView->rightBox[i]));
-            up(worldCentre(SubView->rightBox[i]));
+            down(worldCentre(ChestProbe::leftBox(SubView)[i]));
+            move(worldCentre(ChestProbe::rightBox(SubView)[i]));
+            up(worldCentre(ChestProbe::rightBox(SubView)[i]));
         }
     }
     void paddles() {
@@ -80,7 +81,7 @@ class Phase5Test : public ChestLevelTest<P5> {
         move({395, 519});
         up({395, 519});
         ASSERT_TRUE(touchOn());
-        ASSERT_EQ(level->toolInHand, P5::kClosingTaps);
+        ASSERT_EQ(ChestProbe::toolInHand(level), P5::kClosingTaps);
     }
     void stapler() {
         staplerStep(
@@ -91,8 +92,9 @@ class Phase5Test : public ChestLevelTest<P5> {
     }
     void playToTheEnd() {
         injectionStep();
-        pourStep(level->redBottle, level->chestStain, P5::kRedBottle, kPourNote);
-        rubStep(P5::kRedCotton, level->chestStain, P5::kRedCottonTool, kRubNote);
+        pourStep(ChestProbe::redBottle(level), ChestProbe::chestStain(level), P5::kRedBottle,
+                 kPourNote);
+        rubStep(P5::kRedCotton, ChestProbe::chestStain(level), P5::kRedCottonTool, kRubNote);
         ASSERT_TRUE(touchOn());
         markerStep();
         chestCutStep();
@@ -104,8 +106,9 @@ class Phase5Test : public ChestLevelTest<P5> {
         paddles();
         chestClosingStep();
         stapler();
-        pourStep(level->greenBottle, level->gelStain, P5::kGreenBottle, kPourNote);
-        rubStep(P5::kGreenCotton, level->gelStain, P5::kGreenCottonTool, kRubNote);
+        pourStep(ChestProbe::greenBottle(level), ChestProbe::gelStain(level), P5::kGreenBottle,
+                 kPourNote);
+        rubStep(P5::kGreenCotton, ChestProbe::gelStain(level), P5::kGreenCottonTool, kRubNote);
         ASSERT_TRUE(waitFor([&] { return level->settingPanel->isLevelComplete; }));
     }
     // Straight to the popup: the new heart offered and dropped in.
@@ -155,7 +158,7 @@ TEST_F(Phase5Test, PlaysThroughEveryStageToTheOpenSettingPanelAndHome) {
                                     {"heart beat.mp3", 2}});
     EXPECT_GE(count("sound play Knife.mp3"), 1);
     EXPECT_GE(count("sound play cotton rub.mp3"), 12);
-    EXPECT_EQ(level->chestLine->getPercentage(), 100);
+    EXPECT_EQ(ChestProbe::chestLine(level)->getPercentage(), 100);
     // WARDLARK_RECORD_LEVEL5=FILE writes the touches as driver lines (how level5.script is made).
     homeToTheMap("WARDLARK_RECORD_LEVEL5");
 }
@@ -166,41 +169,45 @@ TEST_F(Phase5Test, TheWiresJoinInAnyOrderFromEitherEndAndAWrongDropCountsNothing
     atThePopup();
     ASSERT_TRUE(SubView);
     Phase5_SubView* popup = SubView;
-    EXPECT_LT(popup->popupHint->hintHand->getPositionX(), 1000) << "the popup's hint runs";
+    EXPECT_LT(ChestProbe::popupHint(popup)->hintHand->getPositionX(), 1000)
+        << "the popup's hint runs";
     // Wire 3 from its right end, dropped on wire 1's end: nothing counts.
-    down(worldCentre(popup->rightBox[2]));
-    EXPECT_EQ(popup->rightWire, 2);
-    EXPECT_GT(popup->popupHint->hintHand->getPositionX(), 1000)
+    down(worldCentre(ChestProbe::rightBox(popup)[2]));
+    EXPECT_EQ(ChestProbe::rightWire(popup), 2);
+    EXPECT_GT(ChestProbe::popupHint(popup)->hintHand->getPositionX(), 1000)
         << "the hint goes at the first grab";
-    move(worldCentre(popup->leftBox[0]));
-    up(worldCentre(popup->leftBox[0]));
-    EXPECT_EQ(popup->joinedWires, 0);
-    EXPECT_FALSE(popup->wireInHand);
-    EXPECT_EQ(popup->rightHalf[2]->getRotation(), 0) << "the halves stop wiggling";
+    move(worldCentre(ChestProbe::leftBox(popup)[0]));
+    up(worldCentre(ChestProbe::leftBox(popup)[0]));
+    EXPECT_EQ(ChestProbe::joinedWires(popup), 0);
+    EXPECT_FALSE(ChestProbe::wireInHand(popup));
+    EXPECT_EQ(ChestProbe::rightHalf(popup)[2]->getRotation(), 0) << "the halves stop wiggling";
     seconds(1.5);
-    EXPECT_GT(popup->popupHint->hintHand->getPositionX(), 1000) << "and never comes back";
+    EXPECT_GT(ChestProbe::popupHint(popup)->hintHand->getPositionX(), 1000)
+        << "and never comes back";
     struct Join {
         int wire;
         bool fromLeft;
     };
     for (Join j : {Join{2, false}, Join{0, true}, Join{1, false}}) {
         SCOPED_TRACE(j.wire);
-        engine::Sprite* from = j.fromLeft ? popup->leftBox[j.wire] : popup->rightBox[j.wire];
-        engine::Sprite* to = j.fromLeft ? popup->rightBox[j.wire] : popup->leftBox[j.wire];
+        engine::Sprite* from =
+            j.fromLeft ? ChestProbe::leftBox(popup)[j.wire] : ChestProbe::rightBox(popup)[j.wire];
+        engine::Sprite* to =
+            j.fromLeft ? ChestProbe::rightBox(popup)[j.wire] : ChestProbe::leftBox(popup)[j.wire];
         Vec2 target = worldCentre(to);
         down(worldCentre(from));
         move(target);
         up(target);
     }
-    EXPECT_EQ(popup->joinedWires, 3);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(popup->leftBox[i]->getPositionX(), 10000);
+    EXPECT_EQ(ChestProbe::joinedWires(popup), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(ChestProbe::leftBox(popup)[i]->getPositionX(), 10000);
     seconds(0.9);
     EXPECT_EQ(SubView, popup) << "it stays for the 1 s after the third join";
     seconds(0.2);
     EXPECT_EQ(SubView, nullptr);
     EXPECT_EQ(level->getChildByTag(P5::kPopupTag), nullptr);
-    EXPECT_EQ(level->nextPanelTool, 10) << "HeartJoinClose asks for the paddles";
-    EXPECT_EQ(level->chestHeart->getTexture()->getName(), "Heart1.png");
+    EXPECT_EQ(ChestProbe::nextPanelTool(level), 10) << "HeartJoinClose asks for the paddles";
+    EXPECT_EQ(ChestProbe::chestHeart(level)->getTexture()->getName(), "Heart1.png");
     EXPECT_TRUE(touchOn());
     EXPECT_LT(level->piece(P5::kLeftPaddle)->getPositionX(), 768);
 }
@@ -215,16 +222,17 @@ TEST_F(Phase5Test, WhereEndsOverlapWireOneBeatsTwoAndALeftEndBeatsARightOne) {
     const Case kCases[] = {{{1, 0}, 0, -1}, {{4, 1}, 1, -1}, {{5, 4}, -1, 1}, {{3, 2}, -1, 0}};
     for (const Case& c : kCases) {
         for (int i = 0; i < 3; ++i) {
-            popup->leftBox[i]->setPosition(100 + 60.0f * i, 100);
-            popup->rightBox[i]->setPosition(400 + 60.0f * i, 100);
+            ChestProbe::leftBox(popup)[i]->setPosition(100 + 60.0f * i, 100);
+            ChestProbe::rightBox(popup)[i]->setPosition(400 + 60.0f * i, 100);
         }
         for (int b : c.boxesUnder)
-            (b < 3 ? popup->leftBox[b] : popup->rightBox[b - 3])->setPosition(384, 800);
+            (b < 3 ? ChestProbe::leftBox(popup)[b] : ChestProbe::rightBox(popup)[b - 3])
+                ->setPosition(384, 800);
         down({384, 800});
-        EXPECT_EQ(popup->leftWire, c.left);
-        EXPECT_EQ(popup->rightWire, c.right);
+        EXPECT_EQ(ChestProbe::leftWire(popup), c.left);
+        EXPECT_EQ(ChestProbe::rightWire(popup), c.right);
         down({384, 800});  // a second touch while one is held grabs nothing
-        EXPECT_EQ(popup->leftWire, c.left);
+        EXPECT_EQ(ChestProbe::leftWire(popup), c.left);
         up({384, 800});
     }
 }
@@ -240,21 +248,22 @@ TEST_F(Phase5Test, EveryWayOutOfThePopupClearsSubViewAndAGiveUpSendsTheHeartBack
         bool finishing =
             way == kJoined || way == kCloseWhileFinishing || way == kBackWhileFinishing;
         if (finishing) joinAllThree();
-        ASSERT_EQ(popup->joinedWires, finishing ? 3 : 0);
+        ASSERT_EQ(ChestProbe::joinedWires(popup), finishing ? 3 : 0);
         if (way == kCloseButton || way == kCloseWhileFinishing)
-            tap(worldCentre(popup->closeButton));
+            tap(worldCentre(ChestProbe::closeButton(popup)));
         if (way == kBackKey || way == kBackWhileFinishing) back();
         if (way == kJoined) seconds(1.1);
         EXPECT_EQ(SubView, nullptr);
         EXPECT_EQ(level->getChildByTag(P5::kPopupTag), nullptr);
         if (way == kJoined) {
-            EXPECT_EQ(level->chestHeart->getTexture()->getName(), "Heart1.png");
+            EXPECT_EQ(ChestProbe::chestHeart(level)->getTexture()->getName(), "Heart1.png");
             continue;
         }
         seconds(1.2);
         EXPECT_EQ(running()->getDescription(), "Phase5_HeartSurgery")
             << "the back key only closes the popup";
-        EXPECT_EQ(level->nextPanelTool, 0) << "no HeartJoinClose: the finished popup is discarded";
+        EXPECT_EQ(ChestProbe::nextPanelTool(level), 0)
+            << "no HeartJoinClose: the finished popup is discarded";
         engine::Sprite* heart = level->piece(P5::kNewHeart);
         EXPECT_NEAR(heart->getPositionX(), 403, 0.01);
         EXPECT_NEAR(heart->getPositionY(), 41, 0.01);
@@ -262,7 +271,7 @@ TEST_F(Phase5Test, EveryWayOutOfThePopupClearsSubViewAndAGiveUpSendsTheHeartBack
         EXPECT_TRUE(level->isTouchEnabled());
         newHeart();
         EXPECT_NE(SubView, nullptr) << "a fresh popup for the retry";
-        EXPECT_EQ(SubView->joinedWires, 0);
+        EXPECT_EQ(ChestProbe::joinedWires(SubView), 0);
     }
 }
 
@@ -282,7 +291,7 @@ TEST_F(Phase5Test, ATouchInThePopupsFirstFrameHitsNothing) {
     EXPECT_EQ(SubView, popup) << "the close button is not hit";
     up({295, 678});
     down({295, 678});
-    EXPECT_FALSE(popup->wireInHand);
+    EXPECT_FALSE(ChestProbe::wireInHand(popup));
     up({295, 678});
 }
 
@@ -292,55 +301,58 @@ TEST_F(Phase5Test, TheScissorsDropOnlyOnTheHandAndTheFirstCutStopsTheHeartBeatin
     startPlaying();
     offer(7);
     pickPiece(P5::kPanelScissors);
-    move(fingerForTip(level->bodyScissors->getPosition() + Vec2{0, -80}, {-50, 230}));
-    EXPECT_EQ(level->toolInHand, P5::kScissorsTool) << "not on the body scissors' place";
+    move(fingerForTip(ChestProbe::bodyScissors(level)->getPosition() + Vec2{0, -80}, {-50, 230}));
+    EXPECT_EQ(ChestProbe::toolInHand(level), P5::kScissorsTool)
+        << "not on the body scissors' place";
     move(fingerForTip(boxCentre(level->hint->hintHand), {-50, 230}));
-    ASSERT_EQ(level->toolInHand, P5::kScissorCuts);
+    ASSERT_EQ(ChestProbe::toolInHand(level), P5::kScissorCuts);
     up({100, 900});
-    EXPECT_EQ(level->toolInHand, P5::kScissorCuts) << "touch ended leaves a tap stage alone";
+    EXPECT_EQ(ChestProbe::toolInHand(level), P5::kScissorCuts)
+        << "touch ended leaves a tap stage alone";
     ASSERT_TRUE(touchOn());
-    ASSERT_TRUE(idle(level->bodyScissors));
-    ASSERT_GT(level->chestHeart->numberOfRunningActions(), 0u) << "the chest heart beats";
-    tap(worldCentre(level->bodyScissors));
-    EXPECT_EQ(level->scissorCuts, 1);
-    EXPECT_EQ(level->chestHeart->numberOfRunningActions(), 0u);
+    ASSERT_TRUE(idle(ChestProbe::bodyScissors(level)));
+    ASSERT_GT(ChestProbe::chestHeart(level)->numberOfRunningActions(), 0u)
+        << "the chest heart beats";
+    tap(worldCentre(ChestProbe::bodyScissors(level)));
+    EXPECT_EQ(ChestProbe::scissorCuts(level), 1);
+    EXPECT_EQ(ChestProbe::chestHeart(level)->numberOfRunningActions(), 0u);
     seconds(0.6);
-    tap(worldCentre(level->bodyScissors));
-    EXPECT_EQ(level->scissorCuts, 1) << "busy for 1.1 s";
-    ASSERT_TRUE(idle(level->bodyScissors));
-    tap(worldCentre(level->bodyScissors));
+    tap(worldCentre(ChestProbe::bodyScissors(level)));
+    EXPECT_EQ(ChestProbe::scissorCuts(level), 1) << "busy for 1.1 s";
+    ASSERT_TRUE(idle(ChestProbe::bodyScissors(level)));
+    tap(worldCentre(ChestProbe::bodyScissors(level)));
     ASSERT_TRUE(touchOn());
-    ASSERT_TRUE(idle(level->bodyScissors));
-    tap(worldCentre(level->bodyScissors));
-    EXPECT_EQ(level->scissorCuts, 3);
-    EXPECT_EQ(level->nextPanelTool, 8);
+    ASSERT_TRUE(idle(ChestProbe::bodyScissors(level)));
+    tap(worldCentre(ChestProbe::bodyScissors(level)));
+    EXPECT_EQ(ChestProbe::scissorCuts(level), 3);
+    EXPECT_EQ(ChestProbe::nextPanelTool(level), 8);
     ASSERT_TRUE(touchOn());
-    EXPECT_EQ(level->toolInHand, P5::kOldHeartTap);
-    tap(worldCentre(level->bodyScissors));
-    EXPECT_EQ(level->scissorCuts, 3) << "no fourth cut";
+    EXPECT_EQ(ChestProbe::toolInHand(level), P5::kOldHeartTap);
+    tap(worldCentre(ChestProbe::bodyScissors(level)));
+    EXPECT_EQ(ChestProbe::scissorCuts(level), 3) << "no fourth cut";
 }
 
 TEST_F(Phase5Test, TheOldHeartLetGoAboveThePlateGoesBackAndOnlyBelow130IsLaidDown) {
     startPlaying();
-    level->chestHeart->stopAllActions();
+    ChestProbe::chestHeart(level)->stopAllActions();
     offer(8);
-    down(worldCentre(level->chestHeart));
-    ASSERT_EQ(level->toolInHand, P5::kOldHeartCarried);
-    EXPECT_FALSE(level->chestHeart->isVisible());
+    down(worldCentre(ChestProbe::chestHeart(level)));
+    ASSERT_EQ(ChestProbe::toolInHand(level), P5::kOldHeartCarried);
+    EXPECT_FALSE(ChestProbe::chestHeart(level)->isVisible());
     move({403, 131});
-    EXPECT_EQ(level->toolInHand, P5::kOldHeartCarried);
+    EXPECT_EQ(ChestProbe::toolInHand(level), P5::kOldHeartCarried);
     up({403, 131});
-    EXPECT_EQ(level->toolInHand, P5::kOldHeartTap);
+    EXPECT_EQ(ChestProbe::toolInHand(level), P5::kOldHeartTap);
     EXPECT_TRUE(level->isTouchEnabled()) << "touch is not switched off";
     seconds(0.55);
     EXPECT_FALSE(level->piece(P5::kOldHeart)->isVisible());
-    EXPECT_TRUE(level->chestHeart->isVisible());
-    ASSERT_TRUE(idle(level->chestHeart));
-    down(worldCentre(level->chestHeart));
-    ASSERT_EQ(level->toolInHand, P5::kOldHeartCarried);
+    EXPECT_TRUE(ChestProbe::chestHeart(level)->isVisible());
+    ASSERT_TRUE(idle(ChestProbe::chestHeart(level)));
+    down(worldCentre(ChestProbe::chestHeart(level)));
+    ASSERT_EQ(ChestProbe::toolInHand(level), P5::kOldHeartCarried);
     move({403, 129});
-    EXPECT_EQ(level->toolInHand, 0);
-    EXPECT_EQ(level->nextPanelTool, 9);
+    EXPECT_EQ(ChestProbe::toolInHand(level), 0);
+    EXPECT_EQ(ChestProbe::nextPanelTool(level), 9);
 }
 
 TEST_F(Phase5Test, TheNewHeartCountsOnlyInItsSquareAndGoesBackToItsOwnHome) {
@@ -351,7 +363,8 @@ TEST_F(Phase5Test, TheNewHeartCountsOnlyInItsSquareAndGoesBackToItsOwnHome) {
     ASSERT_TRUE(idle(level->bodyLayer));
     for (Vec2 outside : {Vec2{296, 500}, Vec2{598, 500}, Vec2{400, 419}, Vec2{400, 721}}) {
         move(bodyWorld(outside));
-        EXPECT_EQ(level->toolInHand, P5::kNewHeartTool) << outside.x << "," << outside.y;
+        EXPECT_EQ(ChestProbe::toolInHand(level), P5::kNewHeartTool)
+            << outside.x << "," << outside.y;
     }
     up(bodyWorld({100, 100}));
     ASSERT_TRUE(touchOn());
@@ -360,7 +373,7 @@ TEST_F(Phase5Test, TheNewHeartCountsOnlyInItsSquareAndGoesBackToItsOwnHome) {
     pickPiece(P5::kNewHeart);
     ASSERT_TRUE(idle(level->bodyLayer));
     move(bodyWorld({597, 720}));
-    EXPECT_EQ(level->toolInHand, 0) << "the square's edges count";
+    EXPECT_EQ(ChestProbe::toolInHand(level), 0) << "the square's edges count";
     EXPECT_NE(SubView, nullptr);
 }
 
@@ -371,15 +384,15 @@ TEST_F(Phase5Test, ThePaddlesStayBelow340ButTheirTestUsesTheFinger) {
     move({100, 900});
     EXPECT_EQ(level->piece(P5::kLeftPaddle)->getPosition(), Vec2(100, 340));
     EXPECT_EQ(level->piece(P5::kRightPaddle)->getPosition(), Vec2(100, 340));
-    EXPECT_EQ(level->toolInHand, P5::kPaddlesTool);
+    EXPECT_EQ(ChestProbe::toolInHand(level), P5::kPaddlesTool);
     move({395, 600});
-    EXPECT_EQ(level->toolInHand, 0);
+    EXPECT_EQ(ChestProbe::toolInHand(level), 0);
     EXPECT_EQ(level->piece(P5::kLeftPaddle)->getPositionY(), 340);
     seconds(4.45);
     EXPECT_FALSE(level->isTouchEnabled());
     EXPECT_EQ(count("sound play panel Entry & Exit.mp3"), 2) << "no panel change after the shock";
     EXPECT_TRUE(touchOn(0.2));
-    EXPECT_EQ(level->toolInHand, P5::kClosingTaps);
+    EXPECT_EQ(ChestProbe::toolInHand(level), P5::kClosingTaps);
     EXPECT_EQ(count("sound play Electric Shock.mp3"), 1);
 }
 
@@ -393,11 +406,12 @@ TEST_F(Phase5Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
         keep = level;
         for (int i = 0; i < events && level->isRunning(); ++i) {
             randomTouch(rng);
-            ASSERT_GE(level->toolInHand, 0);
-            ASSERT_TRUE(level->toolInHand <= P5::kGreenCottonTool ||
-                        (level->toolInHand >= P5::kOpeningTaps && level->toolInHand <= 205));
-            ASSERT_GE(level->nextPanelTool, 0);
-            ASSERT_LE(level->nextPanelTool, P5::kLastSet);
+            ASSERT_GE(ChestProbe::toolInHand(level), 0);
+            ASSERT_TRUE(ChestProbe::toolInHand(level) <= P5::kGreenCottonTool ||
+                        (ChestProbe::toolInHand(level) >= P5::kOpeningTaps &&
+                         ChestProbe::toolInHand(level) <= 205));
+            ASSERT_GE(ChestProbe::nextPanelTool(level), 0);
+            ASSERT_LE(ChestProbe::nextPanelTool(level), P5::kLastSet);
         }
     };
     for (int set : {0, 3, 6, 9, 12, 14}) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ChestProbe.h"
 #include "ChestTestSupport.h"
 #include "ScriptRunner.h"
 #include "engine/Director.h"
@@ -39,17 +40,17 @@ class Phase8Test : public ChestLevelTest<P8> {
         Vec2 f = fingerForTip(boxCentre(level->hint->hintHand), {-50, 230});
         move(f);
         up(f);
-        ASSERT_EQ(level->toolInHand, P8::kScissorCut);
+        ASSERT_EQ(ChestProbe::toolInHand(level), P8::kScissorCut);
         ASSERT_TRUE(touchOn());
-        ASSERT_TRUE(idle(level->bodyScissors));
-        tap(worldCentre(level->bodyScissors));
-        ASSERT_EQ(level->scissorTaps, 1);
+        ASSERT_TRUE(idle(ChestProbe::bodyScissors(level)));
+        tap(worldCentre(ChestProbe::bodyScissors(level)));
+        ASSERT_EQ(ChestProbe::scissorTaps(level), 1);
         ASSERT_TRUE(touchOn());
     }
     void oldLung() {
         oldOrganStep(
             "8 the old lung: the left lung tapped and, in the same touch, laid below y 130",
-            level->leftLung, P8::kOldLungTap, P8::kOldLungCarried);
+            ChestProbe::leftLung(level), P8::kOldLungTap, P8::kOldLungCarried);
     }
     void newLung() {
         Recorder::instance().note(
@@ -58,7 +59,7 @@ class Phase8Test : public ChestLevelTest<P8> {
         ASSERT_TRUE(idle(level->bodyLayer));
         move(bodyWorld({447, 570}));
         up(bodyWorld({447, 570}));
-        ASSERT_EQ(level->nextPanelTool, 10);
+        ASSERT_EQ(ChestProbe::nextPanelTool(level), 10);
         ASSERT_TRUE(touchOn());
     }
     void airPump() {
@@ -67,15 +68,15 @@ class Phase8Test : public ChestLevelTest<P8> {
         pickPiece(P8::kAirPump);
         move(bodyWorld({383, 546}));
         up(bodyWorld({383, 546}));
-        ASSERT_EQ(level->toolInHand, P8::kPumpStrokes);
+        ASSERT_EQ(ChestProbe::toolInHand(level), P8::kPumpStrokes);
         for (int n = 0; n < 2; ++n) {
             ASSERT_TRUE(touchOn());
             tap(bodyWorld({208, 414}));
         }
-        ASSERT_EQ(level->pumpTaps, 2);
+        ASSERT_EQ(ChestProbe::pumpTaps(level), 2);
         ASSERT_TRUE(waitFor([&] { return !level->isTouchEnabled(); }));
         ASSERT_TRUE(touchOn());
-        ASSERT_EQ(level->toolInHand, P8::kClosingTaps);
+        ASSERT_EQ(ChestProbe::toolInHand(level), P8::kClosingTaps);
     }
     void stapler() {
         staplerStep(
@@ -156,7 +157,7 @@ TEST_F(Phase8Test, PlaysThroughEveryStageToTheOpenSettingPanelAndHome) {
                                     {"heart beat.mp3", 0}});
     EXPECT_GE(count("sound play Knife.mp3"), 1);
     EXPECT_GE(count("sound play cotton rub.mp3"), 6);
-    EXPECT_EQ(level->chestLine->getPercentage(), 100);
+    EXPECT_EQ(ChestProbe::chestLine(level)->getPercentage(), 100);
     // WARDLARK_RECORD_LEVEL8=FILE writes the touches as driver lines (how level8.script is made).
     homeToTheMap("WARDLARK_RECORD_LEVEL8");
 }
@@ -165,32 +166,34 @@ TEST_F(Phase8Test, PlaysThroughEveryStageToTheOpenSettingPanelAndHome) {
 
 TEST_F(Phase8Test, OpensClosedWithTheSkinOverTheMarksAndTheHiddenLungsAlreadyBreathing) {
     start();
-    EXPECT_EQ(level->chestSkin->getZOrder(), P8::kSkinZ);
-    EXPECT_EQ(level->chestSkin->getTexture()->getName(), "P8chest_hole0.png");
-    std::vector<engine::Node*> underSkin{level->chestLine, level->chestStain};
-    for (engine::Sprite* dash : level->markerLines) underSkin.push_back(dash);
-    for (engine::Sprite* pin : level->staplePins) underSkin.push_back(pin);
+    EXPECT_EQ(ChestProbe::chestSkin(level)->getZOrder(), P8::kSkinZ);
+    EXPECT_EQ(ChestProbe::chestSkin(level)->getTexture()->getName(), "P8chest_hole0.png");
+    std::vector<engine::Node*> underSkin{ChestProbe::chestLine(level),
+                                         ChestProbe::chestStain(level)};
+    for (engine::Sprite* dash : ChestProbe::markerLines(level)) underSkin.push_back(dash);
+    for (engine::Sprite* pin : ChestProbe::staplePins(level)) underSkin.push_back(pin);
     for (engine::Node* n : underSkin) EXPECT_EQ(n->getZOrder(), 0);
-    for (engine::Node* n :
-         {static_cast<engine::Node*>(level->innerChest),
-          static_cast<engine::Node*>(level->bubbleParticle),
-          static_cast<engine::Node*>(level->rightLung), static_cast<engine::Node*>(level->leftLung),
-          static_cast<engine::Node*>(level->lungsPicture)})
+    for (engine::Node* n : {static_cast<engine::Node*>(ChestProbe::innerChest(level)),
+                            static_cast<engine::Node*>(ChestProbe::bubbleParticle(level)),
+                            static_cast<engine::Node*>(ChestProbe::rightLung(level)),
+                            static_cast<engine::Node*>(ChestProbe::leftLung(level)),
+                            static_cast<engine::Node*>(ChestProbe::lungsPicture(level))})
         EXPECT_FALSE(n->isVisible());
-    EXPECT_EQ(level->rightLung->numberOfRunningActions(), 1u);
-    EXPECT_EQ(level->leftLung->numberOfRunningActions(), 1u);
+    EXPECT_EQ(ChestProbe::rightLung(level)->numberOfRunningActions(), 1u);
+    EXPECT_EQ(ChestProbe::leftLung(level)->numberOfRunningActions(), 1u);
     seconds(1.05);
-    EXPECT_EQ(level->rightLung->getTexture()->getName(), "P8Lung_R2.png") << "a frame a second";
-    EXPECT_EQ(level->leftLung->getTexture()->getName(), "P8Lung_L1.png");
-    EXPECT_EQ(level->sicknessMark->getParent(), level->leftLung);
-    EXPECT_EQ(level->lungAttachment->getParent(), level->leftLung);
+    EXPECT_EQ(ChestProbe::rightLung(level)->getTexture()->getName(), "P8Lung_R2.png")
+        << "a frame a second";
+    EXPECT_EQ(ChestProbe::leftLung(level)->getTexture()->getName(), "P8Lung_L1.png");
+    EXPECT_EQ(ChestProbe::sicknessMark(level)->getParent(), ChestProbe::leftLung(level));
+    EXPECT_EQ(ChestProbe::lungAttachment(level)->getParent(), ChestProbe::leftLung(level));
 
-    EXPECT_EQ(level->panelLayer->getChildren().size(), 22u);
+    EXPECT_EQ(ChestProbe::panelLayer(level)->getChildren().size(), 22u);
     engine::Sprite* oldLung = level->piece(P8::kOldLung);
     EXPECT_FALSE(oldLung->isVisible());
     EXPECT_EQ(oldLung->getPosition(), Vec2(479, 580));
     std::vector<int> onScreen;
-    for (int id = 0; id < static_cast<int>(level->panelPieces.size()); ++id)
+    for (int id = 0; id < static_cast<int>(ChestProbe::panelPieces(level).size()); ++id)
         if (level->piece(id) && level->piece(id)->getPositionX() < 768 && id != P8::kOldLung)
             onScreen.push_back(id);
     EXPECT_EQ(onScreen, (std::vector<int>{P8::kPlate, P8::kInjectionShadow, P8::kPanelInjection}));
@@ -205,21 +208,21 @@ TEST_F(Phase8Test, TheInjectionDropsOnTheBlinkingHandAndAQuickCloseKeepsThePanel
     startPlaying();
     pickPiece(P8::kPanelInjection);
     ASSERT_TRUE(idle(level->bodyLayer));
-    level->bodyInjection->setPosition(2000, 2000);  // only the hand can take it now
+    ChestProbe::bodyInjection(level)->setPosition(2000, 2000);  // only the hand can take it now
     engine::Size s = level->piece(P8::kPanelInjection)->getContentSize();
     Vec2 f = fingerForTip(boxCentre(level->hint->hintHand), {-s.width / 2, -s.height / 2});
     move(f);
-    ASSERT_EQ(level->openSelectionLayer, P8::kInjectionOverlay);
-    level->bodyInjection->setPosition(466, 598);
+    ASSERT_EQ(ChestProbe::openSelectionLayer(level), P8::kInjectionOverlay);
+    ChestProbe::bodyInjection(level)->setPosition(466, 598);
     up(f);
     tap({150, 600});  // above the close line, within the injection's 0.5 s jump
-    ASSERT_EQ(level->toolInHand, P8::kInjectionReady);
+    ASSERT_EQ(ChestProbe::toolInHand(level), P8::kInjectionReady);
     engine::Sprite* injection = level->piece(P8::kPanelInjection);
     EXPECT_FALSE(injection->isVisible());
     seconds(0.6);
     EXPECT_FALSE(injection->isVisible()) << "its cut jump never shows it again";
-    tap(worldCentre(level->bodyInjection));
-    EXPECT_EQ(level->nextPanelTool, 2);
+    tap(worldCentre(ChestProbe::bodyInjection(level)));
+    EXPECT_EQ(ChestProbe::nextPanelTool(level), 2);
     EXPECT_EQ(count("sound play Injection.mp3"), 1);
 }
 
@@ -229,24 +232,24 @@ TEST_F(Phase8Test, TheClawsBlinkWalksWithTheTapsAndTheFourthTapShowsTheLungsMidB
     startPlaying();
     offer(6);
     pickPiece(P8::kPanelClaw);
-    move(fingerForTip(level->bodyClaw->getPosition(), {0, 200}));
-    ASSERT_EQ(level->toolInHand, P8::kOpeningTaps);
+    move(fingerForTip(ChestProbe::bodyClaw(level)->getPosition(), {0, 200}));
+    ASSERT_EQ(ChestProbe::toolInHand(level), P8::kOpeningTaps);
     EXPECT_EQ(handAt(), Vec2(496, 305));
     ASSERT_TRUE(touchOn());
     const Vec2 kAfterTap[] = {{512, 305}, {558, 308}, {636, 313}};
     for (Vec2 blink : kAfterTap) {
-        tap(worldCentre(level->bodyClaw));
+        tap(worldCentre(ChestProbe::bodyClaw(level)));
         EXPECT_EQ(handAt(), blink);
-        EXPECT_FALSE(level->leftLung->isVisible());
+        EXPECT_FALSE(ChestProbe::leftLung(level)->isVisible());
     }
-    tap(worldCentre(level->bodyClaw));
-    EXPECT_EQ(level->chestSkin->getTexture()->getName(), "P8chest_hole4.png");
-    EXPECT_EQ(level->bodyClaw->getTexture()->getName(), "P8_Connecter5.png");
-    for (engine::Node* n :
-         {static_cast<engine::Node*>(level->innerChest),
-          static_cast<engine::Node*>(level->bubbleParticle),
-          static_cast<engine::Node*>(level->rightLung), static_cast<engine::Node*>(level->leftLung),
-          static_cast<engine::Node*>(level->lungsPicture)})
+    tap(worldCentre(ChestProbe::bodyClaw(level)));
+    EXPECT_EQ(ChestProbe::chestSkin(level)->getTexture()->getName(), "P8chest_hole4.png");
+    EXPECT_EQ(ChestProbe::bodyClaw(level)->getTexture()->getName(), "P8_Connecter5.png");
+    for (engine::Node* n : {static_cast<engine::Node*>(ChestProbe::innerChest(level)),
+                            static_cast<engine::Node*>(ChestProbe::bubbleParticle(level)),
+                            static_cast<engine::Node*>(ChestProbe::rightLung(level)),
+                            static_cast<engine::Node*>(ChestProbe::leftLung(level)),
+                            static_cast<engine::Node*>(ChestProbe::lungsPicture(level))})
         EXPECT_TRUE(n->isVisible());
     EXPECT_EQ(count("sound play heart beat.mp3"), 0) << "no heart beat in level 8";
     EXPECT_FALSE(level->isTouchEnabled()) << "the panel change to set 7 started at once";
@@ -257,19 +260,19 @@ TEST_F(Phase8Test, TheClawsBlinkWalksWithTheTapsAndTheFourthTapShowsTheLungsMidB
 TEST_F(Phase8Test, TheClosingBarRisesTheSkinClosesAndTheLungsHideFromTheFirstClosingTap) {
     openedChest();
     offer(11);
-    ASSERT_EQ(level->toolInHand, P8::kClosingTaps);
+    ASSERT_EQ(ChestProbe::toolInHand(level), P8::kClosingTaps);
     EXPECT_EQ(handAt(), Vec2(636, 313));
     std::vector<float> bar;
     std::vector<std::string> skins;
     std::vector<Vec2> blinks;
     for (int n = 0; n < 4; ++n) {
-        tap(worldCentre(level->bodyClaw));
+        tap(worldCentre(ChestProbe::bodyClaw(level)));
         bar.push_back(level->progressBar->getPercentage());
-        skins.push_back(level->chestSkin->getTexture()->getName());
+        skins.push_back(ChestProbe::chestSkin(level)->getTexture()->getName());
         blinks.push_back(handAt());
-        EXPECT_FALSE(level->leftLung->isVisible());
-        EXPECT_FALSE(level->rightLung->isVisible());
-        EXPECT_FALSE(level->innerChest->isVisible());
+        EXPECT_FALSE(ChestProbe::leftLung(level)->isVisible());
+        EXPECT_FALSE(ChestProbe::rightLung(level)->isVisible());
+        EXPECT_FALSE(ChestProbe::innerChest(level)->isVisible());
     }
     EXPECT_EQ(bar, (std::vector<float>{25, 50, 75, 100}));
     EXPECT_EQ(skins, (std::vector<std::string>{"P8chest_holeBack3.png", "P8chest_holeBack2.png",
@@ -278,8 +281,8 @@ TEST_F(Phase8Test, TheClosingBarRisesTheSkinClosesAndTheLungsHideFromTheFirstClo
     EXPECT_EQ(blinks[1], Vec2(558, 308));
     EXPECT_EQ(blinks[2], Vec2(512, 305));
     EXPECT_GT(blinks[3].x, 5000) << "the last tap hides the hand";
-    EXPECT_EQ(level->bodyClaw->getTexture()->getName(), "P8_Connecter1.png");
-    EXPECT_EQ(level->nextPanelTool, 12);
+    EXPECT_EQ(ChestProbe::bodyClaw(level)->getTexture()->getName(), "P8_Connecter1.png");
+    EXPECT_EQ(ChestProbe::nextPanelTool(level), 12);
 }
 
 // ---------------------------------------------------------------- scissors and the old lung
@@ -288,63 +291,66 @@ TEST_F(Phase8Test, TheScissorsDropOnlyOnTheHandAndOneCutStopsTheLeftLungsBreath)
     openedChest();
     pickPiece(P8::kPanelScissors);
     EXPECT_EQ(handAt(), Vec2(500, 580));
-    move(fingerForTip(level->bodyScissors->getPosition(), {-50, 230}) + Vec2{0, -300});
-    EXPECT_EQ(level->toolInHand, P8::kScissorsTool) << "away from the hand";
+    move(fingerForTip(ChestProbe::bodyScissors(level)->getPosition(), {-50, 230}) + Vec2{0, -300});
+    EXPECT_EQ(ChestProbe::toolInHand(level), P8::kScissorsTool) << "away from the hand";
     move(fingerForTip(boxCentre(level->hint->hintHand), {-50, 230}));
-    ASSERT_EQ(level->toolInHand, P8::kScissorCut);
+    ASSERT_EQ(ChestProbe::toolInHand(level), P8::kScissorCut);
     up({100, 900});
-    EXPECT_EQ(level->toolInHand, P8::kScissorCut) << "touch ended leaves a tap stage alone";
+    EXPECT_EQ(ChestProbe::toolInHand(level), P8::kScissorCut)
+        << "touch ended leaves a tap stage alone";
     EXPECT_FALSE(level->isTouchEnabled());
     seconds(0.45);
-    EXPECT_FALSE(level->bodyScissors->isVisible());
+    EXPECT_FALSE(ChestProbe::bodyScissors(level)->isVisible());
     ASSERT_TRUE(touchOn(0.1)) << "touch comes back as the body scissors show";
-    ASSERT_TRUE(idle(level->bodyScissors, 0.1));
-    EXPECT_TRUE(level->bodyScissors->isVisible());
-    EXPECT_EQ(level->bodyScissors->getTexture()->getName(), "Scissor_open.png");
-    EXPECT_GT(level->leftLung->numberOfRunningActions(), 0u) << "the left lung breathes";
-    tap(worldCentre(level->bodyScissors));
-    EXPECT_EQ(level->scissorTaps, 1);
-    EXPECT_EQ(level->toolInHand, 0);
-    EXPECT_FALSE(level->lungAttachment->isVisible());
+    ASSERT_TRUE(idle(ChestProbe::bodyScissors(level), 0.1));
+    EXPECT_TRUE(ChestProbe::bodyScissors(level)->isVisible());
+    EXPECT_EQ(ChestProbe::bodyScissors(level)->getTexture()->getName(), "Scissor_open.png");
+    EXPECT_GT(ChestProbe::leftLung(level)->numberOfRunningActions(), 0u)
+        << "the left lung breathes";
+    tap(worldCentre(ChestProbe::bodyScissors(level)));
+    EXPECT_EQ(ChestProbe::scissorTaps(level), 1);
+    EXPECT_EQ(ChestProbe::toolInHand(level), 0);
+    EXPECT_FALSE(ChestProbe::lungAttachment(level)->isVisible());
     seconds(0.55);
-    EXPECT_EQ(level->leftLung->numberOfRunningActions(), 0u) << "its breathing ended";
-    EXPECT_FLOAT_EQ(level->leftLung->getScale(), 0.8f);
-    EXPECT_EQ(level->nextPanelTool, 8);
+    EXPECT_EQ(ChestProbe::leftLung(level)->numberOfRunningActions(), 0u) << "its breathing ended";
+    EXPECT_FLOAT_EQ(ChestProbe::leftLung(level)->getScale(), 0.8f);
+    EXPECT_EQ(ChestProbe::nextPanelTool(level), 8);
     ASSERT_TRUE(touchOn());
-    EXPECT_EQ(level->toolInHand, P8::kOldLungTap);
+    EXPECT_EQ(ChestProbe::toolInHand(level), P8::kOldLungTap);
     EXPECT_EQ(count("sound play scissor cut.mp3"), 1);
-    tap(worldCentre(level->bodyScissors));
+    tap(worldCentre(ChestProbe::bodyScissors(level)));
     EXPECT_EQ(count("sound play scissor cut.mp3"), 1) << "no second cut";
 }
 
 TEST_F(Phase8Test, TheOldLungIsLaidOnlyBelowY130AndLetGoHigherGoesBackWithTouchLeftOn) {
     openedChest();
-    level->leftLung->stopAllActions();
+    ChestProbe::leftLung(level)->stopAllActions();
     offer(8);
-    ASSERT_EQ(level->toolInHand, P8::kOldLungTap);
-    down(worldCentre(level->leftLung));
-    ASSERT_EQ(level->toolInHand, P8::kOldLungCarried);
-    int arrowTag = level->nextArrowTag - 1;
-    EXPECT_NE(level->panelLayer->getChildByTag(arrowTag), nullptr) << "the arrow is the panel's";
+    ASSERT_EQ(ChestProbe::toolInHand(level), P8::kOldLungTap);
+    down(worldCentre(ChestProbe::leftLung(level)));
+    ASSERT_EQ(ChestProbe::toolInHand(level), P8::kOldLungCarried);
+    int arrowTag = ChestProbe::nextArrowTag(level) - 1;
+    EXPECT_NE(ChestProbe::panelLayer(level)->getChildByTag(arrowTag), nullptr)
+        << "the arrow is the panel's";
     EXPECT_EQ(level->bodyLayer->getChildByTag(arrowTag), nullptr);
-    EXPECT_FALSE(level->leftLung->isVisible());
+    EXPECT_FALSE(ChestProbe::leftLung(level)->isVisible());
     EXPECT_TRUE(level->piece(P8::kOldLung)->isVisible());
     move({403, 130});
-    EXPECT_EQ(level->toolInHand, P8::kOldLungCarried) << "130 is not below 130";
+    EXPECT_EQ(ChestProbe::toolInHand(level), P8::kOldLungCarried) << "130 is not below 130";
     up({403, 130});
-    EXPECT_EQ(level->toolInHand, P8::kOldLungTap);
-    EXPECT_EQ(level->panelLayer->getChildByTag(arrowTag), nullptr);
+    EXPECT_EQ(ChestProbe::toolInHand(level), P8::kOldLungTap);
+    EXPECT_EQ(ChestProbe::panelLayer(level)->getChildByTag(arrowTag), nullptr);
     EXPECT_TRUE(level->isTouchEnabled()) << "touch is not switched off";
     seconds(0.55);
     EXPECT_FALSE(level->piece(P8::kOldLung)->isVisible());
     EXPECT_EQ(level->piece(P8::kOldLung)->getPosition(), Vec2(479, 580));
-    EXPECT_TRUE(level->leftLung->isVisible());
-    ASSERT_TRUE(idle(level->leftLung));
-    down(worldCentre(level->leftLung));
-    ASSERT_EQ(level->toolInHand, P8::kOldLungCarried);
+    EXPECT_TRUE(ChestProbe::leftLung(level)->isVisible());
+    ASSERT_TRUE(idle(ChestProbe::leftLung(level)));
+    down(worldCentre(ChestProbe::leftLung(level)));
+    ASSERT_EQ(ChestProbe::toolInHand(level), P8::kOldLungCarried);
     move({403, 129.5f});
-    EXPECT_EQ(level->toolInHand, 0);
-    EXPECT_EQ(level->nextPanelTool, 9);
+    EXPECT_EQ(ChestProbe::toolInHand(level), 0);
+    EXPECT_EQ(ChestProbe::nextPanelTool(level), 9);
     EXPECT_EQ(count("sound play put in plate.mp3"), 1);
 }
 
@@ -356,13 +362,13 @@ TEST_F(Phase8Test, TheNewLungCountsInItsSquareGoesBackTo403AndIsPlacedWithoutPop
     EXPECT_NEAR(level->piece(P8::kNewLung)->getPositionX(), 390, 0.01) << "offered at 390";
     pickPiece(P8::kNewLung);
     ASSERT_TRUE(idle(level->bodyLayer));
-    EXPECT_NE(level->bodyLayer->getChildByTag(level->nextArrowTag - 1), nullptr);
+    EXPECT_NE(level->bodyLayer->getChildByTag(ChestProbe::nextArrowTag(level) - 1), nullptr);
     for (Vec2 outside : {Vec2{296, 500}, Vec2{598, 500}, Vec2{400, 419}, Vec2{400, 721}}) {
         move(bodyWorld(outside));
-        EXPECT_EQ(level->toolInHand, P8::kNewLungTool) << outside.x << "," << outside.y;
+        EXPECT_EQ(ChestProbe::toolInHand(level), P8::kNewLungTool) << outside.x << "," << outside.y;
     }
     up(bodyWorld({100, 100}));
-    EXPECT_EQ(level->bodyLayer->getChildByTag(level->nextArrowTag - 1), nullptr);
+    EXPECT_EQ(level->bodyLayer->getChildByTag(ChestProbe::nextArrowTag(level) - 1), nullptr);
     ASSERT_TRUE(touchOn());
     EXPECT_NEAR(level->piece(P8::kNewLung)->getPositionX(), 403, 0.01) << "home at 403";
     EXPECT_FLOAT_EQ(level->piece(P8::kNewLung)->getScale(), 0.5f);
@@ -370,14 +376,14 @@ TEST_F(Phase8Test, TheNewLungCountsInItsSquareGoesBackTo403AndIsPlacedWithoutPop
     ASSERT_TRUE(idle(level->bodyLayer));
     int bursts = count("sound play particleSound.mp3");
     move(bodyWorld({597, 720}));
-    EXPECT_EQ(level->toolInHand, 0) << "the square's edges count";
+    EXPECT_EQ(ChestProbe::toolInHand(level), 0) << "the square's edges count";
     EXPECT_FALSE(level->isTouchEnabled());
-    EXPECT_EQ(level->nextPanelTool, 10);
+    EXPECT_EQ(ChestProbe::nextPanelTool(level), 10);
     EXPECT_EQ(count("sound play panel Entry & Exit.mp3") > 0, true);
-    EXPECT_TRUE(level->leftLung->isVisible());
-    EXPECT_EQ(level->leftLung->getTexture()->getName(), "P8Lung_L2.png");
-    EXPECT_TRUE(level->lungAttachment->isVisible());
-    EXPECT_FALSE(level->sicknessMark->isVisible());
+    EXPECT_TRUE(ChestProbe::leftLung(level)->isVisible());
+    EXPECT_EQ(ChestProbe::leftLung(level)->getTexture()->getName(), "P8Lung_L2.png");
+    EXPECT_TRUE(ChestProbe::lungAttachment(level)->isVisible());
+    EXPECT_FALSE(ChestProbe::sicknessMark(level)->isVisible());
     EXPECT_FALSE(level->piece(P8::kNewLung)->isVisible());
     ASSERT_TRUE(touchOn());
     EXPECT_EQ(count("sound play particleSound.mp3"), bursts) << "no burst";
@@ -391,22 +397,22 @@ TEST_F(Phase8Test, ThePumpCountsInTheInnerChestAndItsTwoStrokesEndWithBothLungsB
     offer(10);
     pickPiece(P8::kAirPump);
     EXPECT_EQ(handAt(), Vec2(445, 453));
-    engine::Rect chest = level->innerChest->getBoundingBox();
+    engine::Rect chest = ChestProbe::innerChest(level)->getBoundingBox();
     move(bodyWorld({chest.getMinX() - 2, chest.getMidY()}));
-    EXPECT_EQ(level->toolInHand, P8::kAirPumpTool) << "beside the inner chest";
+    EXPECT_EQ(ChestProbe::toolInHand(level), P8::kAirPumpTool) << "beside the inner chest";
     move(bodyWorld({chest.getMinX() + 2, chest.getMidY()}));
-    ASSERT_EQ(level->toolInHand, P8::kPumpStrokes);
+    ASSERT_EQ(ChestProbe::toolInHand(level), P8::kPumpStrokes);
     up(bodyWorld({chest.getMinX() + 2, chest.getMidY()}));
-    EXPECT_EQ(level->layerDummy->getPosition(), Vec2(208, 414));
-    engine::Rect area = level->layerDummy->getBoundingBox();
+    EXPECT_EQ(ChestProbe::layerDummy(level)->getPosition(), Vec2(208, 414));
+    engine::Rect area = ChestProbe::layerDummy(level)->getBoundingBox();
     EXPECT_FLOAT_EQ(area.size.width, 20 * 10);
     EXPECT_FLOAT_EQ(area.size.height, 30 * 10);
     ASSERT_TRUE(touchOn());
     EXPECT_EQ(level->piece(P8::kAirPump)->getPosition(), Vec2(213, 414));
     tap(bodyWorld({area.getMaxX() + 2, area.getMidY()}));
-    EXPECT_EQ(level->pumpTaps, 0) << "a stroke outside the area";
+    EXPECT_EQ(ChestProbe::pumpTaps(level), 0) << "a stroke outside the area";
     tap(bodyWorld({area.getMaxX() - 2, area.getMidY()}));
-    EXPECT_EQ(level->pumpTaps, 1);
+    EXPECT_EQ(ChestProbe::pumpTaps(level), 1);
     engine::Sprite* pump = level->piece(P8::kAirPump);
     std::vector<std::string> frames;
     for (int i = 0; i < 60; ++i) {
@@ -419,17 +425,19 @@ TEST_F(Phase8Test, ThePumpCountsInTheInnerChestAndItsTwoStrokesEndWithBothLungsB
                                         "P8Air_Pump2.png", "P8Air_Pump1.png"}));
     EXPECT_EQ(count("sound play air pump.mp3"), 1);
     ASSERT_TRUE(touchOn(0.1)) << "touch comes back after the 1 s stroke";
-    EXPECT_FLOAT_EQ(level->leftLung->getScale(), 1) << "the new lung fills to full size";
+    EXPECT_FLOAT_EQ(ChestProbe::leftLung(level)->getScale(), 1)
+        << "the new lung fills to full size";
     tap(bodyWorld({208, 414}));
-    EXPECT_EQ(level->pumpTaps, 2);
-    EXPECT_EQ(level->toolInHand, 0);
-    EXPECT_EQ(level->nextPanelTool, 11);
+    EXPECT_EQ(ChestProbe::pumpTaps(level), 2);
+    EXPECT_EQ(ChestProbe::toolInHand(level), 0);
+    EXPECT_EQ(ChestProbe::nextPanelTool(level), 11);
     seconds(0.95);  // the tap took a frame
-    EXPECT_EQ(level->rightLung->numberOfRunningActions(), 1u);
+    EXPECT_EQ(ChestProbe::rightLung(level)->numberOfRunningActions(), 1u);
     seconds(0.05);
-    EXPECT_FLOAT_EQ(level->leftLung->getScale(), 1.2f);
-    EXPECT_EQ(level->rightLung->numberOfRunningActions(), 2u) << "a second loop, as RunBoth runs";
-    EXPECT_EQ(level->leftLung->numberOfRunningActions(), 1u);
+    EXPECT_FLOAT_EQ(ChestProbe::leftLung(level)->getScale(), 1.2f);
+    EXPECT_EQ(ChestProbe::rightLung(level)->numberOfRunningActions(), 2u)
+        << "a second loop, as RunBoth runs";
+    EXPECT_EQ(ChestProbe::leftLung(level)->numberOfRunningActions(), 1u);
     int panelSounds = count("sound play panel Entry & Exit.mp3");
     seconds(0.45);
     EXPECT_EQ(count("sound play panel Entry & Exit.mp3"), panelSounds);
@@ -437,7 +445,7 @@ TEST_F(Phase8Test, ThePumpCountsInTheInnerChestAndItsTwoStrokesEndWithBothLungsB
     EXPECT_EQ(count("sound play panel Entry & Exit.mp3"), panelSounds + 1)
         << "the panel leaves at 1.5 s";
     ASSERT_TRUE(touchOn());
-    EXPECT_EQ(level->toolInHand, P8::kClosingTaps);
+    EXPECT_EQ(ChestProbe::toolInHand(level), P8::kClosingTaps);
 }
 
 // ---------------------------------------------------------------- where level 8 is not level 5
@@ -457,8 +465,8 @@ TEST_F(Phase8Test, HintsAndReleasesWhereLevelEightDepartsFromLevelFive) {
     expectHintEnd(Vec2(389, 707), "the cutter let go before the snap");
     offer(12);
     pickPiece(P8::kStapler);
-    EXPECT_FLOAT_EQ(level->layerDummy->getScaleX(), 8);
-    EXPECT_FLOAT_EQ(level->layerDummy->getScaleY(), 0.1f);
+    EXPECT_FLOAT_EQ(ChestProbe::layerDummy(level)->getScaleX(), 8);
+    EXPECT_FLOAT_EQ(ChestProbe::layerDummy(level)->getScaleY(), 0.1f);
 }
 
 TEST_F(Phase8Test, TheStaplersSuccessSwitchesTouchOffAndTheLastSetEndsTheLevel) {
@@ -466,10 +474,10 @@ TEST_F(Phase8Test, TheStaplersSuccessSwitchesTouchOffAndTheLastSetEndsTheLevel) 
     offer(12);
     pickPiece(P8::kStapler);
     ASSERT_TRUE(idle(level->piece(P8::kStapler)));
-    for (engine::Sprite* pin : level->staplePins)
+    for (engine::Sprite* pin : ChestProbe::staplePins(level))
         move(fingerForTip(pin->getPosition(), {190, -130}));
-    EXPECT_EQ(level->toolInHand, 0);
-    EXPECT_EQ(level->nextPanelTool, P8::kLastSet);
+    EXPECT_EQ(ChestProbe::toolInHand(level), 0);
+    EXPECT_EQ(ChestProbe::nextPanelTool(level), P8::kLastSet);
     EXPECT_FALSE(level->isTouchEnabled()) << "at once, unlike levels 5 and 10";
     up({100, 900});
     ASSERT_TRUE(waitFor([&] { return level->settingPanel->isLevelComplete; }));
@@ -486,15 +494,16 @@ TEST_F(Phase8Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
         keep = level;
         for (int i = 0; i < events && level->isRunning(); ++i) {
             randomTouch(rng);
-            ASSERT_GE(level->toolInHand, 0);
+            ASSERT_GE(ChestProbe::toolInHand(level), 0);
             const std::vector<int> kStages{200, 201, 202, 203, 205, 220};
-            ASSERT_TRUE(level->toolInHand <= P8::kStaplerTool ||
-                        std::count(kStages.begin(), kStages.end(), level->toolInHand) == 1)
-                << level->toolInHand;
-            ASSERT_GE(level->nextPanelTool, 0);
-            ASSERT_LE(level->nextPanelTool, P8::kLastSet);
-            ASSERT_LE(level->pumpTaps, 2);
-            ASSERT_LE(level->scissorTaps, 1);
+            ASSERT_TRUE(ChestProbe::toolInHand(level) <= P8::kStaplerTool ||
+                        std::count(kStages.begin(), kStages.end(), ChestProbe::toolInHand(level)) ==
+                            1)
+                << ChestProbe::toolInHand(level);
+            ASSERT_GE(ChestProbe::nextPanelTool(level), 0);
+            ASSERT_LE(ChestProbe::nextPanelTool(level), P8::kLastSet);
+            ASSERT_LE(ChestProbe::pumpTaps(level), 2);
+            ASSERT_LE(ChestProbe::scissorTaps(level), 1);
         }
     };
     for (int set : {0, 3, 6, 7, 8, 9, 10, 11, 12}) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ChestProbe.h"
 #include "GameTestSupport.h"
 #include "ScriptRunner.h"
 #include "engine/Director.h"
@@ -252,7 +253,7 @@ TEST_F(SurgerySceneTest, TheRedAlarmStandsAtItsFramesZOrder) {
                 return std::find(order.begin(), order.end(), n) - order.begin();
             };
             EXPECT_GT(at(surgery->redAlarm), at(surgery->bodyLayer));
-            EXPECT_GT(at(surgery->redAlarm), at(chest->panelLayer));
+            EXPECT_GT(at(surgery->redAlarm), at(ChestProbe::panelLayer(chest)));
             EXPECT_LT(at(surgery->redAlarm), at(surgery->hint));
         }
     }

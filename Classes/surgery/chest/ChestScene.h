@@ -18,7 +18,9 @@
 //       static Phase8_LungSurgery* create() { return createOf<Phase8_LungSurgery>(); }
 //     protected:
 //       friend class SurgeryScene;
+//       friend struct ChestProbe;                         // the tests read its state
 //       Phase8_LungSurgery();                             // : ChestScene(kConfig)
+//       int pumpTaps = 0;                                 // its state, protected too
 //       void buildBodyContent() override;                 // its art; addIncisionPieces() inside
 //       void OnBodyTool() override;                       // addBodyInjectionAndProgressBar(),
 //                                                         // addBodyClaw(), its own body tools
@@ -279,6 +281,10 @@ class ChestScene : public SurgeryScene {
     void ccTouchesMoved(const engine::TouchSet& touches) override;
     void ccTouchesEnded(const engine::TouchSet& touches) override;
 
+  protected:
+    friend struct ChestProbe;
+    explicit ChestScene(const ChestConfig& chestConfig);
+
     // --- state
     int toolInHand = 0;
     int nextPanelTool = 0;
@@ -309,9 +315,6 @@ class ChestScene : public SurgeryScene {
     VariantSelection injectionSelection;
     VariantSelection cutterSelection;
     std::vector<engine::Sprite*> panelPieces;  // by piece id
-
-  protected:
-    explicit ChestScene(const ChestConfig& chestConfig);
 
     // The touch in the panel's and the body's space (convertTouch), and the cut's blood.
     engine::Vec2 panelPoint;

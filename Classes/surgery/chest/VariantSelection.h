@@ -49,6 +49,9 @@ class VariantSelection {
     void remove();
     bool isOpen() const { return layer != nullptr; }
 
+  private:
+    friend struct ChestProbe;
+
     engine::Layer* layer = nullptr;
     engine::Sprite* panel = nullptr;
     engine::MenuItemImage* previousButton = nullptr;
@@ -58,7 +61,6 @@ class VariantSelection {
     engine::Vec2 designSlots[3];
     int selectionPage = 1;
 
-  private:
     void turnPage(engine::MenuItemImage* pressed, int step);
     void showPage(int page);
 };
