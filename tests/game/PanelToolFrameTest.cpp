@@ -166,7 +166,6 @@ class TwoToolScene : public PanelToolScene {
         return finishBuild();
     }
     std::string getDescription() const override { return "TwoToolScene"; }
-    using PanelToolScene::resetArrowsInPlace;
     using PanelToolScene::sendPlateAway;
 
     const Variant& variant;
@@ -187,11 +186,15 @@ class TwoToolScene : public PanelToolScene {
     int toolOfCode(int code) const override {
         return variant.headLevel && code == kTrimmerCode ? kTrimmer : code;
     }
+    // The head levels' arrows on a pick keep their scale, turn to 0 and bob.
     void resetArrowsOnPick(int t) override {
-        if (variant.headLevel)
-            resetArrowsInPlace(false);
-        else
-            PanelToolScene::resetArrowsOnPick(t);
+        if (!variant.headLevel) return PanelToolScene::resetArrowsOnPick(t);
+        for (engine::Sprite* arrow : guideArrows) {
+            arrow->stopAllActions();
+            arrow->setOpacity(255);
+            arrow->setRotation(0);
+            bobArrow(arrow);
+        }
     }
     void onPick(int t) override {
         if (t == kSyringe && toolState[t] == 1) {
@@ -772,26 +775,6 @@ TEST_P(FrameRules, APickKeepsTheArrowsScaleOnlyOnTheHeadLevels) {
     EXPECT_EQ(arrow->getOpacity(), 255);
     EXPECT_EQ(arrow->getRotation(), variant->frame->arrows.rotation);
     EXPECT_GT(arrow->numberOfRunningActions(), 0u) << "it bobs";
-}
-
-TEST_F(PanelToolFrameTest, TheMarkersArrowLayoutTurnsFifteenArrowsInFourGroups) {
-    variant = &kHead;
-    startPlaying();
-    level->resetArrowsInPlace(true);
-    struct Case {
-        int arrow;
-        float rotation;
-        bool bobs;
-    };
-    const Case kCases[] = {{0, 35, true},   {3, 35, true},   {4, 105, true}, {11, 195, true},
-                           {12, 325, true}, {14, 325, true}, {15, 0, false}, {49, 0, false}};
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.arrow);
-        engine::Sprite* arrow = level->guideArrows[c.arrow];
-        EXPECT_EQ(arrow->getRotation(), c.rotation);
-        EXPECT_EQ(arrow->numberOfRunningActions() > 0, c.bobs);
-        EXPECT_EQ(arrow->getOpacity(), 255);
-    }
 }
 
 TEST_P(FrameRules, ATipScaleStaysForTheToolsAfterIt) {

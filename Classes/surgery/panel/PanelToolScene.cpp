@@ -7,7 +7,6 @@
 #include "core/GameApplication.h"
 #include "engine/Audio.h"
 #include "engine/Log.h"
-#include "levels/HeadSteps.h"
 #include "services/HintAnimation.h"
 #include "services/ParticleSetup.h"
 #include "services/SettingPanel.h"
@@ -462,25 +461,6 @@ void PanelToolScene::resetArrowsOnPick(int) {
         arrow->setOpacity(255);
         arrow->setRotation(config.arrows.rotation);
         bobArrow(arrow);
-    }
-}
-
-void PanelToolScene::resetArrowsInPlace(bool markerLayout) {
-    for (size_t i = 0; i < guideArrows.size(); ++i) {
-        engine::Sprite* arrow = guideArrows[i];
-        arrow->stopAllActions();
-        arrow->setOpacity(255);
-        if (!markerLayout) {
-            arrow->setRotation(0);
-            bobArrow(arrow);
-            continue;
-        }
-        // The head levels' marker layout: arrows 0-14 in the outline's four groups.
-        for (const head_steps::ArrowGroup& group : head_steps::kMarkerArrows) {
-            if (static_cast<int>(i) < group.first || static_cast<int>(i) > group.last) continue;
-            arrow->setRotation(group.rotation);
-            head_steps::bob(arrow, group.bob);
-        }
     }
 }
 

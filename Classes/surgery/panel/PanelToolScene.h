@@ -8,10 +8,11 @@
 // createBodyLayer, createGuideArrows, its body art with createTipAndTarget, createPanelLayer,
 // CreatePanel, setPanelTool(1), CreateSubPanel, setSubPanelTexture, finishBuild); and overrides
 // of the hooks (onPick, onMove, onRelease, onComplete, onOffer, redirectOffer, ...) for its
-// steps. The head levels (3, 9) take the Layer setting policy, the late sub-panel close,
-// movesHideHints false and resetArrowsInPlace; their per-tool drag extras go in onToolDragged,
-// their own ways home in sendHome, tool 0's rise in raiseTool, the hair cut in preDrag. scene() and
-// create() come from SurgeryScene's sceneOf / createOf (see SurgeryScene.h).
+// steps. The head levels (3, 9, on HeadSurgeryScene) take the Layer setting policy, the late
+// sub-panel close and movesHideHints false, and pose their own arrows in resetArrowsOnPick; their
+// per-tool drag extras go in onToolDragged, their own ways home in sendHome, tool 0's rise in
+// raiseTool, the hair cut in preDrag. scene() and create() come from SurgeryScene's sceneOf /
+// createOf (see SurgeryScene.h).
 //
 // A tool's row says what the tool is (an Instrument, most from the shared catalogue) and where it
 // works in the level; its pick columns say what every pick of it does (its prompt, the click, the
@@ -271,7 +272,7 @@ class PanelToolScene : public SurgeryScene {
     // A release in the lock's first release, before the re-arm (level 1's baby).
     virtual void onLockedRelease() {}
     // The arrows on a pick: by default each at the design scale, shown, turned as the style
-    // says and bobbing; resetArrowsInPlace is the head levels' way.
+    // says and bobbing; the head levels keep each arrow's scale.
     virtual void resetArrowsOnPick(int t);
     // Every move of a held tool, after it followed the finger or not (mirroring, clamps).
     virtual void onToolDragged(int t) { (void)t; }
@@ -395,10 +396,6 @@ class PanelToolScene : public SurgeryScene {
     void throwCap(int t);
     void returnCap(int t, double delay);
     void parkArrow(int i);
-    // The head levels' arrows on a pick: each keeps its scale and is shown; with markerLayout
-    // arrows 0-14 turn and bob in the marker's four groups and the others stay still, else
-    // every arrow turns to 0 and bobs up and down.
-    void resetArrowsInPlace(bool markerLayout);
     void bobArrow(engine::Sprite* arrow);
     // A particle system that runs out and removes itself (fountains).
     engine::ParticleSystem* addRunOutParticles(const char* file, engine::Node* parent,
