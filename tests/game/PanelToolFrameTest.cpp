@@ -21,6 +21,7 @@
 #include "services/HintAnimation.h"
 #include "services/SettingPanel.h"
 #include "shell/StoryView.h"
+#include "surgery/panel/Instrument.h"
 #include "surgery/panel/PanelToolScene.h"
 
 using namespace game_testing;
@@ -48,17 +49,28 @@ constexpr float kSyringeTipScale = 5;
 using Spec = PanelToolScene::ToolSpec;
 using Frame = PanelToolScene::FrameConfig;
 
-const Spec kSyringeSpec{.picture = "Panel_Injuction.png",
-                        .shadow = "Panrl_Injuction_Shadow.png",
+// The fixture's own instruments: a syringe, a capped bottle (also with a pour emitter) and a
+// bare marker.
+constexpr Instrument kSyringeTool{.picture = "Panel_Injuction.png",
+                                  .shadow = "Panrl_Injuction_Shadow.png"};
+constexpr Instrument kBottleTool{.picture = "Panel_Red_Bottal.png",
+                                 .shadow = "Panel_Bottal_Shadow.png",
+                                 .capKind = CapKind::Bottle,
+                                 .cap = "Panel_Bottal_Cap.png"};
+constexpr Instrument kPouringBottleTool{.picture = "Panel_Red_Bottal.png",
+                                        .shadow = "Panel_Bottal_Shadow.png",
+                                        .capKind = CapKind::Bottle,
+                                        .cap = "Panel_Bottal_Cap.png",
+                                        .emitter = "RedLiquid.plist"};
+constexpr Instrument kMarkerTool{.picture = "Panel_Marker.png"};
+
+const Spec kSyringeSpec{.instrument = &kSyringeTool,
                         .dragOffset = hangsLeft,
                         .tipOffset = lowerLeft,
                         .hintTarget = Vec2{572.73f, 413.23f},
                         .targetScale = 5,
                         .targetPosition = {568.73f, 420.15f}};
-const Spec kBottleSpec{.picture = "Panel_Red_Bottal.png",
-                       .shadow = "Panel_Bottal_Shadow.png",
-                       .capKind = PanelToolScene::CapKind::Bottle,
-                       .cap = "Panel_Bottal_Cap.png",
+const Spec kBottleSpec{.instrument = &kBottleTool,
                        .capHome = {379.08f, 273.4f},
                        .hintTarget = Vec2{403.07f, 526.05f},
                        .targetScale = 20,
@@ -85,12 +97,12 @@ Spec withTipScale(Spec spec, float tipScale) {
 }
 Spec mirroredWithLowEmitter(Spec spec) {
     spec.scale = {-1, 1};
-    spec.emitter = "RedLiquid.plist";
+    spec.instrument = &kPouringBottleTool;
     spec.emitterDrop = 40;
     return spec;
 }
 const Spec kHeadTools[] = {
-    {.picture = "Panel_Marker.png", .hintTarget = Vec2{441, 649.67f}},
+    {.instrument = &kMarkerTool, .hintTarget = Vec2{441, 649.67f}},
     withTipScale(kSyringeSpec, kSyringeTipScale),
     mirroredWithLowEmitter(kBottleSpec),
 };

@@ -59,8 +59,6 @@ class PanelToolScene : public SurgeryScene {
     using SizeOffset = engine::Vec2 (*)(float w, float h);
     using DesignKind = DesignSubPanel::DesignKind;
 
-    using CapKind = ::CapKind;
-
     // Where setPanelTool puts `toolTarget` for an offer.
     enum class TargetAt { Point, Unchanged, Custom };
 
@@ -70,23 +68,11 @@ class PanelToolScene : public SurgeryScene {
     enum class PickArrow { None, OnTarget };
     static constexpr int kEveryPick = -1;
 
-    // One row per tool number; the end value's row (FrameConfig::end) has no picture.
+    // One row per tool number; the end value's row (FrameConfig::end) has no instrument.
     struct ToolSpec {
-        // What the tool is; null: the fields from `picture` to `overlay` below say it (the
-        // levels not yet on the catalogue), and a row with neither is not a panel tool.
+        // What the tool is; null: the row is not a panel tool.
         const Instrument* instrument = nullptr;
-        const char* picture = nullptr;
-        engine::Vec2 anchor{0.5f, 0};
-        const char* shadow = nullptr;
-        engine::Vec2 shadowAnchor{0.5f, 1};
-        engine::Vec2 shadowNudge{};
-        engine::Vec2 shadowScale{1, 1};
-        CapKind capKind = CapKind::None;
-        const char* cap = nullptr;
-        engine::Vec2 capHome{};
-        const char* front = nullptr;      // a bottle's front picture, over the bottle
-        const char* emitter = nullptr;    // a bottle's pour emitter
-        const char* overlay = nullptr;    // a cotton's liquid, shown as it soaks
+        engine::Vec2 capHome{};           // where the instrument's cap waits on the plate
         SizeOffset dragOffset = nullptr;  // the tool stands at finger + this; null: (0, 0)
         SizeOffset tipOffset = nullptr;   // the working tip is at finger + this; null: (0, 0)
         unsigned followStates = 1u;       // bit s set: the tool follows the finger in toolState s
@@ -445,7 +431,4 @@ class PanelToolScene : public SurgeryScene {
     void followFinger(int t, engine::Vec2 inPanel);
     void trySubPanelCloseByTap();
     void pickFirstTool();
-
-    // What each tool number is, from its row's instrument or its own fields.
-    std::vector<Instrument> toolInstruments;
 };
