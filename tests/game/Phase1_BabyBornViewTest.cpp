@@ -157,8 +157,8 @@ TEST_F(Phase1Test, PlaysThroughEveryStepToTheOpenSettingPanel) {
     hand.up(chest());
     EXPECT_EQ(PanelToolProbe::babyStage(level), 10);
     stepSeconds(1);
-    EXPECT_TRUE(setting1->isLevelComplete);
-    EXPECT_TRUE(hasCompleteBurst(particle1));
+    EXPECT_TRUE(level->settingPanel->isLevelComplete);
+    EXPECT_TRUE(hasCompleteBurst(level->particles));
 
     expectPromptsOnceInOrder(kPromptsInOrder);
     expectSoundPlays({{"Injection.mp3", 1},
@@ -368,7 +368,7 @@ TEST_F(Phase1Test, ABabyDroppedAnywhereButOnTheMotherGoesBackAndCanBeLiftedAgain
     EXPECT_EQ(PanelToolProbe::babyStage(level), 5);
     hand.move(chest());
     EXPECT_EQ(PanelToolProbe::babyStage(level), 10);
-    EXPECT_TRUE(setting1->isLevelComplete);
+    EXPECT_TRUE(level->settingPanel->isLevelComplete);
 }
 
 TEST_F(Phase1Test, TheKnifeRefusesToCutWhileItsTargetMoves) {
@@ -406,7 +406,7 @@ TEST_F(Phase1Test, TheEndsDimmingItemLeavesTheSettingPanelsHomeButtonTappable) {
     hand.up(chest());
     ASSERT_NE(PanelToolProbe::dimmingMenu(level), nullptr);
     stepSeconds(2.1);
-    hand.tap(centreOf(setting1->homeButton));
+    hand.tap(centreOf(level->settingPanel->homeButton));
     EXPECT_EQ(count("log TAG NO : 1001"), 1);
     stepSeconds(3);
     EXPECT_EQ(running()->getDescription(), "Level_Screen");
