@@ -54,6 +54,9 @@
 #include "surgery/panel/Instrument.h"
 
 class PanelToolScene : public SurgeryScene {
+    // The tests read and set up the frame's state through it (tests/game/PanelToolProbe.h).
+    friend struct PanelToolProbe;
+
   public:
     // An offset that depends on the tool picture's size (w, h), already times the design scale.
     using SizeOffset = engine::Vec2 (*)(float w, float h);
@@ -196,6 +199,9 @@ class PanelToolScene : public SurgeryScene {
 
     std::string getDescription() const override { return "PanelToolScene"; }
 
+  protected:
+    explicit PanelToolScene(const FrameConfig& frameConfig);
+
     // --- state (the frame's members; per-tool vectors are indexed by tool number)
     const FrameConfig& config;
     engine::Layer* panelLayer = nullptr;
@@ -220,9 +226,6 @@ class PanelToolScene : public SurgeryScene {
     engine::Vec2 bodyTouch;
     engine::Vec2 panelTouch;
     int releaseCount = 0;
-
-  protected:
-    explicit PanelToolScene(const FrameConfig& frameConfig);
 
     // --- build steps, called by the level's build in its own order
     // Layer set-up, the bridge call, input off, the setting panel, startVocal, hint, particles.
