@@ -18,10 +18,6 @@ unsigned char isGoingUpSide = 1;
 unsigned char isStory = 0;
 unsigned char isSettingWorking = 0;
 
-SettingPanel* setting1 = nullptr;
-HintAnimation* Hint = nullptr;
-ParticleSetup* particle1 = nullptr;
-
 void resetGameGlobals() {
     My_ScreenSize = engine::Size();
     isIphone5 = 0;
@@ -40,8 +36,4 @@ void resetGameGlobals() {
     isGoingUpSide = 1;
     isStory = 0;
     isSettingWorking = 0;
-
-    setting1 = nullptr;
-    Hint = nullptr;
-    particle1 = nullptr;
 }

@@ -6,8 +6,6 @@
 
 class ParticleSetup;
 class LanguageSelection;
-class SettingPanel;
-class HintAnimation;
 
 // The design frame every position is written for; (768, 1024) from launch on.
 extern engine::Size My_ScreenSize;
@@ -39,11 +37,6 @@ extern unsigned char isGoingUpSide;
 extern unsigned char isStory;
 // Set while a share runs: the panel's taps and every surgery scene's back key are ignored.
 extern unsigned char isSettingWorking;
-
-// Level 1's services; the scene owns them as children, these do not.
-extern SettingPanel* setting1;
-extern HintAnimation* Hint;
-extern ParticleSetup* particle1;
 
 // Every variable above back to its value at the start of the process.
 void resetGameGlobals();

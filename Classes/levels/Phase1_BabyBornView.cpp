@@ -283,9 +283,6 @@ Phase1_BabyBornView::Phase1_BabyBornView() : PanelToolScene(kFrame) {}
 
 bool Phase1_BabyBornView::init() {
     if (!beginBuild()) return false;
-    setting1 = settingPanel;
-    Hint = hint;
-    particle1 = particles;
     addBackdrop();
     createRedAlarm();
     createProgressBar();

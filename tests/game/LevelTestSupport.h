@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GameTestSupport.h"
+#include "PanelToolProbe.h"
 #include "PanelToolTestSupport.h"
 #include "SceneTestSupport.h"
 #include "engine/Director.h"
@@ -31,7 +32,8 @@ class LevelTest : public scene_testing::SceneTest<Level> {
 
     bool pickable(int t) {
         return panel_tool_testing::waitFor([&] {
-            return level->panelTools[t]->getOpacity() == Level::kPickable && !level->touchLock;
+            return PanelToolProbe::panelTools(level)[t]->getOpacity() == Level::kPickable &&
+                   !level->touchLock;
         });
     }
     bool bodyIdle() {
@@ -42,7 +44,7 @@ class LevelTest : public scene_testing::SceneTest<Level> {
     void pick(int t) {
         ASSERT_TRUE(pickable(t)) << "tool " << t;
         hand.down(hand.toolCentre(t));
-        ASSERT_EQ(level->toolInHand, t);
+        ASSERT_EQ(PanelToolProbe::toolInHand(level), t);
         bodyIdle();
     }
     void dropOnTarget(int t) {
@@ -56,15 +58,16 @@ class LevelTest : public scene_testing::SceneTest<Level> {
     }
     void closeSubPanelWithOk() {
         ASSERT_TRUE(panel_tool_testing::waitFor([&] {
-            return level->subPanelLayer->numberOfRunningActions() == 0 && !level->touchLock;
+            return PanelToolProbe::subPanelLayer(level)->numberOfRunningActions() == 0 &&
+                   !level->touchLock;
         }));
-        hand.tap(panel_tool_testing::centreOf(level->subPanelLayer->okButton));
+        hand.tap(panel_tool_testing::centreOf(PanelToolProbe::subPanelLayer(level)->okButton));
     }
     // Tool t rubbed to and fro over `node` until its step lets go of it (at most `moves` moves).
     void rubOver(int t, const engine::Node* node, int moves = 200) {
         pick(t);
         engine::Vec2 f = hand.fingerFor(t, node->getPosition());
-        for (int i = 0; i < moves && level->toolInHand == t; ++i)
+        for (int i = 0; i < moves && PanelToolProbe::toolInHand(level) == t; ++i)
             hand.move(f + engine::Vec2{i % 2 ? 1.0f : -1.0f, 0});
         hand.up(f);
     }
@@ -84,9 +87,9 @@ class LevelTest : public scene_testing::SceneTest<Level> {
     // its way to one; with `usedUp`, 0 too (a tool used up in the wound).
     ::testing::AssertionResult toolsSettled(int first, int last, bool usedUp = false) {
         for (int t = first; t <= last; ++t) {
-            uint8_t o = level->panelTools[t]->getOpacity();
+            uint8_t o = PanelToolProbe::panelTools(level)[t]->getOpacity();
             bool settled = o >= Level::kParked || (usedUp && o == 0);
-            if (!settled && level->panelTools[t]->numberOfRunningActions() == 0)
+            if (!settled && PanelToolProbe::panelTools(level)[t]->numberOfRunningActions() == 0)
                 return ::testing::AssertionFailure() << "tool " << t << " at " << int(o);
         }
         return ::testing::AssertionSuccess();

@@ -15,12 +15,14 @@
 #include <vector>
 
 #include "GameTestSupport.h"
+#include "PanelToolProbe.h"
 #include "PanelToolTestSupport.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "services/HintAnimation.h"
 #include "services/SettingPanel.h"
 #include "shell/StoryView.h"
+#include "surgery/panel/Instrument.h"
 #include "surgery/panel/PanelToolScene.h"
 
 using namespace game_testing;
@@ -48,17 +50,28 @@ constexpr float kSyringeTipScale = 5;
 using Spec = PanelToolScene::ToolSpec;
 using Frame = PanelToolScene::FrameConfig;
 
-const Spec kSyringeSpec{.picture = "Panel_Injuction.png",
-                        .shadow = "Panrl_Injuction_Shadow.png",
+// The fixture's own instruments: a syringe, a capped bottle (also with a pour emitter) and a
+// bare marker.
+constexpr Instrument kSyringeTool{.picture = "Panel_Injuction.png",
+                                  .shadow = "Panrl_Injuction_Shadow.png"};
+constexpr Instrument kBottleTool{.picture = "Panel_Red_Bottal.png",
+                                 .shadow = "Panel_Bottal_Shadow.png",
+                                 .capKind = CapKind::Bottle,
+                                 .cap = "Panel_Bottal_Cap.png"};
+constexpr Instrument kPouringBottleTool{.picture = "Panel_Red_Bottal.png",
+                                        .shadow = "Panel_Bottal_Shadow.png",
+                                        .capKind = CapKind::Bottle,
+                                        .cap = "Panel_Bottal_Cap.png",
+                                        .emitter = "RedLiquid.plist"};
+constexpr Instrument kMarkerTool{.picture = "Panel_Marker.png"};
+
+const Spec kSyringeSpec{.instrument = &kSyringeTool,
                         .dragOffset = hangsLeft,
                         .tipOffset = lowerLeft,
                         .hintTarget = Vec2{572.73f, 413.23f},
                         .targetScale = 5,
                         .targetPosition = {568.73f, 420.15f}};
-const Spec kBottleSpec{.picture = "Panel_Red_Bottal.png",
-                       .shadow = "Panel_Bottal_Shadow.png",
-                       .capKind = PanelToolScene::CapKind::Bottle,
-                       .cap = "Panel_Bottal_Cap.png",
+const Spec kBottleSpec{.instrument = &kBottleTool,
                        .capHome = {379.08f, 273.4f},
                        .hintTarget = Vec2{403.07f, 526.05f},
                        .targetScale = 20,
@@ -85,12 +98,12 @@ Spec withTipScale(Spec spec, float tipScale) {
 }
 Spec mirroredWithLowEmitter(Spec spec) {
     spec.scale = {-1, 1};
-    spec.emitter = "RedLiquid.plist";
+    spec.instrument = &kPouringBottleTool;
     spec.emitterDrop = 40;
     return spec;
 }
 const Spec kHeadTools[] = {
-    {.picture = "Panel_Marker.png", .hintTarget = Vec2{441, 649.67f}},
+    {.instrument = &kMarkerTool, .hintTarget = Vec2{441, 649.67f}},
     withTipScale(kSyringeSpec, kSyringeTipScale),
     mirroredWithLowEmitter(kBottleSpec),
 };
@@ -166,7 +179,6 @@ class TwoToolScene : public PanelToolScene {
         return finishBuild();
     }
     std::string getDescription() const override { return "TwoToolScene"; }
-    using PanelToolScene::resetArrowsInPlace;
     using PanelToolScene::sendPlateAway;
 
     const Variant& variant;
@@ -187,11 +199,15 @@ class TwoToolScene : public PanelToolScene {
     int toolOfCode(int code) const override {
         return variant.headLevel && code == kTrimmerCode ? kTrimmer : code;
     }
+    // The head levels' arrows on a pick keep their scale, turn to 0 and bob.
     void resetArrowsOnPick(int t) override {
-        if (variant.headLevel)
-            resetArrowsInPlace(false);
-        else
-            PanelToolScene::resetArrowsOnPick(t);
+        if (!variant.headLevel) return PanelToolScene::resetArrowsOnPick(t);
+        for (engine::Sprite* arrow : guideArrows) {
+            arrow->stopAllActions();
+            arrow->setOpacity(255);
+            arrow->setRotation(0);
+            bobArrow(arrow);
+        }
     }
     void onPick(int t) override {
         if (t == kSyringe && toolState[t] == 1) {
@@ -275,7 +291,7 @@ class PanelToolFrameTest : public GameTest {
 
     void pickAndSettle(int t) {
         hand.down(hand.toolCentre(t));
-        ASSERT_EQ(level->toolInHand, t);
+        ASSERT_EQ(PanelToolProbe::toolInHand(level), t);
         waitFor([&] { return level->bodyLayer->numberOfRunningActions() == 0; });
     }
     // The syringe set on its target: the sub-panel slides in.
@@ -283,22 +299,25 @@ class PanelToolFrameTest : public GameTest {
         pickAndSettle(kSyringe);
         hand.move(hand.fingerOnTarget(kSyringe));
         hand.up(hand.fingerOnTarget(kSyringe));
-        ASSERT_EQ(level->panelTools[kSyringe]->getOpacity(), PanelToolScene::kPlaced);
+        ASSERT_EQ(PanelToolProbe::panelTools(level)[kSyringe]->getOpacity(),
+                  PanelToolScene::kPlaced);
         ASSERT_TRUE(waitFor([&] {
-            return level->subPanelLayer->numberOfRunningActions() == 0 && !level->touchLock;
+            return PanelToolProbe::subPanelLayer(level)->numberOfRunningActions() == 0 &&
+                   !level->touchLock;
         }));
     }
     // Tool t offered at once; the syringe sinks away.
     void offer(int t) {
-        level->panelTools[kSyringe]->setOpacity(PanelToolScene::kParked);
+        PanelToolProbe::panelTools(level)[kSyringe]->setOpacity(PanelToolScene::kParked);
         level->setPanelTool(nullptr, t);
         ASSERT_TRUE(waitFor([&] {
-            return level->panelTools[t]->getOpacity() == PanelToolScene::kPickable &&
+            return PanelToolProbe::panelTools(level)[t]->getOpacity() ==
+                       PanelToolScene::kPickable &&
                    !level->touchLock;
         }));
     }
     void offerBottle() { offer(kBottle); }
-    bool subPanelIn() const { return level->subPanelLayer->getPositionX() == 0; }
+    bool subPanelIn() const { return PanelToolProbe::subPanelLayer(level)->getPositionX() == 0; }
     int count(const std::string& prefix) { return static_cast<int>(traceStarting(prefix).size()); }
     // The effect id of the first sound whose trace line starts with `prefix`.
     unsigned idOf(const std::string& prefix) {
@@ -342,11 +361,11 @@ TEST_F(PanelToolFrameTest, WaitsForTheStoryThenTakesTouchThreeSecondsAfterItsPro
     isStory = 1;
     start();
     stepSeconds(4);
-    ASSERT_EQ(level->panelTools[kSyringe]->getOpacity(), PanelToolScene::kPickable);
+    ASSERT_EQ(PanelToolProbe::panelTools(level)[kSyringe]->getOpacity(), PanelToolScene::kPickable);
     EXPECT_EQ(count("sound play LET'S PERFORM"), 0);
     EXPECT_GT(count("log ABC : yes"), 200);
     hand.tap(hand.toolCentre(kSyringe));
-    EXPECT_EQ(level->toolInHand, 0) << "touch is off while the story shows";
+    EXPECT_EQ(PanelToolProbe::toolInHand(level), 0) << "touch is off while the story shows";
 
     isStory = 0;
     stepFrames(1);
@@ -354,11 +373,11 @@ TEST_F(PanelToolFrameTest, WaitsForTheStoryThenTakesTouchThreeSecondsAfterItsPro
     EXPECT_EQ(count("log ABC : yes yes"), 1);
     stepSeconds(2.9);
     hand.down(hand.toolCentre(kSyringe));
-    EXPECT_EQ(level->toolInHand, 0) << "still within 3 s of the prompt";
+    EXPECT_EQ(PanelToolProbe::toolInHand(level), 0) << "still within 3 s of the prompt";
     hand.up(hand.toolCentre(kSyringe));
     stepSeconds(0.1);
     hand.down(hand.toolCentre(kSyringe));
-    EXPECT_EQ(level->toolInHand, kSyringe);
+    EXPECT_EQ(PanelToolProbe::toolInHand(level), kSyringe);
 }
 
 TEST_P(FrameRules, PicksOnlyAToolAtOpacity255) {
@@ -372,9 +391,9 @@ TEST_P(FrameRules, PicksOnlyAToolAtOpacity255) {
                            {PanelToolScene::kPickable, kSyringe}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(static_cast<int>(c.opacity));
-        level->panelTools[kSyringe]->setOpacity(c.opacity);
+        PanelToolProbe::panelTools(level)[kSyringe]->setOpacity(c.opacity);
         hand.down(hand.toolCentre(kSyringe));
-        EXPECT_EQ(level->toolInHand, c.picked);
+        EXPECT_EQ(PanelToolProbe::toolInHand(level), c.picked);
         EXPECT_EQ(level->touchLock, c.picked != 0);
     }
 }
@@ -382,12 +401,14 @@ TEST_P(FrameRules, PicksOnlyAToolAtOpacity255) {
 TEST_P(FrameRules, OneTouchPicksOnlyTheLowestToolUnderTheFinger) {
     startPlaying();
     // Both tools at 255 on the same spot; the syringe is set up to finish on a tap.
-    level->toolState[kSyringe] = 1;
-    level->panelTools[kBottle]->setPosition(level->panelTools[kSyringe]->getPosition());
-    level->panelTools[kBottle]->setOpacity(PanelToolScene::kPickable);
+    PanelToolProbe::toolState(level)[kSyringe] = 1;
+    PanelToolProbe::panelTools(level)[kBottle]->setPosition(
+        PanelToolProbe::panelTools(level)[kSyringe]->getPosition());
+    PanelToolProbe::panelTools(level)[kBottle]->setOpacity(PanelToolScene::kPickable);
     hand.tap(hand.toolCentre(kSyringe));
-    EXPECT_EQ(level->toolState[kSyringe], PanelToolScene::kDone);
-    EXPECT_EQ(level->toolInHand, 0) << "the bottle under the same finger stays on the plate";
+    EXPECT_EQ(PanelToolProbe::toolState(level)[kSyringe], PanelToolScene::kDone);
+    EXPECT_EQ(PanelToolProbe::toolInHand(level), 0)
+        << "the bottle under the same finger stays on the plate";
     EXPECT_EQ(count("sound play apply the iodine.mp3"), 0);
 }
 
@@ -398,13 +419,15 @@ TEST_P(FrameRules, ReArmsPicksSixTenthsOfASecondAfterARelease) {
     EXPECT_TRUE(level->touchLock);
     EXPECT_TRUE(level->touchHold);
     stepSeconds(0.55);
-    waitFor([&] { return level->panelTools[kSyringe]->numberOfRunningActions() == 0; }, 1);
+    waitFor(
+        [&] { return PanelToolProbe::panelTools(level)[kSyringe]->numberOfRunningActions() == 0; },
+        1);
     hand.down(hand.toolCentre(kSyringe));
-    EXPECT_EQ(level->toolInHand, 0) << "0.58 s after the release";
+    EXPECT_EQ(PanelToolProbe::toolInHand(level), 0) << "0.58 s after the release";
     hand.up(hand.toolCentre(kSyringe));
     stepSeconds(0.1);
     hand.down(hand.toolCentre(kSyringe));
-    EXPECT_EQ(level->toolInHand, kSyringe);
+    EXPECT_EQ(PanelToolProbe::toolInHand(level), kSyringe);
 }
 
 TEST_P(FrameRules, HoldTouchOffReplacesAPendingReArm) {
@@ -431,9 +454,9 @@ TEST_P(FrameRules, HoldTouchOffReplacesAPendingReArm) {
 TEST_P(FrameRules, AReleaseAfterAStepThatHeldTheTouchLeavesTheToolWhereTheStepPutIt) {
     startPlaying();
     placeSyringe();
-    Vec2 onBody = level->panelTools[kSyringe]->getPosition();
+    Vec2 onBody = PanelToolProbe::panelTools(level)[kSyringe]->getPosition();
     EXPECT_EQ(count("sound play tool put in panel.mp3"), 0);
-    EXPECT_NE(onBody, level->panelHome);
+    EXPECT_NE(onBody, PanelToolProbe::panelHome(level));
 }
 
 // ---------------------------------------------------------------- release without a hit
@@ -441,26 +464,27 @@ TEST_P(FrameRules, AReleaseAfterAStepThatHeldTheTouchLeavesTheToolWhereTheStepPu
 TEST_P(FrameRules, AReleaseWithoutAHitSendsTheToolHomeWithItsShadowCapAndHint) {
     startPlaying();
     offerBottle();
-    engine::Sprite* bottle = level->panelTools[kBottle];
-    engine::Sprite* cap = level->toolCaps[kBottle];
+    engine::Sprite* bottle = PanelToolProbe::panelTools(level)[kBottle];
+    engine::Sprite* cap = PanelToolProbe::toolCaps(level)[kBottle];
     hand.down(hand.toolCentre(kBottle));
-    EXPECT_EQ(level->toolShadows[kBottle]->getOpacity(), 0);
+    EXPECT_EQ(PanelToolProbe::toolShadows(level)[kBottle]->getOpacity(), 0);
     Vec2 away = hand.toolCentre(kBottle) + Vec2{150, 150};
     hand.move(away);
     stepSeconds(0.5);
-    EXPECT_NE(cap->getPosition(), level->capHomes[kBottle]) << "the cap was thrown off";
+    EXPECT_NE(cap->getPosition(), PanelToolProbe::capHomes(level)[kBottle])
+        << "the cap was thrown off";
     hand.up(away);
     int putsBefore = count("sound play tool put in panel.mp3");
 
     stepSeconds(0.45);
-    EXPECT_EQ(level->toolShadows[kBottle]->getOpacity(), 0);
+    EXPECT_EQ(PanelToolProbe::toolShadows(level)[kBottle]->getOpacity(), 0);
     EXPECT_EQ(level->hint->hintHand->getPosition(), Vec2(401.02f + 50, 96.61f))
         << "the pick hint starts again from the plate";
     stepSeconds(0.2);
-    EXPECT_EQ(bottle->getPosition(), level->panelHome);
+    EXPECT_EQ(bottle->getPosition(), PanelToolProbe::panelHome(level));
     EXPECT_EQ(count("sound play tool put in panel.mp3"), putsBefore + 1);
-    EXPECT_EQ(level->toolShadows[kBottle]->getOpacity(), 255);
-    EXPECT_EQ(cap->getPosition(), level->capHomes[kBottle]);
+    EXPECT_EQ(PanelToolProbe::toolShadows(level)[kBottle]->getOpacity(), 255);
+    EXPECT_EQ(cap->getPosition(), PanelToolProbe::capHomes(level)[kBottle]);
     EXPECT_EQ(cap->getRotation(), 0);
     EXPECT_EQ(bottle->getOpacity(), PanelToolScene::kPickable) << "still pickable";
     EXPECT_EQ(level->hint->hintHand->getOpacity(), 255);
@@ -472,17 +496,17 @@ TEST_P(FrameRules, DragsWhileTheBodyZoomsMoveTheToolAndTipButTestNothing) {
     startPlaying();
     hand.down(hand.toolCentre(kSyringe));
     ASSERT_GT(level->bodyLayer->numberOfRunningActions(), 0u);
-    Vec2 before = level->panelTools[kSyringe]->getPosition();
+    Vec2 before = PanelToolProbe::panelTools(level)[kSyringe]->getPosition();
     for (int i = 0; i < 5; ++i) hand.move(hand.fingerOnTarget(kSyringe));
-    EXPECT_NE(level->panelTools[kSyringe]->getPosition(), before);
-    EXPECT_NE(level->layerDummy->getPositionX(), 10000);
-    EXPECT_EQ(level->toolState[kSyringe], 0);
-    EXPECT_EQ(level->panelTools[kSyringe]->getOpacity(), PanelToolScene::kPickable);
+    EXPECT_NE(PanelToolProbe::panelTools(level)[kSyringe]->getPosition(), before);
+    EXPECT_NE(PanelToolProbe::layerDummy(level)->getPositionX(), 10000);
+    EXPECT_EQ(PanelToolProbe::toolState(level)[kSyringe], 0);
+    EXPECT_EQ(PanelToolProbe::panelTools(level)[kSyringe]->getOpacity(), PanelToolScene::kPickable);
 
     waitFor([&] { return level->bodyLayer->numberOfRunningActions() == 0; });
     Vec2 finger = hand.fingerOnTarget(kSyringe);
     hand.move(finger);
-    EXPECT_EQ(level->panelTools[kSyringe]->getOpacity(), PanelToolScene::kPlaced);
+    EXPECT_EQ(PanelToolProbe::panelTools(level)[kSyringe]->getOpacity(), PanelToolScene::kPlaced);
 }
 
 TEST_P(FrameRules, TheTipSits25FurtherRightAndUpWhileZoomed) {
@@ -494,8 +518,8 @@ TEST_P(FrameRules, TheTipSits25FurtherRightAndUpWhileZoomed) {
     engine::Size s = level->toolSize(kSyringe);
     Vec2 expected =
         level->bodyLayer->convertToNodeSpace(finger) + Vec2{25, 25} + Vec2{-s.width, -s.height};
-    EXPECT_NEAR(level->layerDummy->getPositionX(), expected.x, 0.01);
-    EXPECT_NEAR(level->layerDummy->getPositionY(), expected.y, 0.01);
+    EXPECT_NEAR(PanelToolProbe::layerDummy(level)->getPositionX(), expected.x, 0.01);
+    EXPECT_NEAR(PanelToolProbe::layerDummy(level)->getPositionY(), expected.y, 0.01);
 }
 
 // ---------------------------------------------------------------- the design sub-panel
@@ -505,8 +529,8 @@ TEST_P(FrameRules, SubPanelPagesHoldDesignsOneToNineAndDimButtonsDoNothing) {
     placeSyringe();
     ASSERT_TRUE(subPanelIn());
     auto onSlot = [&](int design, int slot) {
-        return level->subPanelLayer->designButtons[design]->getPosition() ==
-               level->subPanelLayer->designSlots[slot];
+        return PanelToolProbe::subPanelLayer(level)->designButtons[design]->getPosition() ==
+               PanelToolProbe::subPanelLayer(level)->designSlots[slot];
     };
     auto page = [&](int first) {
         return onSlot(first, 0) && onSlot(first + 1, 1) && onSlot(first + 2, 2);
@@ -523,8 +547,8 @@ TEST_P(FrameRules, SubPanelPagesHoldDesignsOneToNineAndDimButtonsDoNothing) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.pageAfter);
-        hand.tap(centreOf(level->subPanelLayer->*c.button));
-        EXPECT_EQ(level->subPanelLayer->designPage, c.pageAfter);
+        hand.tap(centreOf(PanelToolProbe::subPanelLayer(level)->*c.button));
+        EXPECT_EQ(PanelToolProbe::subPanelLayer(level)->designPage, c.pageAfter);
         EXPECT_TRUE(page(c.firstDesign));
         stepSeconds(1.5);
     }
@@ -534,16 +558,16 @@ TEST_P(FrameRules, SubPanelPagesHoldDesignsOneToNineAndDimButtonsDoNothing) {
 TEST_P(FrameRules, APageTurnBlocksEverySubPanelButtonForOneAndAHalfSeconds) {
     startPlaying();
     placeSyringe();
-    hand.tap(centreOf(level->subPanelLayer->nextButton));
-    ASSERT_EQ(level->subPanelLayer->designPage, 2);
+    hand.tap(centreOf(PanelToolProbe::subPanelLayer(level)->nextButton));
+    ASSERT_EQ(PanelToolProbe::subPanelLayer(level)->designPage, 2);
     stepSeconds(1.4);
-    hand.tap(centreOf(level->subPanelLayer->designButtons[5]));
-    EXPECT_EQ(level->subPanelLayer->chosenDesign, 1);
-    hand.tap(centreOf(level->subPanelLayer->okButton));
+    hand.tap(centreOf(PanelToolProbe::subPanelLayer(level)->designButtons[5]));
+    EXPECT_EQ(PanelToolProbe::subPanelLayer(level)->chosenDesign, 1);
+    hand.tap(centreOf(PanelToolProbe::subPanelLayer(level)->okButton));
     EXPECT_TRUE(subPanelIn()) << "OK is blocked too";
     stepSeconds(0.1);
-    hand.tap(centreOf(level->subPanelLayer->designButtons[5]));
-    EXPECT_EQ(level->subPanelLayer->chosenDesign, 5);
+    hand.tap(centreOf(PanelToolProbe::subPanelLayer(level)->designButtons[5]));
+    EXPECT_EQ(PanelToolProbe::subPanelLayer(level)->chosenDesign, 5);
 }
 
 TEST_F(PanelToolFrameTest, ATapAboveTheStripClosesTheSubPanelLikeOkEvenWhileLocked) {
@@ -561,7 +585,7 @@ TEST_F(PanelToolFrameTest, ATapAboveTheStripClosesTheSubPanelLikeOkEvenWhileLock
         hand.tap({20, c.y});
         stepSeconds(0.6);
         EXPECT_EQ(!subPanelIn(), c.closes);
-        EXPECT_EQ(level->toolState[kSyringe], c.closes ? 1 : 0);
+        EXPECT_EQ(PanelToolProbe::toolState(level)[kSyringe], c.closes ? 1 : 0);
         EXPECT_EQ(count("sound play Other button.mp3"), clicks) << "no click for the tap";
         replay();
     }
@@ -570,9 +594,9 @@ TEST_F(PanelToolFrameTest, ATapAboveTheStripClosesTheSubPanelLikeOkEvenWhileLock
 TEST_P(FrameRules, OkMakesThePlacedToolPickableForItsTap) {
     startPlaying();
     placeSyringe();
-    hand.tap(centreOf(level->subPanelLayer->okButton));
-    EXPECT_EQ(level->panelTools[kSyringe]->getOpacity(), PanelToolScene::kPickable);
-    EXPECT_EQ(level->toolState[kSyringe], 1);
+    hand.tap(centreOf(PanelToolProbe::subPanelLayer(level)->okButton));
+    EXPECT_EQ(PanelToolProbe::panelTools(level)[kSyringe]->getOpacity(), PanelToolScene::kPickable);
+    EXPECT_EQ(PanelToolProbe::toolState(level)[kSyringe], 1);
     EXPECT_EQ(count("sound play Other button.mp3"), 1);
 }
 
@@ -612,28 +636,31 @@ TEST_P(FrameRules, RubbingOnEveryMoveSoundsAtMostOnceInHalfASecond) {
 TEST_F(PanelToolFrameTest, ACompletedToolGoesHomeAndTheNextIsPickableFiveSecondsLater) {
     startPlaying();
     placeSyringe();
-    hand.tap(centreOf(level->subPanelLayer->okButton));
+    hand.tap(centreOf(PanelToolProbe::subPanelLayer(level)->okButton));
     stepSeconds(1);
     hand.tap(hand.toolCentre(kSyringe));
-    ASSERT_EQ(level->toolState[kSyringe], PanelToolScene::kDone);
+    ASSERT_EQ(PanelToolProbe::toolState(level)[kSyringe], PanelToolScene::kDone);
     stepSeconds(1.55);
-    EXPECT_EQ(level->panelTools[kSyringe]->getPosition(), level->panelHome);
+    EXPECT_EQ(PanelToolProbe::panelTools(level)[kSyringe]->getPosition(),
+              PanelToolProbe::panelHome(level));
     stepSeconds(0.5);
-    EXPECT_EQ(level->panelTools[kBottle]->numberOfRunningActions(), 0u) << "offered at 2.1 s";
+    EXPECT_EQ(PanelToolProbe::panelTools(level)[kBottle]->numberOfRunningActions(), 0u)
+        << "offered at 2.1 s";
     stepSeconds(0.1);
-    EXPECT_GT(level->panelTools[kBottle]->numberOfRunningActions(), 0u);
-    EXPECT_EQ(level->panelTools[kSyringe]->getOpacity(), PanelToolScene::kParked);
+    EXPECT_GT(PanelToolProbe::panelTools(level)[kBottle]->numberOfRunningActions(), 0u);
+    EXPECT_EQ(PanelToolProbe::panelTools(level)[kSyringe]->getOpacity(), PanelToolScene::kParked);
     stepSeconds(2.9);
-    EXPECT_NE(level->panelTools[kBottle]->getOpacity(), PanelToolScene::kPickable);
+    EXPECT_NE(PanelToolProbe::panelTools(level)[kBottle]->getOpacity(), PanelToolScene::kPickable);
     stepSeconds(0.15);
-    EXPECT_EQ(level->panelTools[kBottle]->getOpacity(), PanelToolScene::kPickable);
-    EXPECT_EQ(level->panelTools[kBottle]->getPosition(), level->panelHome);
-    EXPECT_EQ(level->panelTools[kSyringe]->getPositionY(), -600);
+    EXPECT_EQ(PanelToolProbe::panelTools(level)[kBottle]->getOpacity(), PanelToolScene::kPickable);
+    EXPECT_EQ(PanelToolProbe::panelTools(level)[kBottle]->getPosition(),
+              PanelToolProbe::panelHome(level));
+    EXPECT_EQ(PanelToolProbe::panelTools(level)[kSyringe]->getPositionY(), -600);
 }
 
 TEST_P(FrameRules, TheEndValueCompletesTheLevelAndOpensTheSettingPanel) {
     startPlaying();
-    level->toolNo = kBottle;
+    PanelToolProbe::toolNo(level) = kBottle;
     level->ToolComplete();
     stepSeconds(2.2);
     EXPECT_EQ(level->ends, 1);
@@ -656,7 +683,7 @@ TEST_P(FrameRules, TheBackKeyIsIgnoredWhileAShareRuns) {
 TEST_P(FrameRules, TheBackKeyLeavesMidStepAndNothingPendingFiresAfterwards) {
     startPlaying();
     placeSyringe();
-    hand.tap(centreOf(level->subPanelLayer->okButton));
+    hand.tap(centreOf(PanelToolProbe::subPanelLayer(level)->okButton));
     stepSeconds(1);
     hand.tap(hand.toolCentre(kSyringe));  // completes: a zoom-out in 1.5 s, the lock for 2.5 s
     ASSERT_TRUE(level->touchLock);
@@ -685,8 +712,9 @@ TEST_P(FrameRules, ATapAboveTheLineOnThePlacedToolOnlyClosesTheStrip) {
     hand.tap(onBody);
     stepSeconds(0.6);
     EXPECT_FALSE(subPanelIn());
-    EXPECT_EQ(level->toolState[kSyringe], 1) << "ready for its tap, not injected by this one";
-    EXPECT_EQ(level->toolInHand, 0);
+    EXPECT_EQ(PanelToolProbe::toolState(level)[kSyringe], 1)
+        << "ready for its tap, not injected by this one";
+    EXPECT_EQ(PanelToolProbe::toolInHand(level), 0);
 }
 
 TEST_P(FrameRules, ALockedTapAboveTheStripClosesItOnlyWithTheEarlyClose) {
@@ -702,15 +730,16 @@ TEST_F(PanelToolFrameTest, TheLateCloseRunsAfterTheToolsEvenWhenATapPickedOne) {
     variant = &kHead;
     startPlaying();
     placeSyringe();
-    engine::Sprite* bottle = level->panelTools[kBottle];
+    engine::Sprite* bottle = PanelToolProbe::panelTools(level)[kBottle];
     bottle->setPosition(150, 400);
     bottle->setOpacity(PanelToolScene::kPickable);
     int taps = level->afterToolTaps;
     hand.down(hand.toolCentre(kBottle));
-    EXPECT_EQ(level->toolInHand, kBottle);
+    EXPECT_EQ(PanelToolProbe::toolInHand(level), kBottle);
     EXPECT_EQ(level->afterToolTaps, taps + 1) << "the taps after the tools ran before the close";
-    EXPECT_GT(level->subPanelLayer->numberOfRunningActions(), 0u) << "the strip slides out";
-    EXPECT_EQ(level->toolState[kSyringe], 1);
+    EXPECT_GT(PanelToolProbe::subPanelLayer(level)->numberOfRunningActions(), 0u)
+        << "the strip slides out";
+    EXPECT_EQ(PanelToolProbe::toolState(level)[kSyringe], 1);
 }
 
 TEST_P(FrameRules, TheSettingLayerHidesOnADragOnlyWhileAToolIsHeld) {
@@ -765,7 +794,7 @@ TEST_P(FrameRules, AReleasesHintStartsFromAHiddenHandWhereTheConfigurationHidesI
 
 TEST_P(FrameRules, APickKeepsTheArrowsScaleOnlyOnTheHeadLevels) {
     startPlaying();
-    engine::Sprite* arrow = level->guideArrows[3];
+    engine::Sprite* arrow = PanelToolProbe::guideArrows(level)[3];
     arrow->setScale(0.5f);
     hand.down(hand.toolCentre(kSyringe));
     EXPECT_FLOAT_EQ(arrow->getScaleX(), variant->headLevel ? 0.5f : 1);
@@ -774,60 +803,41 @@ TEST_P(FrameRules, APickKeepsTheArrowsScaleOnlyOnTheHeadLevels) {
     EXPECT_GT(arrow->numberOfRunningActions(), 0u) << "it bobs";
 }
 
-TEST_F(PanelToolFrameTest, TheMarkersArrowLayoutTurnsFifteenArrowsInFourGroups) {
-    variant = &kHead;
-    startPlaying();
-    level->resetArrowsInPlace(true);
-    struct Case {
-        int arrow;
-        float rotation;
-        bool bobs;
-    };
-    const Case kCases[] = {{0, 35, true},   {3, 35, true},   {4, 105, true}, {11, 195, true},
-                           {12, 325, true}, {14, 325, true}, {15, 0, false}, {49, 0, false}};
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.arrow);
-        engine::Sprite* arrow = level->guideArrows[c.arrow];
-        EXPECT_EQ(arrow->getRotation(), c.rotation);
-        EXPECT_EQ(arrow->numberOfRunningActions() > 0, c.bobs);
-        EXPECT_EQ(arrow->getOpacity(), 255);
-    }
-}
-
 TEST_P(FrameRules, ATipScaleStaysForTheToolsAfterIt) {
     startPlaying();
-    float designScale = level->layerDummy->getScaleX();
+    float designScale = PanelToolProbe::layerDummy(level)->getScaleX();
     pickAndSettle(kSyringe);
     hand.move({300, 700});
     hand.up({300, 700});
     float expected = variant->headLevel ? kSyringeTipScale : designScale;
-    EXPECT_FLOAT_EQ(level->layerDummy->getScaleX(), expected);
+    EXPECT_FLOAT_EQ(PanelToolProbe::layerDummy(level)->getScaleX(), expected);
     offerBottle();
     hand.down(hand.toolCentre(kBottle));
     hand.move({300, 600});
-    EXPECT_FLOAT_EQ(level->layerDummy->getScaleX(), expected) << "the bottle sets none";
+    EXPECT_FLOAT_EQ(PanelToolProbe::layerDummy(level)->getScaleX(), expected)
+        << "the bottle sets none";
 }
 
 TEST_P(FrameRules, TheDragHookRunsOnEveryMoveAlsoWhenTheToolDoesNotFollow) {
     startPlaying();
     pickAndSettle(kSyringe);
-    level->toolState[kSyringe] = 1;  // the syringe follows in state 0 only
-    Vec2 stays = level->panelTools[kSyringe]->getPosition();
+    PanelToolProbe::toolState(level)[kSyringe] = 1;  // the syringe follows in state 0 only
+    Vec2 stays = PanelToolProbe::panelTools(level)[kSyringe]->getPosition();
     for (int i = 0; i < 3; ++i) hand.move({300.0f + i, 700});
     EXPECT_EQ(level->draggedTools, (std::vector<int>{kSyringe, kSyringe, kSyringe}));
-    EXPECT_EQ(level->panelTools[kSyringe]->getPosition(), stays);
+    EXPECT_EQ(PanelToolProbe::panelTools(level)[kSyringe]->getPosition(), stays);
 }
 
 TEST_P(FrameRules, ADragThatPreDragTakesGoesNoFurther) {
     startPlaying();
     pickAndSettle(kSyringe);
     level->consumeDrags = true;
-    Vec2 stays = level->panelTools[kSyringe]->getPosition();
-    Vec2 tip = level->layerDummy->getPosition();
+    Vec2 stays = PanelToolProbe::panelTools(level)[kSyringe]->getPosition();
+    Vec2 tip = PanelToolProbe::layerDummy(level)->getPosition();
     hand.move({300, 700});
     EXPECT_TRUE(level->draggedTools.empty());
-    EXPECT_EQ(level->panelTools[kSyringe]->getPosition(), stays);
-    EXPECT_EQ(level->layerDummy->getPosition(), tip);
+    EXPECT_EQ(PanelToolProbe::panelTools(level)[kSyringe]->getPosition(), stays);
+    EXPECT_EQ(PanelToolProbe::layerDummy(level)->getPosition(), tip);
 }
 
 TEST_F(PanelToolFrameTest, ToolZeroIsHeldUnderItsCodeAndGoesHomeByTheLevelsHook) {
@@ -835,16 +845,17 @@ TEST_F(PanelToolFrameTest, ToolZeroIsHeldUnderItsCodeAndGoesHomeByTheLevelsHook)
     startPlaying();
     level->trimmerGoesHomeOwnWay = true;
     offer(kTrimmer);
-    EXPECT_EQ(level->panelTools[kTrimmer]->getPosition(), Vec2(384, -10)) << "raised its own way";
+    EXPECT_EQ(PanelToolProbe::panelTools(level)[kTrimmer]->getPosition(), Vec2(384, -10))
+        << "raised its own way";
     hand.down(hand.toolCentre(kTrimmer));
-    EXPECT_EQ(level->toolInHand, kTrimmerCode);
+    EXPECT_EQ(PanelToolProbe::toolInHand(level), kTrimmerCode);
     hand.move({300, 700});
     EXPECT_EQ(level->draggedTools, std::vector<int>{kTrimmer});
     int puts = count("sound play tool put in panel.mp3");
     hand.up({300, 700});
     EXPECT_EQ(level->homesSent, std::vector<int>{kTrimmer});
     stepSeconds(0.6);
-    EXPECT_EQ(level->panelTools[kTrimmer]->getPosition(), Vec2(384, -10));
+    EXPECT_EQ(PanelToolProbe::panelTools(level)[kTrimmer]->getPosition(), Vec2(384, -10));
     EXPECT_EQ(count("sound play tool put in panel.mp3"), puts) << "no put sound on its way";
 }
 
@@ -853,7 +864,7 @@ TEST_P(FrameRules, TheReleaseTidyUpRunsAsATimerAndCanBeCancelled) {
     for (bool cancelled : {true, false}) {
         SCOPED_TRACE(cancelled);
         level->homesSent.clear();
-        level->toolNo = kSyringe;
+        PanelToolProbe::toolNo(level) = kSyringe;
         level->scheduleOnce(&PanelToolScene::touchEndAction, 0.3);
         if (cancelled) level->unschedule(&PanelToolScene::touchEndAction);
         stepSeconds(0.4);
@@ -888,7 +899,7 @@ TEST_P(FrameRules, ThePlateSinksAwayWithItsSoundAfterTheAskedDelay) {
         double asked = now();
         level->sendPlateAway(c.sound);
         stepSeconds(1.05);
-        EXPECT_EQ(level->panelPlate->getPosition(), Vec2(384, -600));
+        EXPECT_EQ(PanelToolProbe::panelPlate(level)->getPosition(), Vec2(384, -600));
         auto plays = traceStarting("sound play panel Entry & Exit.mp3");
         ASSERT_EQ(static_cast<int>(plays.size()), sounds + (c.sound ? 1 : 0));
         if (c.sound) {
@@ -909,15 +920,15 @@ TEST_P(FrameRules, AnOffersPlateSoundAndACompletionsWayHomeTakeTheConfiguredTime
         if (std::stod(line) >= offered && firstAfterOffer < 0) firstAfterOffer = std::stod(line);
     EXPECT_NEAR(firstAfterOffer - offered, variant->frame->plateSoundDelay, 0.02);
 
-    engine::Sprite* bottle = level->panelTools[kBottle];
+    engine::Sprite* bottle = PanelToolProbe::panelTools(level)[kBottle];
     bottle->setPosition(150, 500);
-    level->toolNo = kBottle;
+    PanelToolProbe::toolNo(level) = kBottle;
     level->ToolComplete();
     double delay = variant->frame->completeDelay;
     stepSeconds(delay - 0.05);
     EXPECT_EQ(bottle->getPosition(), Vec2(150, 500)) << "still waiting";
     stepSeconds(0.6);
-    EXPECT_EQ(bottle->getPosition(), level->panelHome);
+    EXPECT_EQ(bottle->getPosition(), PanelToolProbe::panelHome(level));
 }
 
 TEST_P(FrameRules, TheSettingPanelIsSetUpInTheBuildOnlyWhereTheConfigurationSaysSo) {
@@ -932,7 +943,7 @@ TEST_P(FrameRules, TheSettingPanelIsSetUpInTheBuildOnlyWhereTheConfigurationSays
 
 TEST_P(FrameRules, HiddenDesignsWaitWhereTheConfigurationParksThem) {
     startPlaying();
-    DesignSubPanel* strip = level->subPanelLayer;
+    DesignSubPanel* strip = PanelToolProbe::subPanelLayer(level);
     Vec2 park = variant->frame->parksDesignsBesideFirstSlot ? strip->designSlots[0] + Vec2{1000, 0}
                                                             : Vec2{1000, 0};
     for (int d = 4; d <= 10; ++d) EXPECT_EQ(strip->designButtons[d]->getPosition(), park) << d;
@@ -960,11 +971,12 @@ TEST_P(FrameRules, TheRedAlarmStartsFromTheOpacityTheLevelGives) {
 TEST_F(PanelToolFrameTest, AToolCanBeMirroredAndItsEmitterSetLower) {
     variant = &kHead;
     start();
-    engine::Sprite* bottle = level->panelTools[kBottle];
+    engine::Sprite* bottle = PanelToolProbe::panelTools(level)[kBottle];
     EXPECT_FLOAT_EQ(bottle->getScaleX(), -1);
     EXPECT_FLOAT_EQ(bottle->getScaleY(), 1);
     engine::Size size = bottle->getContentSize();
-    EXPECT_EQ(level->pourEmitters[kBottle]->getPosition(), Vec2(size.width / 2, size.height - 40));
+    EXPECT_EQ(PanelToolProbe::pourEmitters(level)[kBottle]->getPosition(),
+              Vec2(size.width / 2, size.height - 40));
 }
 
 INSTANTIATE_TEST_SUITE_P(Configurations, FrameRules, ::testing::Values(&kLevelOne, &kHead, &kLimb),

@@ -1,14 +1,42 @@
-// The tests' way into the state of the panel-tool levels (1, 4, 6, 7), which the levels keep
-// protected: one accessor per member, `PanelToolProbe::babySkeleton(level)`, for each level that
-// has it.
+// The tests' way into the state of the panel-tool frame and of its levels (1, 4, 6, 7), which
+// they keep protected: one accessor per member, by reference so that a test may also set it up.
+// The frame's take any of its scenes (`PanelToolProbe::toolInHand(level)`, the head levels'
+// too); a level's, that level (`PanelToolProbe::babySkeleton(level)`).
 #pragma once
 
 #include "levels/Phase1_BabyBornView.h"
 #include "levels/Phase4_ElbowSurgeryView.h"
 #include "levels/Phase6_WoodInjuryView.h"
 #include "levels/Phase7_ShoulderView.h"
+#include "surgery/panel/PanelToolScene.h"
 
 struct PanelToolProbe {
+    // --- the frame
+    static auto& config(PanelToolScene* s) { return s->config; }
+    static auto& panelLayer(PanelToolScene* s) { return s->panelLayer; }
+    static auto& panelPlate(PanelToolScene* s) { return s->panelPlate; }
+    static auto& panelTools(PanelToolScene* s) { return s->panelTools; }
+    static auto& toolShadows(PanelToolScene* s) { return s->toolShadows; }
+    static auto& toolCaps(PanelToolScene* s) { return s->toolCaps; }
+    static auto& toolOverlays(PanelToolScene* s) { return s->toolOverlays; }
+    static auto& capHomes(PanelToolScene* s) { return s->capHomes; }
+    static auto& panelHome(PanelToolScene* s) { return s->panelHome; }
+    static auto& hintTargets(PanelToolScene* s) { return s->hintTargets; }
+    static auto& toolInHand(PanelToolScene* s) { return s->toolInHand; }
+    static auto& toolNo(PanelToolScene* s) { return s->toolNo; }
+    static auto& toolState(PanelToolScene* s) { return s->toolState; }
+    static auto& layerDummy(PanelToolScene* s) { return s->layerDummy; }
+    static auto& toolTarget(PanelToolScene* s) { return s->toolTarget; }
+    static auto& guideArrows(PanelToolScene* s) { return s->guideArrows; }
+    static auto& pourEmitters(PanelToolScene* s) { return s->pourEmitters; }
+    static auto& subPanelLayer(PanelToolScene* s) { return s->subPanelLayer; }
+    static auto& stepCounter(PanelToolScene* s) { return s->stepCounter; }
+    static auto& touchPoint(PanelToolScene* s) { return s->touchPoint; }
+    static auto& bodyTouch(PanelToolScene* s) { return s->bodyTouch; }
+    static auto& panelTouch(PanelToolScene* s) { return s->panelTouch; }
+    static auto& releaseCount(PanelToolScene* s) { return s->releaseCount; }
+
+    // --- the levels
     static auto& babySkeleton(Phase1_BabyBornView* level) { return level->babySkeleton; }
     static auto& babyStage(Phase1_BabyBornView* level) { return level->babyStage; }
     static auto& bellyMask(Phase1_BabyBornView* level) { return level->bellyMask; }

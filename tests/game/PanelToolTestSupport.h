@@ -3,6 +3,7 @@
 // tool's working tip on a point of bodyLayer at the zoom it has now, so aim again after a zoom).
 #pragma once
 
+#include "PanelToolProbe.h"
 #include "SceneTestSupport.h"
 #include "engine/Node.h"
 #include "surgery/panel/PanelToolScene.h"
@@ -32,9 +33,9 @@ class Hand {
         return level_->bodyLayer->convertToWorldSpace(local);
     }
     engine::Vec2 fingerOnTarget(int t) const {
-        return fingerFor(t, level_->toolTarget->getPosition());
+        return fingerFor(t, PanelToolProbe::toolTarget(level_)->getPosition());
     }
-    engine::Vec2 toolCentre(int t) const { return centreOf(level_->panelTools[t]); }
+    engine::Vec2 toolCentre(int t) const { return centreOf(PanelToolProbe::panelTools(level_)[t]); }
 
   private:
     Level*& level_;

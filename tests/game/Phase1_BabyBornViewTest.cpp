@@ -41,7 +41,7 @@ class Phase1Test : public LevelTest<P1> {
     bool startWithTheBabyOffered() {
         start();
         stepSeconds(3.1);
-        level->toolState[P1::kTongs] = PanelToolScene::kDone;
+        PanelToolProbe::toolState(level)[P1::kTongs] = PanelToolScene::kDone;
         level->setPanelTool(nullptr, P1::kEnd);
         if (!waitFor([&] { return !level->touchLock; })) return false;
         stepSeconds(0.6);
@@ -53,14 +53,14 @@ class Phase1Test : public LevelTest<P1> {
     void injection() {
         dropOnTarget(P1::kInjection);
         stepSeconds(1);
-        hand.tap(centreOf(level->subPanelLayer->designButtons[2]));
+        hand.tap(centreOf(PanelToolProbe::subPanelLayer(level)->designButtons[2]));
         closeSubPanelWithOk();
         stepSeconds(1);
         tapTool(P1::kInjection);
     }
     void pourAndWait(int bottle) {
         dropOnTarget(bottle);
-        ASSERT_TRUE(waitFor([&] { return level->toolState[bottle] == 100; }));
+        ASSERT_TRUE(waitFor([&] { return PanelToolProbe::toolState(level)[bottle] == 100; }));
     }
     void marker() {
         drawOver(P1::kMarker, {PanelToolProbe::markerLines(level).begin(),
@@ -76,7 +76,8 @@ class Phase1Test : public LevelTest<P1> {
     }
     void cuts(int n) {
         for (int cut = 0; cut < n; ++cut) {
-            ASSERT_TRUE(waitFor([&] { return level->toolTarget->numberOfRunningActions() == 0; }));
+            ASSERT_TRUE(waitFor(
+                [&] { return PanelToolProbe::toolTarget(level)->numberOfRunningActions() == 0; }));
             hand.move(hand.fingerOnTarget(P1::kKnife));
         }
     }
@@ -94,11 +95,12 @@ class Phase1Test : public LevelTest<P1> {
     void scissors() {
         dropOnTarget(P1::kScissors);
         tapTool(P1::kScissors);
-        ASSERT_TRUE(waitFor([&] { return level->toolState[P1::kScissors] == 100; }));
+        ASSERT_TRUE(
+            waitFor([&] { return PanelToolProbe::toolState(level)[P1::kScissors] == 100; }));
     }
     void tongsRemoval() {
         for (int m = 0; m < 6; ++m) tapTool(P1::kTongs);
-        ASSERT_TRUE(waitFor([&] { return level->toolState[P1::kTongs] == 100; }));
+        ASSERT_TRUE(waitFor([&] { return PanelToolProbe::toolState(level)[P1::kTongs] == 100; }));
     }
     void stapler() {
         drawOver(P1::kStapler, {PanelToolProbe::staplePins(level).begin(),
@@ -123,7 +125,8 @@ class Phase1Test : public LevelTest<P1> {
         stepSeconds(0.6);
     }
     Vec2 chest() const {
-        return level->bodyLayer->convertToWorldSpace(level->toolTarget->getPosition());
+        return level->bodyLayer->convertToWorldSpace(
+            PanelToolProbe::toolTarget(level)->getPosition());
     }
 };
 
@@ -157,8 +160,8 @@ TEST_F(Phase1Test, PlaysThroughEveryStepToTheOpenSettingPanel) {
     hand.up(chest());
     EXPECT_EQ(PanelToolProbe::babyStage(level), 10);
     stepSeconds(1);
-    EXPECT_TRUE(setting1->isLevelComplete);
-    EXPECT_TRUE(hasCompleteBurst(particle1));
+    EXPECT_TRUE(level->settingPanel->isLevelComplete);
+    EXPECT_TRUE(hasCompleteBurst(level->particles));
 
     expectPromptsOnceInOrder(kPromptsInOrder);
     expectSoundPlays({{"Injection.mp3", 1},
@@ -220,21 +223,23 @@ TEST_F(Phase1Test, TheTongsComeBackAfterTheScissorsAndTheirRemovalLeadsToTheStap
         engine::Director::reset();
         start();
         stepSeconds(3.1);
-        level->panelTools[P1::kInjection]->setOpacity(253);
-        level->panelTools[P1::kTongs]->setOpacity(254);
-        level->toolState[P1::kTongs] = c.tongs;
-        level->toolState[P1::kScissors] = c.scissors;
-        level->toolState[P1::kStapler] = c.stapler;
+        PanelToolProbe::panelTools(level)[P1::kInjection]->setOpacity(253);
+        PanelToolProbe::panelTools(level)[P1::kTongs]->setOpacity(254);
+        PanelToolProbe::toolState(level)[P1::kTongs] = c.tongs;
+        PanelToolProbe::toolState(level)[P1::kScissors] = c.scissors;
+        PanelToolProbe::toolState(level)[P1::kStapler] = c.stapler;
         level->setPanelTool(nullptr, c.asked);
         stepSeconds(3.1);
         for (int t = 1; t <= 10; ++t) {
             if (t == P1::kTongs) continue;
-            bool onPlate = level->panelTools[t]->getOpacity() == 255 &&
-                           level->panelTools[t]->getPosition() == level->panelHome;
+            bool onPlate = PanelToolProbe::panelTools(level)[t]->getOpacity() == 255 &&
+                           PanelToolProbe::panelTools(level)[t]->getPosition() ==
+                               PanelToolProbe::panelHome(level);
             EXPECT_EQ(onPlate, t == c.rises) << "tool " << t;
         }
-        EXPECT_EQ(level->panelTools[P1::kTongs]->getOpacity() == 255, c.removal);
-        EXPECT_EQ(level->panelPlate->getPositionY() < 0, c.removal) << "the plate sinks away";
+        EXPECT_EQ(PanelToolProbe::panelTools(level)[P1::kTongs]->getOpacity() == 255, c.removal);
+        EXPECT_EQ(PanelToolProbe::panelPlate(level)->getPositionY() < 0, c.removal)
+            << "the plate sinks away";
     }
 }
 
@@ -271,11 +276,11 @@ TEST_F(Phase1Test, ThePourRunsFromTheBottlesMouthIntoThePool) {
         replay();
         start();
         stepSeconds(3.1);
-        level->panelTools[P1::kInjection]->setOpacity(253);
+        PanelToolProbe::panelTools(level)[P1::kInjection]->setOpacity(253);
         level->setPanelTool(nullptr, bottle);
         dropOnTarget(bottle);
-        engine::Sprite* tool = level->panelTools[bottle];
-        engine::ParticleSystem* emitter = level->pourEmitters[bottle];
+        engine::Sprite* tool = PanelToolProbe::panelTools(level)[bottle];
+        engine::ParticleSystem* emitter = PanelToolProbe::pourEmitters(level)[bottle];
         ASSERT_EQ(tool->getOpacity(), 254) << "it pours";
 
         stepSeconds(2.6);  // the stream has run for 1.9 s of its 2.5 s
@@ -295,7 +300,7 @@ TEST_F(Phase1Test, ThePourRunsFromTheBottlesMouthIntoThePool) {
         const std::vector<Vec2> lastDrops = streamPixels(emitter);
         ASSERT_GT(lastDrops.size(), 20u) << "drops are still falling";
 
-        ASSERT_TRUE(waitFor([&] { return level->toolState[bottle] == 100; }));
+        ASSERT_TRUE(waitFor([&] { return PanelToolProbe::toolState(level)[bottle] == 100; }));
         engine::Node* pool = PanelToolProbe::liquidPuddle(level);
         const engine::Rect box = pool->getBoundingBox();
         const Vec2 poolLow = pool->getParent()->convertToWorldSpace({box.getMinX(), box.getMinY()});
@@ -334,13 +339,14 @@ TEST_F(Phase1Test, TheWoundAnswersATapOnlyOnceItIsOpen) {
         engine::Director::reset();
         start();
         stepSeconds(3.1);
-        level->panelTools[P1::kInjection]->setOpacity(253);
+        PanelToolProbe::panelTools(level)[P1::kInjection]->setOpacity(253);
         PanelToolProbe::woundOpening(level)->setScaleY(1);
         PanelToolProbe::babyStage(level) = stage;
         hand.tap(centreOf(PanelToolProbe::woundOpening(level)));
         bool answered = stage == 1;
         EXPECT_EQ(PanelToolProbe::babyStage(level), answered ? 2 : stage);
-        EXPECT_EQ(level->panelTools[P1::kScissors]->numberOfRunningActions() > 0, answered)
+        EXPECT_EQ(PanelToolProbe::panelTools(level)[P1::kScissors]->numberOfRunningActions() > 0,
+                  answered)
             << "the scissors are offered";
     }
 }
@@ -355,7 +361,7 @@ TEST_F(Phase1Test, ABabyDroppedAnywhereButOnTheMotherGoesBackAndCanBeLiftedAgain
     EXPECT_EQ(PanelToolProbe::babySkeleton(level)->getPosition(), (elsewhere - Vec2{0, 180}));
     hand.up(elsewhere);
     EXPECT_EQ(PanelToolProbe::babyStage(level), 3);
-    EXPECT_EQ(level->guideArrows[0]->getOpacity(), 0);
+    EXPECT_EQ(PanelToolProbe::guideArrows(level)[0]->getOpacity(), 0);
     stepSeconds(0.3);
     EXPECT_EQ(level->hint->hintHand->getPosition(), Vec2(640 + 50, 379.14f)) << "the hint restarts";
     stepSeconds(0.25);
@@ -368,7 +374,7 @@ TEST_F(Phase1Test, ABabyDroppedAnywhereButOnTheMotherGoesBackAndCanBeLiftedAgain
     EXPECT_EQ(PanelToolProbe::babyStage(level), 5);
     hand.move(chest());
     EXPECT_EQ(PanelToolProbe::babyStage(level), 10);
-    EXPECT_TRUE(setting1->isLevelComplete);
+    EXPECT_TRUE(level->settingPanel->isLevelComplete);
 }
 
 TEST_F(Phase1Test, TheKnifeRefusesToCutWhileItsTargetMoves) {
@@ -380,23 +386,23 @@ TEST_F(Phase1Test, TheKnifeRefusesToCutWhileItsTargetMoves) {
     marker();
     knifeReady();
     cuts(1);
-    ASSERT_EQ(level->stepCounter, 2);
+    ASSERT_EQ(PanelToolProbe::stepCounter(level), 2);
     for (int frame = 0; frame < 28; ++frame) hand.move(hand.fingerOnTarget(P1::kKnife));
-    EXPECT_EQ(level->stepCounter, 2);
+    EXPECT_EQ(PanelToolProbe::stepCounter(level), 2);
     EXPECT_EQ(count("sound play Knife.mp3"), 1);
     stepSeconds(0.1);
     hand.move(hand.fingerOnTarget(P1::kKnife));
-    EXPECT_EQ(level->stepCounter, 4);
+    EXPECT_EQ(PanelToolProbe::stepCounter(level), 4);
     EXPECT_LT(PanelToolProbe::incisionBar(level)->getPercentage(), 10);
 
     // Released mid-cut, the knife goes back onto the cut.
-    Vec2 onCut = level->bodyToPanel(level->toolTarget->getPosition()) +
+    Vec2 onCut = level->bodyToPanel(PanelToolProbe::toolTarget(level)->getPosition()) +
                  Vec2{level->toolSize(P1::kKnife).width / 2, 0};
     hand.up({100, 100});
     stepSeconds(0.6);
     EXPECT_NEAR(PanelToolProbe::incisionBar(level)->getPercentage(), 18, 0.01);
-    EXPECT_NEAR(level->panelTools[P1::kKnife]->getPositionX(), onCut.x, 0.01);
-    EXPECT_NEAR(level->panelTools[P1::kKnife]->getPositionY(), onCut.y, 0.01);
+    EXPECT_NEAR(PanelToolProbe::panelTools(level)[P1::kKnife]->getPositionX(), onCut.x, 0.01);
+    EXPECT_NEAR(PanelToolProbe::panelTools(level)[P1::kKnife]->getPositionY(), onCut.y, 0.01);
 }
 
 TEST_F(Phase1Test, TheEndsDimmingItemLeavesTheSettingPanelsHomeButtonTappable) {
@@ -406,7 +412,7 @@ TEST_F(Phase1Test, TheEndsDimmingItemLeavesTheSettingPanelsHomeButtonTappable) {
     hand.up(chest());
     ASSERT_NE(PanelToolProbe::dimmingMenu(level), nullptr);
     stepSeconds(2.1);
-    hand.tap(centreOf(setting1->homeButton));
+    hand.tap(centreOf(level->settingPanel->homeButton));
     EXPECT_EQ(count("log TAG NO : 1001"), 1);
     stepSeconds(3);
     EXPECT_EQ(running()->getDescription(), "Level_Screen");
@@ -419,8 +425,8 @@ TEST_F(Phase1Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
     auto storm = [&](int events) {
         for (int i = 0; i < events && level; ++i) {
             randomTouch(rng);
-            ASSERT_GE(level->toolInHand, 0);
-            ASSERT_LE(level->toolInHand, P1::kGelCotton);
+            ASSERT_GE(PanelToolProbe::toolInHand(level), 0);
+            ASSERT_LE(PanelToolProbe::toolInHand(level), P1::kGelCotton);
             ASSERT_TRUE(toolsSettled(1, P1::kGelCotton));
         }
     };

@@ -9,6 +9,7 @@
 #include "GameTestSupport.h"
 #include "HeadProbe.h"
 #include "LevelTestSupport.h"
+#include "PanelToolProbe.h"
 #include "PanelToolTestSupport.h"
 #include "engine/Director.h"
 #include "engine/ParticleSystem.h"
@@ -34,15 +35,16 @@ class Phase3Test : public LevelTest<P3> {
     Vec2 fingerOn(int t, const engine::Node* node) {
         return hand.fingerFor(t, level->bodyLayer->convertToNodeSpace(centreOf(node)));
     }
-    void rub(int t) { rubOver(t, level->toolTarget); }
+    void rub(int t) { rubOver(t, PanelToolProbe::toolTarget(level)); }
     void done(int t) {
-        ASSERT_TRUE(waitFor([&] { return level->toolState[t] == 100; })) << "tool " << t;
+        ASSERT_TRUE(waitFor([&] { return PanelToolProbe::toolState(level)[t] == 100; }))
+            << "tool " << t;
     }
     // ---- the steps, each played at its earliest moment
     void injection() {
         dropOnTarget(P3::kInjection);
         stepSeconds(1);
-        hand.tap(centreOf(level->subPanelLayer->designButtons[2]));
+        hand.tap(centreOf(PanelToolProbe::subPanelLayer(level)->designButtons[2]));
         closeSubPanelWithOk();
         stepSeconds(1);
         tapTool(P3::kInjection);
@@ -55,7 +57,7 @@ class Phase3Test : public LevelTest<P3> {
         pick(P3::kMarker);
         Vec2 last;
         for (int i = 0; i < P3::kMarkerLines; ++i) {
-            last = fingerOn(P3::kMarker, level->guideArrows[i]);
+            last = fingerOn(P3::kMarker, PanelToolProbe::guideArrows(level)[i]);
             hand.move(last);
         }
         hand.move(last);
@@ -114,7 +116,8 @@ class Phase3Test : public LevelTest<P3> {
     void screws() {
         for (int j = 0; j < P3::kBolts; ++j) {
             pick(P3::kScrewMachine);
-            Vec2 f = fingerOn(P3::kScrewMachine, level->panelTools[P3::kFirstBolt + j]);
+            Vec2 f =
+                fingerOn(P3::kScrewMachine, PanelToolProbe::panelTools(level)[P3::kFirstBolt + j]);
             hand.move(f);
             hand.up(f);
         }
@@ -190,7 +193,7 @@ TEST_F(Phase3Test, PlaysThroughEveryStepToTheOpenSettingPanel) {
     stepSeconds(3.2);
     EXPECT_TRUE(level->settingPanel->isLevelComplete);
     EXPECT_TRUE(hasCompleteBurst(level->particles));
-    EXPECT_LT(level->panelPlate->getPositionY(), 0) << "the tool plate leaves";
+    EXPECT_LT(PanelToolProbe::panelPlate(level)->getPositionY(), 0) << "the tool plate leaves";
 
     expectPromptsOnceInOrder(kPromptsInOrder);
     expectSoundPlays({{"Injection.mp3", 1},
@@ -222,14 +225,17 @@ TEST_F(Phase3Test, TheSettingLayerHidesOnlyWhileAToolIsDragged) {
 TEST_F(Phase3Test, ATapOnThePlacedInjectionWhileItsDesignsShowOnlyClosesTheStrip) {
     start();
     dropOnTarget(P3::kInjection);
-    ASSERT_TRUE(waitFor(
-        [&] { return level->subPanelLayer->numberOfRunningActions() == 0 && !level->touchLock; }));
+    ASSERT_TRUE(waitFor([&] {
+        return PanelToolProbe::subPanelLayer(level)->numberOfRunningActions() == 0 &&
+               !level->touchLock;
+    }));
     Vec2 injection = hand.toolCentre(P3::kInjection);
     ASSERT_GT(injection.y, 215);
     hand.tap(injection);
-    EXPECT_EQ(level->toolState[P3::kInjection], 1) << "ready, not given";
+    EXPECT_EQ(PanelToolProbe::toolState(level)[P3::kInjection], 1) << "ready, not given";
     EXPECT_EQ(count("sound play Injection.mp3"), 0);
-    EXPECT_GT(level->subPanelLayer->numberOfRunningActions(), 0) << "the strip slides out";
+    EXPECT_GT(PanelToolProbe::subPanelLayer(level)->numberOfRunningActions(), 0)
+        << "the strip slides out";
     tapTool(P3::kInjection);
     EXPECT_EQ(count("sound play Injection.mp3"), 1);
     EXPECT_FALSE(level->redAlarm->isVisible());
@@ -247,24 +253,26 @@ TEST_F(Phase3Test, ACutTakesFourTapsAtLeastATenthOfASecondApartAndEndsTheStep) {
     closeSubPanelWithOk();
     stepSeconds(1);
     tapTool(P3::kCutter);
-    EXPECT_EQ(level->stepCounter, 1);
+    EXPECT_EQ(PanelToolProbe::stepCounter(level), 1);
     stepSeconds(0.3);
     hand.tap(hand.toolCentre(P3::kCutter));
-    EXPECT_EQ(level->stepCounter, 1) << "within 0.6 s of the last tap";
+    EXPECT_EQ(PanelToolProbe::stepCounter(level), 1) << "within 0.6 s of the last tap";
     for (int tap = 2; tap <= 4; ++tap) tapTool(P3::kCutter);
-    EXPECT_EQ(level->stepCounter, 0);
+    EXPECT_EQ(PanelToolProbe::stepCounter(level), 0);
     EXPECT_FALSE(HeadProbe::cutterPlaced(level));
     stepSeconds(0.61);
     for (engine::ProgressTimer* line : HeadProbe::cutLines(level))
         EXPECT_FLOAT_EQ(line->getPercentage(), 100);
-    EXPECT_EQ(level->toolState[P3::kCutter], 100);
-    EXPECT_FLOAT_EQ(level->panelTools[P3::kCutter]->getScaleX(), 1) << "unmirrored at the end";
+    EXPECT_EQ(PanelToolProbe::toolState(level)[P3::kCutter], 100);
+    EXPECT_FLOAT_EQ(PanelToolProbe::panelTools(level)[P3::kCutter]->getScaleX(), 1)
+        << "unmirrored at the end";
 
     // The scissors carry the flap away: the member follows the new sprite.
     engine::Sprite* oldFlap = HeadProbe::skinFlap(level);
     dropOnTarget(P3::kScissors);
     EXPECT_NE(HeadProbe::skinFlap(level), oldFlap);
-    EXPECT_EQ(HeadProbe::skinFlap(level)->getParent(), level->panelTools[P3::kScissors]);
+    EXPECT_EQ(HeadProbe::skinFlap(level)->getParent(),
+              PanelToolProbe::panelTools(level)[P3::kScissors]);
     for (engine::ProgressTimer* line : HeadProbe::cutLines(level)) {
         EXPECT_FLOAT_EQ(line->getPercentage(), 0);
         EXPECT_EQ(line->getZOrder(), 51);
@@ -275,24 +283,24 @@ TEST_F(Phase3Test, TheBrainTakesTapsOnlyAfterTheDrillAndItsThirdTapRaisesTheSuct
     start();
     playUpToTheBrain();
     EXPECT_TRUE(HeadProbe::brainTapsOpen(level));
-    EXPECT_EQ(level->stepCounter, 0);
+    EXPECT_EQ(PanelToolProbe::stepCounter(level), 0);
     ASSERT_TRUE(waitFor([&] { return !level->touchLock; }));
     Vec2 brain = centreOf(HeadProbe::brainPiece(level));
     hand.tap(brain);
-    EXPECT_EQ(level->stepCounter, 1);
+    EXPECT_EQ(PanelToolProbe::stepCounter(level), 1);
     hand.tap(brain);
-    EXPECT_EQ(level->stepCounter, 1) << "within 0.2 s";
+    EXPECT_EQ(PanelToolProbe::stepCounter(level), 1) << "within 0.2 s";
     stepSeconds(0.25);
     hand.tap(brain);
     stepSeconds(0.25);
     hand.tap(centreOf(HeadProbe::brainPiece(level)));
-    EXPECT_EQ(level->stepCounter, 3);
+    EXPECT_EQ(PanelToolProbe::stepCounter(level), 3);
     EXPECT_EQ(count("sound play press sfx.mp3"), 3);
     stepSeconds(3.1);
-    engine::Sprite* suction = level->panelTools[P3::kSuction];
+    engine::Sprite* suction = PanelToolProbe::panelTools(level)[P3::kSuction];
     EXPECT_EQ(suction->getOpacity(), 255);
-    EXPECT_EQ(suction->getPosition(), level->panelHome);
-    EXPECT_EQ(level->toolState[P3::kSuction], 0) << "raised without an offer";
+    EXPECT_EQ(suction->getPosition(), PanelToolProbe::panelHome(level));
+    EXPECT_EQ(PanelToolProbe::toolState(level)[P3::kSuction], 0) << "raised without an offer";
 
     // Dragged high, the suction stops at y 603.55 while its tip follows the finger.
     pick(P3::kSuction);
@@ -306,7 +314,7 @@ TEST_F(Phase3Test, TheSixthBoltOffersTheMachineAndHolesBelongToTheirBoltsAfterwa
     playUpToTheBolts();
     EXPECT_FALSE(HeadProbe::brainTapsOpen(level));
     for (int j = 0; j < P3::kBolts; ++j)
-        EXPECT_EQ(level->panelTools[P3::kFirstBolt + j]->getPosition(),
+        EXPECT_EQ(PanelToolProbe::panelTools(level)[P3::kFirstBolt + j]->getPosition(),
                   HeadProbe::boltHomes(level)[j]);
 
     // A bolt dropped off the holes goes back to its own place, without a sound.
@@ -315,31 +323,33 @@ TEST_F(Phase3Test, TheSixthBoltOffersTheMachineAndHolesBelongToTheirBoltsAfterwa
     int puts = count("sound play tool put in panel.mp3");
     hand.up({100, 500});
     stepSeconds(0.6);
-    EXPECT_EQ(level->panelTools[P3::kFirstBolt + 2]->getPosition(), HeadProbe::boltHomes(level)[2]);
+    EXPECT_EQ(PanelToolProbe::panelTools(level)[P3::kFirstBolt + 2]->getPosition(),
+              HeadProbe::boltHomes(level)[2]);
     EXPECT_EQ(count("sound play tool put in panel.mp3"), puts);
 
     // In any order: bolt 17 into hole 0, then the others.
     bolt(P3::kLastBolt, 0);
     EXPECT_EQ(HeadProbe::plateHoles(level)[0]->getOpacity(), 254);
     for (int j = 1; j < P3::kBolts; ++j) bolt(P3::kFirstBolt + j - 1, j);
-    EXPECT_EQ(level->panelPlate->numberOfRunningActions(), 1) << "the plate sinks, then 18";
+    EXPECT_EQ(PanelToolProbe::panelPlate(level)->numberOfRunningActions(), 1)
+        << "the plate sinks, then 18";
     for (int j = 0; j < P3::kBolts; ++j) {
-        Vec2 boltAt = level->panelTools[P3::kFirstBolt + j]->getPosition();
+        Vec2 boltAt = PanelToolProbe::panelTools(level)[P3::kFirstBolt + j]->getPosition();
         EXPECT_EQ(HeadProbe::plateHoles(level)[j]->getPosition(), boltAt) << "hole " << j;
         EXPECT_EQ(HeadProbe::plateHoles(level)[j]->getOpacity(), 254);
     }
     stepSeconds(2.3 + 3);
-    EXPECT_EQ(level->panelTools[P3::kScrewMachine]->getOpacity(), 255);
+    EXPECT_EQ(PanelToolProbe::panelTools(level)[P3::kScrewMachine]->getOpacity(), 255);
 }
 
 TEST_F(Phase3Test, TheMachineGoesHomeAfterEachScrewButNotAfterTheSixth) {
     start();
     playUpToTheBolts();
     bolts();
-    engine::Sprite* machine = level->panelTools[P3::kScrewMachine];
+    engine::Sprite* machine = PanelToolProbe::panelTools(level)[P3::kScrewMachine];
     for (int j = 0; j < P3::kBolts; ++j) {
         pick(P3::kScrewMachine);
-        Vec2 f = fingerOn(P3::kScrewMachine, level->panelTools[P3::kFirstBolt + j]);
+        Vec2 f = fingerOn(P3::kScrewMachine, PanelToolProbe::panelTools(level)[P3::kFirstBolt + j]);
         hand.move(f);
         EXPECT_EQ(HeadProbe::plateHoles(level)[j]->getOpacity(), 255) << "screwed in the move";
         hand.up(f);
@@ -350,7 +360,7 @@ TEST_F(Phase3Test, TheMachineGoesHomeAfterEachScrewButNotAfterTheSixth) {
     }
     int puts = count("sound play tool put in panel.mp3");
     stepSeconds(0.65);
-    EXPECT_EQ(level->toolState[P3::kScrewMachine], 100);
+    EXPECT_EQ(PanelToolProbe::toolState(level)[P3::kScrewMachine], 100);
     stepSeconds(1.5);
     EXPECT_EQ(count("sound play tool put in panel.mp3"), puts + 1) << "the completion's only";
     for (engine::Sprite* hole : HeadProbe::plateHoles(level))
@@ -377,9 +387,10 @@ TEST_F(Phase3Test, StitchesAreMadeOneATenthOfASecondAndTheFountainsGoAway) {
     EXPECT_EQ(HeadProbe::stitchPoints(level)[1]->getOpacity(), 255);
     EXPECT_NEAR(level->progressBar->getPercentage(), 4, 0.01);
     hand.up(second);
-    EXPECT_EQ(level->panelTools[P3::kNeedle]->numberOfRunningActions(), 1);
+    EXPECT_EQ(PanelToolProbe::panelTools(level)[P3::kNeedle]->numberOfRunningActions(), 1);
     stepSeconds(0.6);
-    EXPECT_FLOAT_EQ(level->panelTools[P3::kNeedle]->getPositionY(), 40) << "the needle's own home";
+    EXPECT_FLOAT_EQ(PanelToolProbe::panelTools(level)[P3::kNeedle]->getPositionY(), 40)
+        << "the needle's own home";
     stepSeconds(2);
     int fountains = 0;
     for (engine::Node* child : level->bodyLayer->getChildren())
@@ -392,7 +403,7 @@ TEST_F(Phase3Test, StitchesAreMadeOneATenthOfASecondAndTheFountainsGoAway) {
 // crash, and the frame's state stays within its codes.
 TEST_F(Phase3Test, TheMarkersPickTurnsFifteenArrowsInTheOutlinesFourGroups) {
     start();
-    level->panelTools[P3::kInjection]->setOpacity(253);
+    PanelToolProbe::panelTools(level)[P3::kInjection]->setOpacity(253);
     level->setPanelTool(nullptr, P3::kMarker);
     pick(P3::kMarker);
     struct Case {
@@ -404,7 +415,7 @@ TEST_F(Phase3Test, TheMarkersPickTurnsFifteenArrowsInTheOutlinesFourGroups) {
                            {12, 325, true}, {14, 325, true}, {15, 0, false}, {49, 0, false}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.arrow);
-        engine::Sprite* arrow = level->guideArrows[c.arrow];
+        engine::Sprite* arrow = PanelToolProbe::guideArrows(level)[c.arrow];
         EXPECT_EQ(arrow->getRotation(), c.rotation);
         EXPECT_EQ(arrow->numberOfRunningActions() > 0, c.bobs);
         EXPECT_EQ(arrow->getOpacity(), 255);
@@ -416,8 +427,8 @@ TEST_F(Phase3Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
     auto storm = [&](int events) {
         for (int i = 0; i < events; ++i) {
             randomTouch(rng);
-            ASSERT_GE(level->toolInHand, 0);
-            ASSERT_LE(level->toolInHand, P3::kGelCotton);
+            ASSERT_GE(PanelToolProbe::toolInHand(level), 0);
+            ASSERT_LE(PanelToolProbe::toolInHand(level), P3::kGelCotton);
             ASSERT_LE(HeadProbe::poolsCleared(level), 3);
         }
     };

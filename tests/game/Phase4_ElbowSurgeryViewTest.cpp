@@ -46,18 +46,20 @@ class Phase4Test : public LevelTest<P4> {
     void release() { hand.up({20, 20}); }
     void chooseDesignAndOk(int d) {
         ASSERT_TRUE(waitFor([&] {
-            return level->subPanelLayer->numberOfRunningActions() == 0 && !level->touchLock;
+            return PanelToolProbe::subPanelLayer(level)->numberOfRunningActions() == 0 &&
+                   !level->touchLock;
         }));
-        if (d > 0) hand.tap(centreOf(level->subPanelLayer->designButtons[d]));
-        hand.tap(centreOf(level->subPanelLayer->okButton));
+        if (d > 0) hand.tap(centreOf(PanelToolProbe::subPanelLayer(level)->designButtons[d]));
+        hand.tap(centreOf(PanelToolProbe::subPanelLayer(level)->okButton));
     }
     void rub(int t) { rubOver(t, PanelToolProbe::liquidPool(level)); }
     void waitDone(int t) {
-        ASSERT_TRUE(waitFor([&] { return level->toolState[t] == 100; }, 20)) << "tool " << t;
+        ASSERT_TRUE(waitFor([&] { return PanelToolProbe::toolState(level)[t] == 100; }, 20))
+            << "tool " << t;
     }
     Vec2 plateZone() {
-        Vec2 plate = level->panelPlate->getPosition();
-        return {plate.x - level->panelPlate->getContentSize().width / 4, plate.y};
+        Vec2 plate = PanelToolProbe::panelPlate(level)->getPosition();
+        return {plate.x - PanelToolProbe::panelPlate(level)->getContentSize().width / 4, plate.y};
     }
 
     // ---- the steps, each played at its earliest moment
@@ -83,8 +85,9 @@ class Phase4Test : public LevelTest<P4> {
     }
     void cuts(int n) {
         for (int hit = 0; hit < n; ++hit) {
-            ASSERT_TRUE(waitFor([&] { return level->toolTarget->numberOfRunningActions() == 0; }));
-            tipTo(P4::kCutter, level->toolTarget->getPosition());
+            ASSERT_TRUE(waitFor(
+                [&] { return PanelToolProbe::toolTarget(level)->numberOfRunningActions() == 0; }));
+            tipTo(P4::kCutter, PanelToolProbe::toolTarget(level)->getPosition());
         }
     }
     void cutter() {
@@ -124,12 +127,12 @@ class Phase4Test : public LevelTest<P4> {
     }
     void chisel() {
         pick(P4::kChisel);
-        tipTo(P4::kChisel, level->toolTarget->getPosition());
+        tipTo(P4::kChisel, PanelToolProbe::toolTarget(level)->getPosition());
         release();
     }
     void hammerPlaced() {
         dropOnTarget(P4::kHammer);
-        ASSERT_EQ(level->toolState[P4::kHammer], 1);
+        ASSERT_EQ(PanelToolProbe::toolState(level)[P4::kHammer], 1);
     }
     void hammerHits(int n) {
         for (int hit = 0; hit < n; ++hit) tapTool(P4::kHammer);
@@ -142,7 +145,7 @@ class Phase4Test : public LevelTest<P4> {
     // Bolt b into hole h: its tip onto the hole's arrow, which also meets the hole's target.
     void bolt(int b, int h) {
         pick(b);
-        tipTo(b, level->guideArrows[h]->getPosition() + Vec2{0, 15});
+        tipTo(b, PanelToolProbe::guideArrows(level)[h]->getPosition() + Vec2{0, 15});
         release();
     }
     void bolts() {
@@ -151,7 +154,8 @@ class Phase4Test : public LevelTest<P4> {
     void screwMachine() {
         for (int k = 0; k < 4; ++k) {
             pick(P4::kScrewMachine);
-            tipTo(P4::kScrewMachine, level->panelTools[P4::kFirstBolt + k]->getPosition());
+            tipTo(P4::kScrewMachine,
+                  PanelToolProbe::panelTools(level)[P4::kFirstBolt + k]->getPosition());
             release();
         }
     }
@@ -235,7 +239,7 @@ TEST_F(Phase4Test, PlaysThroughEveryStepToTheOpenSettingPanel) {
     ASSERT_TRUE(waitFor([&] { return level->settingPanel->isLevelComplete; }, 5));
     stepSeconds(1);
     EXPECT_TRUE(hasCompleteBurst(level->particles));
-    EXPECT_LT(level->panelPlate->getPositionY(), 0) << "the plate leaves";
+    EXPECT_LT(PanelToolProbe::panelPlate(level)->getPositionY(), 0) << "the plate leaves";
 
     expectPromptsOnceInOrder(kPromptsInOrder);
     expectSoundPlays({{"Injection.mp3", 1},
@@ -308,8 +312,8 @@ TEST_F(Phase4Test, TheAlarmFadesInStopsAtTheInjectionAndPulsesAgainForTheStitche
     EXPECT_TRUE(level->redAlarm->isVisible());
     ASSERT_TRUE(waitFor([&] { return level->progressBar->numberOfRunningActions() == 0; }));
     tipTo(P4::kNeedle, PanelToolProbe::stitchPoints(level)[16]->getPosition());
-    EXPECT_EQ(level->toolState[P4::kNeedle], 100);
-    EXPECT_EQ(level->toolInHand, 0);
+    EXPECT_EQ(PanelToolProbe::toolState(level)[P4::kNeedle], 100);
+    EXPECT_EQ(PanelToolProbe::toolInHand(level), 0);
     EXPECT_FALSE(level->redAlarm->isVisible());
     EXPECT_EQ(count("sound stopall"), 2);
     release();
@@ -318,7 +322,8 @@ TEST_F(Phase4Test, TheAlarmFadesInStopsAtTheInjectionAndPulsesAgainForTheStitche
     ASSERT_TRUE(pickable(P4::kGel));
     EXPECT_EQ(PanelToolProbe::liquidPool(level)->getPosition(), Vec2(388.05f, 565.82f));
     EXPECT_EQ(PanelToolProbe::liquidPool(level)->getScaleX(), 0);
-    EXPECT_EQ(level->toolTarget->getPosition(), PanelToolProbe::liquidPool(level)->getPosition());
+    EXPECT_EQ(PanelToolProbe::toolTarget(level)->getPosition(),
+              PanelToolProbe::liquidPool(level)->getPosition());
 }
 
 TEST_F(Phase4Test, TheSixthDotCompletesTheMarkerInTheMoveThatDrawsIt) {
@@ -328,12 +333,12 @@ TEST_F(Phase4Test, TheSixthDotCompletesTheMarkerInTheMoveThatDrawsIt) {
     rub(P4::kCotton);
     pick(P4::kMarker);
     for (int i = 0; i < P4::kDots; ++i) {
-        EXPECT_EQ(level->toolState[P4::kMarker], 0) << "dot " << i;
+        EXPECT_EQ(PanelToolProbe::toolState(level)[P4::kMarker], 0) << "dot " << i;
         tipTo(P4::kMarker, boxMiddle(PanelToolProbe::markerLines(level)[i]));
         EXPECT_EQ(PanelToolProbe::markerLines(level)[i]->getOpacity(), 255);
     }
-    EXPECT_EQ(level->toolState[P4::kMarker], 100);
-    EXPECT_EQ(level->toolInHand, 0);
+    EXPECT_EQ(PanelToolProbe::toolState(level)[P4::kMarker], 100);
+    EXPECT_EQ(PanelToolProbe::toolInHand(level), 0);
     EXPECT_EQ(count("sound play Marker pen.mp3"), 6);
 }
 
@@ -345,30 +350,31 @@ TEST_F(Phase4Test, TheCutTakesSeventeenHitsEachWithItsTargetAtRest) {
     marker();
     dropOnTarget(P4::kCutter);
     const float mean = 1;  // the design scale of the 768 x 1024 frame
-    EXPECT_FLOAT_EQ(level->panelTools[P4::kCutter]->getScaleX(), 0.7f * mean)
+    EXPECT_FLOAT_EQ(PanelToolProbe::panelTools(level)[P4::kCutter]->getScaleX(), 0.7f * mean)
         << "drawn at 0.7 of its size until the first hit";
     chooseDesignAndOk(3);
     pick(P4::kCutter);
     cuts(1);
     ASSERT_EQ(PanelToolProbe::TapCounter(level), 1);
-    for (int frame = 0; frame < 10; ++frame) tipTo(P4::kCutter, level->toolTarget->getPosition());
+    for (int frame = 0; frame < 10; ++frame)
+        tipTo(P4::kCutter, PanelToolProbe::toolTarget(level)->getPosition());
     EXPECT_EQ(PanelToolProbe::TapCounter(level), 1) << "no hit while the target walks";
 
     // Released mid-cut, the cutter goes back onto the cut.
     stepSeconds(0.1);
     release();
     stepSeconds(0.6);
-    Vec2 onCut = level->bodyToPanel(level->toolTarget->getPosition()) +
+    Vec2 onCut = level->bodyToPanel(PanelToolProbe::toolTarget(level)->getPosition()) +
                  Vec2{level->toolSize(P4::kCutter).width / 2, 0};
-    EXPECT_NEAR(level->panelTools[P4::kCutter]->getPositionX(), onCut.x, 0.01);
-    EXPECT_NEAR(level->panelTools[P4::kCutter]->getPositionY(), onCut.y, 0.01);
+    EXPECT_NEAR(PanelToolProbe::panelTools(level)[P4::kCutter]->getPositionX(), onCut.x, 0.01);
+    EXPECT_NEAR(PanelToolProbe::panelTools(level)[P4::kCutter]->getPositionY(), onCut.y, 0.01);
     pick(P4::kCutter);
     cuts(15);
     stepSeconds(0.25);
-    EXPECT_EQ(level->toolState[P4::kCutter], 1);
+    EXPECT_EQ(PanelToolProbe::toolState(level)[P4::kCutter], 1);
     EXPECT_NEAR(PanelToolProbe::incisionBar(level)->getPercentage(), 80, 0.01);
     cuts(1);
-    EXPECT_EQ(level->toolState[P4::kCutter], 100);
+    EXPECT_EQ(PanelToolProbe::toolState(level)[P4::kCutter], 100);
     EXPECT_EQ(PanelToolProbe::TapCounter(level), 0);
     for (engine::Sprite* dot : PanelToolProbe::markerLines(level)) EXPECT_EQ(dot->getOpacity(), 0);
 }
@@ -391,13 +397,13 @@ TEST_F(Phase4Test, TheClawOpensInSixTapsAndStaysInTheWound) {
         }
     }
     EXPECT_EQ(level->progressBar->getPercentage(), 100);
-    EXPECT_EQ(level->toolState[P4::kClaw], 2);
-    EXPECT_EQ(level->panelTools[P4::kClaw]->getOpacity(), 254);
-    EXPECT_FALSE(level->panelTools[P4::kClaw]->isVisible());
+    EXPECT_EQ(PanelToolProbe::toolState(level)[P4::kClaw], 2);
+    EXPECT_EQ(PanelToolProbe::panelTools(level)[P4::kClaw]->getOpacity(), 254);
+    EXPECT_FALSE(PanelToolProbe::panelTools(level)[P4::kClaw]->isVisible());
     for (int k = 1; k <= 4; ++k) EXPECT_EQ(PanelToolProbe::skinPieces(level)[k]->getOpacity(), 255);
     // The second cutter rises at once, to its low stand.
     ASSERT_TRUE(pickable(P4::kSecondCutter));
-    EXPECT_EQ(level->panelTools[P4::kSecondCutter]->getPosition(), Vec2(384, 10));
+    EXPECT_EQ(PanelToolProbe::panelTools(level)[P4::kSecondCutter]->getPosition(), Vec2(384, 10));
 }
 
 TEST_F(Phase4Test, TheSecondCutTakesItsStrokesInEitherOrder) {
@@ -414,14 +420,15 @@ TEST_F(Phase4Test, TheSecondCutTakesItsStrokesInEitherOrder) {
         claw();
         stroke(aFirst ? a : b);
         stepSeconds(1.1);
-        EXPECT_EQ(level->toolState[P4::kSecondCutter], aFirst ? 2 : 0) << "the other one is due";
-        EXPECT_EQ(level->guideArrows[aFirst ? 0 : 1]->getPositionX(), 10000);
+        EXPECT_EQ(PanelToolProbe::toolState(level)[P4::kSecondCutter], aFirst ? 2 : 0)
+            << "the other one is due";
+        EXPECT_EQ(PanelToolProbe::guideArrows(level)[aFirst ? 0 : 1]->getPositionX(), 10000);
         stroke(aFirst ? b : a);
         waitDone(P4::kSecondCutter);
         EXPECT_GT(PanelToolProbe::cutBarA(level)->getPercentage(), 50);
         EXPECT_GT(PanelToolProbe::cutBarB(level)->getPercentage(), 50);
         ASSERT_TRUE(pickable(P4::kTweezer));
-        EXPECT_EQ(level->panelTools[P4::kTweezer]->getPosition(), Vec2(384, 10));
+        EXPECT_EQ(PanelToolProbe::panelTools(level)[P4::kTweezer]->getPosition(), Vec2(384, 10));
         EXPECT_EQ(PanelToolProbe::skinPieces(level)[4]->getOpacity(), 0);
     }
 }
@@ -435,13 +442,15 @@ TEST_F(Phase4Test, TheTweezerTakesAPieceOnlyInItsBoxAndOnlyWhileItHoldsNone) {
     EXPECT_EQ(PanelToolProbe::TapCounter(level), 0) << "beside the box";
     tipTo(P4::kTweezer, box);
     ASSERT_EQ(PanelToolProbe::TapCounter(level), 1);
-    EXPECT_EQ(PanelToolProbe::skinPieces(level)[1]->getParent(), level->panelTools[P4::kTweezer]);
-    EXPECT_EQ(level->panelTools[P4::kTweezer]->getOpacity(), 254) << "set down for its designs";
-    EXPECT_EQ(level->toolInHand, 0);
+    EXPECT_EQ(PanelToolProbe::skinPieces(level)[1]->getParent(),
+              PanelToolProbe::panelTools(level)[P4::kTweezer]);
+    EXPECT_EQ(PanelToolProbe::panelTools(level)[P4::kTweezer]->getOpacity(), 254)
+        << "set down for its designs";
+    EXPECT_EQ(PanelToolProbe::toolInHand(level), 0);
     release();
     chooseDesignAndOk(2);
-    EXPECT_EQ(level->toolState[P4::kTweezer], 1);
-    ASSERT_NE(level->panelTools[P4::kTweezer]->getChildByTag(10001), nullptr);
+    EXPECT_EQ(PanelToolProbe::toolState(level)[P4::kTweezer], 1);
+    ASSERT_NE(PanelToolProbe::panelTools(level)[P4::kTweezer]->getChildByTag(10001), nullptr);
 
     pick(P4::kTweezer);
     tipTo(P4::kTweezer, boxMiddle(PanelToolProbe::pieceRects(level)[1]));
@@ -451,18 +460,19 @@ TEST_F(Phase4Test, TheTweezerTakesAPieceOnlyInItsBoxAndOnlyWhileItHoldsNone) {
     // Released with a piece, it goes back to that piece's set-down spot.
     release();
     stepSeconds(0.6);
-    EXPECT_EQ(level->panelTools[P4::kTweezer]->getPosition(), Vec2(574.1f, 799.13f));
+    EXPECT_EQ(PanelToolProbe::panelTools(level)[P4::kTweezer]->getPosition(),
+              Vec2(574.1f, 799.13f));
     pick(P4::kTweezer);
     tipTo(P4::kTweezer, plateZone());
-    EXPECT_EQ(PanelToolProbe::skinPieces(level)[1]->getParent(), level->panelPlate);
-    EXPECT_EQ(level->toolState[P4::kTweezer], 2);
-    EXPECT_EQ(level->panelTools[P4::kTweezer]->getChildByTag(10001), nullptr);
+    EXPECT_EQ(PanelToolProbe::skinPieces(level)[1]->getParent(), PanelToolProbe::panelPlate(level));
+    EXPECT_EQ(PanelToolProbe::toolState(level)[P4::kTweezer], 2);
+    EXPECT_EQ(PanelToolProbe::panelTools(level)[P4::kTweezer]->getChildByTag(10001), nullptr);
     for (int k = 2; k <= 3; ++k) {
         tipTo(P4::kTweezer, boxMiddle(PanelToolProbe::pieceRects(level)[k - 1]));
         EXPECT_EQ(PanelToolProbe::TapCounter(level), k);
         tipTo(P4::kTweezer, plateZone());
     }
-    EXPECT_EQ(level->toolState[P4::kTweezer], 100);
+    EXPECT_EQ(PanelToolProbe::toolState(level)[P4::kTweezer], 100);
     for (int k = 1; k <= 3; ++k) {
         SCOPED_TRACE(k);
         engine::Sprite* piece = PanelToolProbe::skinPieces(level)[k];
@@ -478,7 +488,7 @@ TEST_F(Phase4Test, TheTweezerTakesAPieceOnlyInItsBoxAndOnlyWhileItHoldsNone) {
     // The chisel's offer takes the pieces away for good, and the plate arrow into the body.
     ASSERT_TRUE(pickable(P4::kChisel));
     for (int k = 1; k <= 3; ++k) EXPECT_EQ(PanelToolProbe::skinPieces(level)[k], nullptr);
-    EXPECT_EQ(level->guideArrows[P4::kPlateArrow]->getParent(), level->bodyLayer);
+    EXPECT_EQ(PanelToolProbe::guideArrows(level)[P4::kPlateArrow]->getParent(), level->bodyLayer);
 }
 
 // From the third hit on the hammer cannot be picked: a pick and release would stop the hammer's
@@ -488,7 +498,8 @@ TEST_F(Phase4Test, APickAfterTheThirdHammerHitCannotStopTheNextStep) {
     upToTheTweezer();
     tweezer();
     chisel();
-    ASSERT_EQ(level->panelTools[P4::kChisel]->getOpacity(), 254) << "it stays on the bone";
+    ASSERT_EQ(PanelToolProbe::panelTools(level)[P4::kChisel]->getOpacity(), 254)
+        << "it stays on the bone";
     hammerPlaced();
     hammerHits(2);
     EXPECT_EQ(PanelToolProbe::crackMark(level)->getOpacity(), 255) << "from the first hit";
@@ -497,14 +508,14 @@ TEST_F(Phase4Test, APickAfterTheThirdHammerHitCannotStopTheNextStep) {
     ASSERT_FALSE(level->touchLock);
     Vec2 hammer = hand.toolCentre(P4::kHammer);
     hand.down(hammer);
-    EXPECT_EQ(level->toolInHand, 0);
+    EXPECT_EQ(PanelToolProbe::toolInHand(level), 0);
     hand.move(hammer + Vec2{0, 40});
     hand.up(hammer + Vec2{0, 40});
     ASSERT_TRUE(pickable(P4::kBonePiece));
-    EXPECT_EQ(level->toolState[P4::kChisel], 100);
-    EXPECT_EQ(level->toolState[P4::kHammer], 100);
+    EXPECT_EQ(PanelToolProbe::toolState(level)[P4::kChisel], 100);
+    EXPECT_EQ(PanelToolProbe::toolState(level)[P4::kHammer], 100);
     EXPECT_EQ(PanelToolProbe::crackMark(level)->getOpacity(), 0);
-    EXPECT_EQ(PanelToolProbe::crackedPiece(level)->getParent(), level->panelLayer);
+    EXPECT_EQ(PanelToolProbe::crackedPiece(level)->getParent(), PanelToolProbe::panelLayer(level));
 }
 
 TEST_F(Phase4Test, TheClampsGoInEitherOrderAndTheFirstSetTakesTheFirstPlace) {
@@ -516,10 +527,10 @@ TEST_F(Phase4Test, TheClampsGoInEitherOrderAndTheFirstSetTakesTheFirstPlace) {
         int first = firstFirst ? P4::kFirstClamp : P4::kSecondClamp;
         int second = firstFirst ? P4::kSecondClamp : P4::kFirstClamp;
         dropOnTarget(first);
-        EXPECT_EQ(level->panelTools[first]->getPosition(), Vec2(414.96f, 679.71f));
-        EXPECT_EQ(level->panelTools[first]->getParent(), level->bodyLayer);
+        EXPECT_EQ(PanelToolProbe::panelTools(level)[first]->getPosition(), Vec2(414.96f, 679.71f));
+        EXPECT_EQ(PanelToolProbe::panelTools(level)[first]->getParent(), level->bodyLayer);
         dropOnTarget(second);
-        EXPECT_EQ(level->panelTools[second]->getPosition(), Vec2(474.93f, 628.71f));
+        EXPECT_EQ(PanelToolProbe::panelTools(level)[second]->getPosition(), Vec2(474.93f, 628.71f));
         EXPECT_TRUE(pickable(P4::kFirstBolt));
     }
 }
@@ -532,41 +543,45 @@ TEST_F(Phase4Test, BoltsGoIntoAnyHoleAndAreThenSeatedByTheirNumber) {
         {394.99f, 687.74f}, {443.95f, 727.72f}, {503.81f, 674.77f}, {454.97f, 637.81f}};
     bolt(P4::kFirstBolt, 3);
     ASSERT_EQ(PanelToolProbe::boltInHole(level)[3], 1);
-    EXPECT_EQ(level->panelTools[P4::kFirstBolt]->getPosition(), kHoles[3]);
+    EXPECT_EQ(PanelToolProbe::panelTools(level)[P4::kFirstBolt]->getPosition(), kHoles[3]);
     bolt(P4::kFirstBolt + 1, 0);
     ASSERT_EQ(PanelToolProbe::boltInHole(level)[0], 1);
 
     // The tip on a hole's target, but on no hole's arrow, sets nothing.
     pick(P4::kFirstBolt + 2);
-    level->toolTarget->setPosition(kHoles[2]);
-    tipTo(P4::kFirstBolt + 2, level->guideArrows[2]->getPosition() - Vec2{0, 30});
+    PanelToolProbe::toolTarget(level)->setPosition(kHoles[2]);
+    tipTo(P4::kFirstBolt + 2, PanelToolProbe::guideArrows(level)[2]->getPosition() - Vec2{0, 30});
     EXPECT_EQ(PanelToolProbe::boltInHole(level)[2], 0);
-    EXPECT_EQ(level->toolInHand, P4::kFirstBolt + 2);
-    tipTo(P4::kFirstBolt + 2, level->guideArrows[2]->getPosition() + Vec2{0, 15});
+    EXPECT_EQ(PanelToolProbe::toolInHand(level), P4::kFirstBolt + 2);
+    tipTo(P4::kFirstBolt + 2, PanelToolProbe::guideArrows(level)[2]->getPosition() + Vec2{0, 15});
     ASSERT_EQ(PanelToolProbe::boltInHole(level)[2], 1);
     release();
 
     bolt(P4::kFirstBolt + 3, 1);
     for (int k = 0; k < 4; ++k) {
         SCOPED_TRACE(k);
-        EXPECT_EQ(level->panelTools[P4::kFirstBolt + k]->getPosition(), kHoles[k]);
+        EXPECT_EQ(PanelToolProbe::panelTools(level)[P4::kFirstBolt + k]->getPosition(), kHoles[k]);
     }
     EXPECT_EQ(count("log TOOL NO : 14"), 1);
 
     // The screw machine tightens them; only then does the claw come back, on an empty plate.
     ASSERT_TRUE(pickable(P4::kScrewMachine));
     for (int k = 0; k < 4; ++k) {
-        EXPECT_NE(level->panelTools[P4::kClaw]->getOpacity(), 255) << "before bolt " << k;
+        EXPECT_NE(PanelToolProbe::panelTools(level)[P4::kClaw]->getOpacity(), 255)
+            << "before bolt " << k;
         pick(P4::kScrewMachine);
-        tipTo(P4::kScrewMachine, level->panelTools[P4::kFirstBolt + k]->getPosition());
+        tipTo(P4::kScrewMachine,
+              PanelToolProbe::panelTools(level)[P4::kFirstBolt + k]->getPosition());
         EXPECT_EQ(PanelToolProbe::boltInHole(level)[k], 0);
         release();
     }
     ASSERT_TRUE(pickable(P4::kClaw));
     for (int t = 1; t <= 21; ++t) {
         if (t == P4::kClaw) continue;
-        engine::Sprite* tool = level->panelTools[t];
-        EXPECT_FALSE(tool->getOpacity() == 255 && tool->getParent() == level->panelLayer) << t;
+        engine::Sprite* tool = PanelToolProbe::panelTools(level)[t];
+        EXPECT_FALSE(tool->getOpacity() == 255 &&
+                     tool->getParent() == PanelToolProbe::panelLayer(level))
+            << t;
     }
     EXPECT_EQ(count("sound play CLOSE THE GAP .mp3"), 1);
 }
@@ -578,8 +593,8 @@ TEST_F(Phase4Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
     auto storm = [&](int events) {
         for (int i = 0; i < events && level; ++i) {
             randomTouch(rng);
-            ASSERT_GE(level->toolInHand, 0);
-            ASSERT_LE(level->toolInHand, P4::kGelCotton);
+            ASSERT_GE(PanelToolProbe::toolInHand(level), 0);
+            ASSERT_LE(PanelToolProbe::toolInHand(level), P4::kGelCotton);
             ASSERT_GE(PanelToolProbe::TapCounter(level), 0);
             ASSERT_LE(PanelToolProbe::TapCounter(level), P4::kStitches);
             // 0: used up in the wound by the closing taps.

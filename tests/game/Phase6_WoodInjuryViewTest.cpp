@@ -37,7 +37,7 @@ class Phase6Test : public LevelTest<P6> {
   protected:
     // Straight to tool t's step: the injection set aside and t offered until it is pickable.
     void offer(int t) {
-        level->panelTools[P6::kInjection]->setOpacity(253);
+        PanelToolProbe::panelTools(level)[P6::kInjection]->setOpacity(253);
         level->setPanelTool(nullptr, t);
         ASSERT_TRUE(pickable(t)) << "tool " << t;
     }
@@ -57,13 +57,14 @@ class Phase6Test : public LevelTest<P6> {
         return piece->getPosition();
     }
     void waitDone(int t) {
-        ASSERT_TRUE(waitFor([&] { return level->toolState[t] == 100; })) << "tool " << t;
+        ASSERT_TRUE(waitFor([&] { return PanelToolProbe::toolState(level)[t] == 100; }))
+            << "tool " << t;
     }
     // ---- the steps, each played at its earliest moment
     void injection(int design) {
         dropOnTarget(P6::kInjection);
         stepSeconds(1);
-        if (design) hand.tap(centreOf(level->subPanelLayer->designButtons[design]));
+        if (design) hand.tap(centreOf(PanelToolProbe::subPanelLayer(level)->designButtons[design]));
         closeSubPanelWithOk();
         stepSeconds(1);
         tapTool(P6::kInjection);
@@ -75,21 +76,22 @@ class Phase6Test : public LevelTest<P6> {
     void cotton() {
         pick(P6::kCotton);
         rubUntil(P6::kCotton, PanelToolProbe::iodinePuddle(level),
-                 [&] { return level->toolInHand == 0; });
+                 [&] { return PanelToolProbe::toolInHand(level) == 0; });
         hand.up({100, 100});
     }
     // The cutter set on the top of the line, its design chosen, and picked again to cut.
     void cutterReady(int design = 0) {
         dropOnTarget(P6::kCutter);
         stepSeconds(1);
-        if (design) hand.tap(centreOf(level->subPanelLayer->designButtons[design]));
+        if (design) hand.tap(centreOf(PanelToolProbe::subPanelLayer(level)->designButtons[design]));
         closeSubPanelWithOk();
         stepSeconds(1);
         pick(P6::kCutter);
     }
     void cuts(int n) {
         for (int cut = 0; cut < n; ++cut) {
-            ASSERT_TRUE(waitFor([&] { return level->toolTarget->numberOfRunningActions() == 0; }));
+            ASSERT_TRUE(waitFor(
+                [&] { return PanelToolProbe::toolTarget(level)->numberOfRunningActions() == 0; }));
             hand.move(hand.fingerOnTarget(P6::kCutter));
         }
     }
@@ -117,8 +119,9 @@ class Phase6Test : public LevelTest<P6> {
     void wipe() {
         pick(P6::kBloodCotton);
         for (engine::Sprite* stain : PanelToolProbe::bloodStains(level))
-            rubUntil(P6::kBloodCotton, stain,
-                     [&] { return stain->getOpacity() == 0 || level->toolInHand == 0; });
+            rubUntil(P6::kBloodCotton, stain, [&] {
+                return stain->getOpacity() == 0 || PanelToolProbe::toolInHand(level) == 0;
+            });
         hand.up({100, 100});
     }
     void stapler() {
@@ -164,7 +167,8 @@ const char* const kPromptsInOrder[] = {
 TEST_F(Phase6Test, PlaysThroughEveryStepToTheOpenSettingPanel) {
     startPlaying();
     playUpToTheStapler();
-    EXPECT_EQ(PanelToolProbe::woodSplinter(level)->getParent(), level->panelTools[P6::kForceps])
+    EXPECT_EQ(PanelToolProbe::woodSplinter(level)->getParent(),
+              PanelToolProbe::panelTools(level)[P6::kForceps])
         << "the branch leaves with the forceps";
     stapler();
     for (int k = 0; k < 4; ++k) tapTool(P6::kClaw);
@@ -172,7 +176,8 @@ TEST_F(Phase6Test, PlaysThroughEveryStepToTheOpenSettingPanel) {
     needle();
     stepSeconds(3);
     EXPECT_TRUE(level->settingPanel->isLevelComplete);
-    for (int t = P6::kInjection; t <= P6::kNeedle; ++t) EXPECT_EQ(level->toolState[t], 100) << t;
+    for (int t = P6::kInjection; t <= P6::kNeedle; ++t)
+        EXPECT_EQ(PanelToolProbe::toolState(level)[t], 100) << t;
     EXPECT_TRUE(hasCompleteBurst(level->particles));
 
     expectPromptsOnceInOrder(kPromptsInOrder);
@@ -191,7 +196,7 @@ TEST_F(Phase6Test, PlaysThroughEveryStepToTheOpenSettingPanel) {
 
 TEST_F(Phase6Test, NineteenGuideArrowsAndNumberedPiecesRefuseNumbersOutsideTheirRange) {
     startPlaying();
-    EXPECT_EQ(level->guideArrows.size(), 19u);
+    EXPECT_EQ(PanelToolProbe::guideArrows(level).size(), 19u);
     struct Case {
         const char* name;
         engine::Sprite* (P6::*piece)(int) const;
@@ -208,7 +213,7 @@ TEST_F(Phase6Test, NineteenGuideArrowsAndNumberedPiecesRefuseNumbersOutsideTheir
         EXPECT_EQ((level->*c.piece)(c.count + 1), nullptr);
         for (int i = 1; i <= c.count; ++i) EXPECT_NE((level->*c.piece)(i), nullptr) << i;
     }
-    EXPECT_EQ(level->guideArrow(1), level->guideArrows[0]);
+    EXPECT_EQ(level->guideArrow(1), PanelToolProbe::guideArrows(level)[0]);
     const float kOffsets[] = {0, 0, 115, 55, 31, 0, 0};  // stages 0 to 6
     for (int stage = 0; stage <= 6; ++stage)
         EXPECT_EQ(level->clawArmOffset(stage), kOffsets[stage]);
@@ -249,11 +254,11 @@ TEST_F(Phase6Test, PinsStitchesAndStainsEndTheirStepOnTheMoveThatShowsTheLast) {
         pick(t);
         std::vector<engine::Sprite*> allButLast(pieces.begin(), pieces.end() - 1);
         moveOver(t, allButLast);
-        EXPECT_EQ(level->toolInHand, t) << "one piece still to do";
-        EXPECT_EQ(level->toolState[t], 0);
+        EXPECT_EQ(PanelToolProbe::toolInHand(level), t) << "one piece still to do";
+        EXPECT_EQ(PanelToolProbe::toolState(level)[t], 0);
         moveOver(t, {pieces.back()});
-        EXPECT_EQ(level->toolInHand, 0);
-        EXPECT_EQ(level->toolState[t], 100);
+        EXPECT_EQ(PanelToolProbe::toolInHand(level), 0);
+        EXPECT_EQ(PanelToolProbe::toolState(level)[t], 100);
     }
 }
 
@@ -262,22 +267,24 @@ TEST_F(Phase6Test, TheSecondCottonMustWipeEveryStainAndItsSoakStopsAt250) {
     for (engine::Sprite* stain : PanelToolProbe::bloodStains(level)) stain->setOpacity(255);
     offer(P6::kBloodCotton);
     pick(P6::kBloodCotton);
-    engine::Sprite* soak = level->toolOverlays[P6::kBloodCotton];
+    engine::Sprite* soak = PanelToolProbe::toolOverlays(level)[P6::kBloodCotton];
     // The first and second stains lie clear of the third at their own points.
     for (int i : {1, 2})
         rubUntil(P6::kBloodCotton, level->bloodStain(i),
                  [&] { return level->bloodStain(i)->getOpacity() == 0; });
     EXPECT_EQ(level->bloodStain(3)->getOpacity(), 255);
-    EXPECT_EQ(level->toolInHand, P6::kBloodCotton) << "one stain left keeps the step open";
+    EXPECT_EQ(PanelToolProbe::toolInHand(level), P6::kBloodCotton)
+        << "one stain left keeps the step open";
     EXPECT_EQ(level->guideArrow(1)->getOpacity(), 0);
 
     int rubs = 0;
     soak->setOpacity(248);
     rubUntil(P6::kBloodCotton, level->bloodStain(3), [&] { return ++rubs > 2; });
     EXPECT_EQ(soak->getOpacity(), 250);
-    rubUntil(P6::kBloodCotton, level->bloodStain(3), [&] { return level->toolInHand == 0; });
+    rubUntil(P6::kBloodCotton, level->bloodStain(3),
+             [&] { return PanelToolProbe::toolInHand(level) == 0; });
     EXPECT_EQ(level->bloodStain(3)->getOpacity(), 0);
-    EXPECT_EQ(level->toolState[P6::kBloodCotton], 100);
+    EXPECT_EQ(PanelToolProbe::toolState(level)[P6::kBloodCotton], 100);
     EXPECT_EQ(soak->getOpacity(), 250);
 }
 
@@ -288,10 +295,10 @@ TEST_F(Phase6Test, TheCutWalksDownTheLineOnlyWhileItsTargetRestsAndAReleaseGoesB
     float h = PanelToolProbe::cutLine(level)->getContentSize().height;
     ASSERT_GT(h, 130) << "the target must walk downward";
     Vec2 top = PanelToolProbe::cutLine(level)->getPosition() + Vec2{0, h / 2 - 50};
-    EXPECT_EQ(level->toolTarget->getPosition(), top);
+    EXPECT_EQ(PanelToolProbe::toolTarget(level)->getPosition(), top);
     cutterReady(2);
-    EXPECT_EQ(pictureOf(level->panelTools[P6::kCutter]), "Use_Cutter_2.png");
-    EXPECT_EQ(pictureOf(level->panelTools[P6::kKnife]), "Use_Cutter_2.png")
+    EXPECT_EQ(pictureOf(PanelToolProbe::panelTools(level)[P6::kCutter]), "Use_Cutter_2.png");
+    EXPECT_EQ(pictureOf(PanelToolProbe::panelTools(level)[P6::kKnife]), "Use_Cutter_2.png")
         << "the cutter and the knife share their design";
 
     cuts(1);
@@ -300,22 +307,23 @@ TEST_F(Phase6Test, TheCutWalksDownTheLineOnlyWhileItsTargetRestsAndAReleaseGoesB
     cuts(1);
     stepSeconds(0.3);
     float step = (h - 130) / 18;
-    EXPECT_NEAR(level->toolTarget->getPositionY(), top.y - 2 * step, 0.01);
+    EXPECT_NEAR(PanelToolProbe::toolTarget(level)->getPositionY(), top.y - 2 * step, 0.01);
     EXPECT_NEAR(PanelToolProbe::incisionBar(level)->getPercentage(), 18, 0.01);
 
     // Released mid-cut, the cutter goes back onto the cut, and the cut goes on from there.
     hand.up({100, 100});
     stepSeconds(0.6);
-    Vec2 onCut = level->bodyToPanel(level->toolTarget->getPosition()) +
+    Vec2 onCut = level->bodyToPanel(PanelToolProbe::toolTarget(level)->getPosition()) +
                  Vec2{level->toolSize(P6::kCutter).width / 2, 0};
-    EXPECT_NEAR(level->panelTools[P6::kCutter]->getPositionX(), onCut.x, 0.01);
-    EXPECT_NEAR(level->panelTools[P6::kCutter]->getPositionY(), onCut.y, 0.01);
+    EXPECT_NEAR(PanelToolProbe::panelTools(level)[P6::kCutter]->getPositionX(), onCut.x, 0.01);
+    EXPECT_NEAR(PanelToolProbe::panelTools(level)[P6::kCutter]->getPositionY(), onCut.y, 0.01);
     pick(P6::kCutter);
     cuts(17);
-    EXPECT_EQ(level->toolState[P6::kCutter], P6::kPlacedOrChosen) << "19 cuts";
+    EXPECT_EQ(PanelToolProbe::toolState(level)[P6::kCutter], P6::kPlacedOrChosen) << "19 cuts";
     cuts(1);
-    EXPECT_EQ(level->toolState[P6::kCutter], 100) << "the twentieth finds it above 85 %";
-    EXPECT_EQ(level->stepCounter, 1);
+    EXPECT_EQ(PanelToolProbe::toolState(level)[P6::kCutter], 100)
+        << "the twentieth finds it above 85 %";
+    EXPECT_EQ(PanelToolProbe::stepCounter(level), 1);
     EXPECT_EQ(PanelToolProbe::cutLine(level)->getOpacity(), 0);
     stepSeconds(0.2);
     EXPECT_EQ(PanelToolProbe::incisionBar(level)->getPercentage(), 100);
@@ -332,19 +340,19 @@ TEST_F(Phase6Test, TheInjectionTapStopsEverySoundAndKeepsDesignOneUnlessAnotherI
         replay();
         startPlaying();
         injection(c.design);
-        EXPECT_EQ(pictureOf(level->panelTools[P6::kInjection]), c.picture);
+        EXPECT_EQ(pictureOf(PanelToolProbe::panelTools(level)[P6::kInjection]), c.picture);
         EXPECT_FALSE(level->redAlarm->isVisible());
         EXPECT_TRUE(traceHasInOrder({"sound stopall", "sound play Injection.mp3"}));
-        EXPECT_EQ(level->toolState[P6::kInjection], 100);
+        EXPECT_EQ(PanelToolProbe::toolState(level)[P6::kInjection], 100);
     }
 }
 
 TEST_F(Phase6Test, TheClawWidensByStagesStaysInTheWoundAndIgnoresTapsWhileTheBarFills) {
     startPlaying();
-    level->stepCounter = 1;  // as the cut leaves it
+    PanelToolProbe::stepCounter(level) = 1;  // as the cut leaves it
     offer(P6::kClaw);
     dropOnTarget(P6::kClaw);
-    engine::Sprite* claw = level->panelTools[P6::kClaw];
+    engine::Sprite* claw = PanelToolProbe::panelTools(level)[P6::kClaw];
     EXPECT_FALSE(claw->isVisible());
     EXPECT_EQ(claw->getOpacity(), 255);
     EXPECT_EQ(count("sound play WIDEN THE GAP .mp3"), 1) << "on the drop";
@@ -354,8 +362,8 @@ TEST_F(Phase6Test, TheClawWidensByStagesStaysInTheWoundAndIgnoresTapsWhileTheBar
     ASSERT_TRUE(pickable(P6::kClaw));
     level->progressBar->runAction(engine::ProgressTo::create(1, 50));
     hand.down(hand.toolCentre(P6::kClaw));
-    EXPECT_EQ(level->toolInHand, 0);
-    EXPECT_EQ(level->stepCounter, 1);
+    EXPECT_EQ(PanelToolProbe::toolInHand(level), 0);
+    EXPECT_EQ(PanelToolProbe::stepCounter(level), 1);
     hand.up(hand.toolCentre(P6::kClaw));
     stepSeconds(1);
     EXPECT_EQ(claw->getPosition(), placed) << "the release sends nothing home";
@@ -363,8 +371,8 @@ TEST_F(Phase6Test, TheClawWidensByStagesStaysInTheWoundAndIgnoresTapsWhileTheBar
     const float kSpread[] = {115, 55, 31, 0};  // stages 2 to 5
     for (int k = 0; k < 4; ++k) {
         tapTool(P6::kClaw);
-        SCOPED_TRACE(level->stepCounter);
-        EXPECT_EQ(level->stepCounter, k + 2);
+        SCOPED_TRACE(PanelToolProbe::stepCounter(level));
+        EXPECT_EQ(PanelToolProbe::stepCounter(level), k + 2);
         EXPECT_EQ(pictureOf(PanelToolProbe::woundOpening(level)),
                   "P6_outer" + std::to_string(k + 2) + ".png");
         EXPECT_FLOAT_EQ(level->clawPart(1)->getPositionX(),
@@ -375,45 +383,46 @@ TEST_F(Phase6Test, TheClawWidensByStagesStaysInTheWoundAndIgnoresTapsWhileTheBar
                         PanelToolProbe::clawPivot(level).x + kSpread[k]);
     }
     EXPECT_EQ(claw->getOpacity(), 254) << "the claw stays in the wound";
-    EXPECT_EQ(level->toolState[P6::kClaw], P6::kPlacedOrChosen);
+    EXPECT_EQ(PanelToolProbe::toolState(level)[P6::kClaw], P6::kPlacedOrChosen);
     EXPECT_TRUE(pickable(P6::kKnife)) << "the knife comes at once";
     EXPECT_EQ(claw->getPosition(), placed);
 }
 
 TEST_F(Phase6Test, AfterTheStaplerTheClawClosesTheGapBeforeTheNeedleRises) {
     startPlaying();
-    level->stepCounter = 1;
+    PanelToolProbe::stepCounter(level) = 1;
     offer(P6::kClaw);
     clawOpen();
     ASSERT_TRUE(pickable(P6::kKnife));
-    level->panelTools[P6::kKnife]->setOpacity(253);
+    PanelToolProbe::panelTools(level)[P6::kKnife]->setOpacity(253);
     offer(P6::kStapler);
     stapler();
     EXPECT_EQ(count("sound play CLOSE THE GAP .mp3"), 1);
-    EXPECT_EQ(level->toolState[P6::kClaw], P6::kClawWaitsToClose);
+    EXPECT_EQ(PanelToolProbe::toolState(level)[P6::kClaw], P6::kClawWaitsToClose);
 
     // The offer of no tool: the plate stays, the bar comes in, nothing rises.
     ASSERT_TRUE(pickable(P6::kClaw));
-    EXPECT_EQ(level->panelPlate->getPositionY(), 90);
-    EXPECT_EQ(level->panelPlate->numberOfRunningActions(), 0u);
+    EXPECT_EQ(PanelToolProbe::panelPlate(level)->getPositionY(), 90);
+    EXPECT_EQ(PanelToolProbe::panelPlate(level)->numberOfRunningActions(), 0u);
     EXPECT_EQ(level->progressBarFrame->getPositionY(), 1024 - 80);
     for (int t = P6::kInjection; t <= P6::kNeedle; ++t)
         if (t != P6::kClaw) {
-            EXPECT_LE(level->panelTools[t]->getOpacity(), 253) << t;
+            EXPECT_LE(PanelToolProbe::panelTools(level)[t]->getOpacity(), 253) << t;
         }
 
     clawTaps(2);
     EXPECT_EQ(level->staplePin(1)->getOpacity(), 255) << "two taps keep the staples";
     clawTaps(1);
-    EXPECT_EQ(level->stepCounter, 2);
+    EXPECT_EQ(PanelToolProbe::stepCounter(level), 2);
     for (engine::Sprite* pin : PanelToolProbe::staplePins(level)) EXPECT_EQ(pin->getOpacity(), 0);
     EXPECT_EQ(PanelToolProbe::woodWound(level)->getOpacity(), 0);
     EXPECT_EQ(PanelToolProbe::incisionBar(level)->getOpacity(), 0);
-    EXPECT_EQ(level->panelTools[P6::kNeedle]->getOpacity(), 253) << "no tool until it is closed";
+    EXPECT_EQ(PanelToolProbe::panelTools(level)[P6::kNeedle]->getOpacity(), 253)
+        << "no tool until it is closed";
     clawTaps(1);
-    EXPECT_EQ(level->stepCounter, 1);
-    EXPECT_TRUE(level->panelTools[P6::kClaw]->isVisible());
-    EXPECT_EQ(level->toolState[P6::kClaw], 100);
+    EXPECT_EQ(PanelToolProbe::stepCounter(level), 1);
+    EXPECT_TRUE(PanelToolProbe::panelTools(level)[P6::kClaw]->isVisible());
+    EXPECT_EQ(PanelToolProbe::toolState(level)[P6::kClaw], 100);
     EXPECT_TRUE(pickable(P6::kNeedle));
 }
 
@@ -424,10 +433,10 @@ TEST_F(Phase6Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
     auto storm = [&](int events) {
         for (int i = 0; i < events; ++i) {
             randomTouch(rng);
-            ASSERT_GE(level->toolInHand, 0);
-            ASSERT_LE(level->toolInHand, P6::kNeedle);
-            ASSERT_GE(level->stepCounter, 0);
-            ASSERT_LE(level->stepCounter, 5);
+            ASSERT_GE(PanelToolProbe::toolInHand(level), 0);
+            ASSERT_LE(PanelToolProbe::toolInHand(level), P6::kNeedle);
+            ASSERT_GE(PanelToolProbe::stepCounter(level), 0);
+            ASSERT_LE(PanelToolProbe::stepCounter(level), 5);
             ASSERT_TRUE(toolsSettled(P6::kInjection, P6::kNeedle));
         }
     };
@@ -435,7 +444,7 @@ TEST_F(Phase6Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
     storm(150);
     replay();
     startPlaying();
-    level->stepCounter = 1;
+    PanelToolProbe::stepCounter(level) = 1;
     offer(P6::kClaw);
     dropOnTarget(P6::kClaw);
     storm(150);

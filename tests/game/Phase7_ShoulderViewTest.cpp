@@ -32,7 +32,7 @@ namespace {
 class Phase7Test : public LevelTest<P7> {
   protected:
     bool done(int t) {
-        return waitFor([&] { return level->toolState[t] == 100; });
+        return waitFor([&] { return PanelToolProbe::toolState(level)[t] == 100; });
     }
     // The tip on a point of bodyLayer, held.
     void tipTo(int t, Vec2 inBody) { hand.move(hand.fingerFor(t, inBody)); }
@@ -48,7 +48,7 @@ class Phase7Test : public LevelTest<P7> {
     void injection() {
         dropOnTarget(P7::kInjection);
         stepSeconds(1);
-        hand.tap(centreOf(level->subPanelLayer->designButtons[2]));
+        hand.tap(centreOf(PanelToolProbe::subPanelLayer(level)->designButtons[2]));
         closeSubPanelWithOk();
         tapTool(P7::kInjection);
     }
@@ -70,8 +70,9 @@ class Phase7Test : public LevelTest<P7> {
     }
     void cuts(int n) {
         for (int k = 0; k < n; ++k) {
-            ASSERT_TRUE(waitFor([&] { return level->toolTarget->numberOfRunningActions() == 0; }));
-            tipTo(P7::kCutter, level->toolTarget->getPosition());
+            ASSERT_TRUE(waitFor(
+                [&] { return PanelToolProbe::toolTarget(level)->numberOfRunningActions() == 0; }));
+            tipTo(P7::kCutter, PanelToolProbe::toolTarget(level)->getPosition());
         }
     }
     void cutter() {
@@ -115,7 +116,8 @@ class Phase7Test : public LevelTest<P7> {
     }
     void stitches() {
         pick(P7::kNeedle);
-        for (int i = 1; i <= P7::kStitches && level->toolInHand == P7::kNeedle; ++i) {
+        for (int i = 1; i <= P7::kStitches && PanelToolProbe::toolInHand(level) == P7::kNeedle;
+             ++i) {
             ASSERT_TRUE(waitFor([&] { return level->progressBar->numberOfRunningActions() == 0; }));
             tipTo(P7::kNeedle, level->stitchPoint(i)->getPosition());
         }
@@ -191,8 +193,9 @@ TEST_F(Phase7Test, WhileTheStoryIsUpTheInjectionRisesButNothingSpeaksOrAnswers) 
     isStory = 1;
     start();
     stepSeconds(3.1);
-    EXPECT_EQ(level->panelTools[P7::kInjection]->getOpacity(), 255);
-    EXPECT_EQ(level->panelTools[P7::kInjection]->getPosition(), level->panelHome);
+    EXPECT_EQ(PanelToolProbe::panelTools(level)[P7::kInjection]->getOpacity(), 255);
+    EXPECT_EQ(PanelToolProbe::panelTools(level)[P7::kInjection]->getPosition(),
+              PanelToolProbe::panelHome(level));
     EXPECT_FALSE(level->isTouchEnabled());
     EXPECT_FALSE(level->settingPanel->panelMenu->isVisible()) << "set up in the build, hidden";
     EXPECT_EQ(count("sound play LET'S PERFORM A SHOULDER SURGERY.mp3"), 0);
@@ -272,7 +275,7 @@ TEST_F(Phase7Test, TheMoveThatSetsTheLastPieceEndsTheStep) {
         SCOPED_TRACE(c.tool);
         replay();
         startPlaying();
-        level->panelTools[P7::kInjection]->setOpacity(253);
+        PanelToolProbe::panelTools(level)[P7::kInjection]->setOpacity(253);
         level->setPanelTool(nullptr, c.tool);
         std::vector<engine::Sprite*> pieces = c.pieces();
         for (size_t i = 0; i + 1 < pieces.size(); ++i) pieces[i]->setOpacity(255);
@@ -281,8 +284,8 @@ TEST_F(Phase7Test, TheMoveThatSetsTheLastPieceEndsTheStep) {
         Vec2 onLast = c.tool == P7::kMarker ? middle(last) : last->getPosition();
         tipTo(c.tool, onLast);
         EXPECT_EQ(last->getOpacity(), 255);
-        EXPECT_EQ(level->toolState[c.tool], 100);
-        EXPECT_EQ(level->toolInHand, 0);
+        EXPECT_EQ(PanelToolProbe::toolState(level)[c.tool], 100);
+        EXPECT_EQ(PanelToolProbe::toolInHand(level), 0);
     }
 }
 
@@ -294,25 +297,28 @@ TEST_F(Phase7Test, TheCutAdvancesAStageOnlyOnceTheTargetRestsAndWaitsWhereItStop
     marker();
     cutterReady();
     cuts(1);
-    ASSERT_EQ(level->stepCounter, 1);
-    for (int frame = 0; frame < 16; ++frame) tipTo(P7::kCutter, level->toolTarget->getPosition());
-    EXPECT_EQ(level->stepCounter, 1) << "the target still walks to the next point";
+    ASSERT_EQ(PanelToolProbe::stepCounter(level), 1);
+    for (int frame = 0; frame < 16; ++frame)
+        tipTo(P7::kCutter, PanelToolProbe::toolTarget(level)->getPosition());
+    EXPECT_EQ(PanelToolProbe::stepCounter(level), 1) << "the target still walks to the next point";
     cuts(1);
-    EXPECT_EQ(level->stepCounter, 2);
-    EXPECT_EQ(level->toolTarget->getPosition(), level->stitchPoint(1)->getPosition());
+    EXPECT_EQ(PanelToolProbe::stepCounter(level), 2);
+    EXPECT_EQ(PanelToolProbe::toolTarget(level)->getPosition(),
+              level->stitchPoint(1)->getPosition());
     stepSeconds(0.3);
     EXPECT_FLOAT_EQ(PanelToolProbe::cutReveal(level)->getPercentage(), P7::cutStage(2));
-    EXPECT_EQ(level->toolTarget->getPosition(), level->stitchPoint(2)->getPosition());
+    EXPECT_EQ(PanelToolProbe::toolTarget(level)->getPosition(),
+              level->stitchPoint(2)->getPosition());
 
     // Released mid-cut, the cutter goes back onto the cut and the next pick goes on from there.
-    Vec2 onCut = level->bodyToPanel(level->toolTarget->getPosition()) +
+    Vec2 onCut = level->bodyToPanel(PanelToolProbe::toolTarget(level)->getPosition()) +
                  Vec2{level->toolSize(P7::kCutter).width / 2, 0};
     hand.up({100, 100});
     stepSeconds(0.6);
-    EXPECT_EQ(level->panelTools[P7::kCutter]->getPosition(), onCut);
+    EXPECT_EQ(PanelToolProbe::panelTools(level)[P7::kCutter]->getPosition(), onCut);
     pick(P7::kCutter);
     cuts(P7::kCutStages - 2);
-    EXPECT_EQ(level->toolState[P7::kCutter], 100);
+    EXPECT_EQ(PanelToolProbe::toolState(level)[P7::kCutter], 100);
     stepSeconds(0.1);
     EXPECT_FLOAT_EQ(PanelToolProbe::cutReveal(level)->getPercentage(), 100);
 }
@@ -320,20 +326,20 @@ TEST_F(Phase7Test, TheCutAdvancesAStageOnlyOnceTheTargetRestsAndWaitsWhereItStop
 TEST_F(Phase7Test, TheDrillCarriesTheBoneToTheTrayAndThePlateStaysOnTheBone) {
     startPlaying();
     playUpToTheScrews();
-    EXPECT_EQ(PanelToolProbe::crackBone(level)->getParent(), level->panelLayer);
+    EXPECT_EQ(PanelToolProbe::crackBone(level)->getParent(), PanelToolProbe::panelLayer(level));
     EXPECT_EQ(PanelToolProbe::crackBone(level)->getPosition(), Vec2(564, -600));
     EXPECT_EQ(PanelToolProbe::crackBone(level)->getOpacity(), 253);
-    engine::Sprite* drill = level->panelTools[P7::kDrill];
+    engine::Sprite* drill = PanelToolProbe::panelTools(level)[P7::kDrill];
     EXPECT_LT(drill->getScaleX(), 0) << "the drill keeps its mirror at home";
     EXPECT_EQ(drill->getRotation(), 0);
 
-    engine::Sprite* plate = level->panelTools[P7::kPlate];
+    engine::Sprite* plate = PanelToolProbe::panelTools(level)[P7::kPlate];
     EXPECT_EQ(plate->getParent(), level->bodyLayer);
     stepSeconds(3.6);
     EXPECT_EQ(plate->getPosition(), Vec2(392.05f, 615.74f));
     EXPECT_EQ(plate->getOpacity(), 254);
     for (int t = P7::kFirstScrew; t <= P7::kLastScrew; ++t)
-        EXPECT_EQ(level->panelTools[t]->getOpacity(), 255) << "screw " << t;
+        EXPECT_EQ(PanelToolProbe::panelTools(level)[t]->getOpacity(), 255) << "screw " << t;
 }
 
 TEST_F(Phase7Test, ScrewsGoIntoAnyFreeHoleAndEndInTheHoleOfTheirNumber) {
@@ -346,11 +352,11 @@ TEST_F(Phase7Test, ScrewsGoIntoAnyFreeHoleAndEndInTheHoleOfTheirNumber) {
     int t = P7::kFirstScrew + 1;
     pick(t);
     tipTo(t, onHoleArrow(3));
-    EXPECT_EQ(level->toolInHand, t);
+    EXPECT_EQ(PanelToolProbe::toolInHand(level), t);
     EXPECT_EQ(count("sound play bolt put.mp3"), 1);
     hand.up({384, 300});
     stepSeconds(0.6);
-    EXPECT_EQ(level->panelTools[t]->getPosition(), Vec2(284, 60));
+    EXPECT_EQ(PanelToolProbe::panelTools(level)[t]->getPosition(), Vec2(284, 60));
 
     const int kOtherHoles[] = {1, 5, 2, 4};
     for (int k = 0; k < 4; ++k) screwInto(P7::kFirstScrew + 1 + k, kOtherHoles[k]);
@@ -383,7 +389,7 @@ TEST_F(Phase7Test, OneMoveTurnsOneScrewAndATurnedScrewStaysTurned) {
     pick(P7::kScrewMachine);
     tipTo(P7::kScrewMachine, middle(level->screwTool(1)));
     EXPECT_EQ(count("log TOOL NO : 14"), 1) << "hole 1 is turned already";
-    EXPECT_EQ(level->toolInHand, P7::kScrewMachine);
+    EXPECT_EQ(PanelToolProbe::toolInHand(level), P7::kScrewMachine);
 }
 
 TEST_F(Phase7Test, TheClawCanBeTappedShutOnlyWhenTheLockAfterTheFifthScrewIsOver) {
@@ -391,23 +397,25 @@ TEST_F(Phase7Test, TheClawCanBeTappedShutOnlyWhenTheLockAfterTheFifthScrewIsOver
     playUpToTheScrews();
     Vec2 claw = hand.toolCentre(P7::kClaw);
     hand.tap(claw);
-    EXPECT_EQ(level->stepCounter, 5) << "no tap between the drill and the screws' end";
+    EXPECT_EQ(PanelToolProbe::stepCounter(level), 5)
+        << "no tap between the drill and the screws' end";
     screws({1, 2, 3, 4, 5});
     for (int i = 1; i < P7::kScrews; ++i) turn(i);
     pick(P7::kScrewMachine);
     tipTo(P7::kScrewMachine, middle(level->screwTool(P7::kScrews)));
     hand.up({384, 300});
     stepSeconds(1.9);
-    EXPECT_EQ(level->panelTools[P7::kClaw]->getOpacity(), 254);
+    EXPECT_EQ(PanelToolProbe::panelTools(level)[P7::kClaw]->getOpacity(), 254);
     stepSeconds(0.2);
-    EXPECT_EQ(level->panelTools[P7::kClaw]->getOpacity(), 255);
+    EXPECT_EQ(PanelToolProbe::panelTools(level)[P7::kClaw]->getOpacity(), 255);
     EXPECT_EQ(count("sound play CLOSE THE GAP .mp3"), 1);
     stepSeconds(2.2);
     hand.tap(claw);
-    EXPECT_EQ(level->stepCounter, 5) << "the panel's emptying holds the touch to 4.5 s";
+    EXPECT_EQ(PanelToolProbe::stepCounter(level), 5)
+        << "the panel's emptying holds the touch to 4.5 s";
     stepSeconds(0.2);
     hand.tap(claw);
-    EXPECT_EQ(level->stepCounter, 4);
+    EXPECT_EQ(PanelToolProbe::stepCounter(level), 4);
     EXPECT_EQ(PanelToolProbe::woundSkin(level)->getTexture()->getName(), "P7_End_4.png");
     for (int i = 1; i <= P7::kScrews; ++i) EXPECT_EQ(level->screwTool(i)->getOpacity(), 0);
 }
@@ -417,8 +425,8 @@ TEST_F(Phase7Test, TheChosenInjectionWaitsForItsTapWithTheHandCloseBeside) {
     dropOnTarget(P7::kInjection);
     stepSeconds(1);
     closeSubPanelWithOk();
-    Vec2 at = level->panelTools[P7::kInjection]->getPosition();
-    EXPECT_EQ(level->panelTools[P7::kInjection]->getOpacity(), 255);
+    Vec2 at = PanelToolProbe::panelTools(level)[P7::kInjection]->getPosition();
+    EXPECT_EQ(PanelToolProbe::panelTools(level)[P7::kInjection]->getOpacity(), 255);
     EXPECT_EQ(level->hint->hintHand->getPosition(), (at + Vec2{60 + 50, 60}));
     stepSeconds(0.5);
     EXPECT_NEAR(level->hint->hintHand->getPositionX(), at.x + 35 + 50, 2)
@@ -436,8 +444,8 @@ TEST_F(Phase7Test, TheWoundOpenedTheDrillIsOfferedAndTheTouchHeldForTheOffer) {
     marker();
     cutter();
     clawOpen();
-    EXPECT_EQ(level->toolState[P7::kClaw], P7::kClawOpen);
-    EXPECT_EQ(level->panelTools[P7::kClaw]->getOpacity(), 254);
+    EXPECT_EQ(PanelToolProbe::toolState(level)[P7::kClaw], P7::kClawOpen);
+    EXPECT_EQ(PanelToolProbe::panelTools(level)[P7::kClaw]->getOpacity(), 254);
     EXPECT_EQ(PanelToolProbe::crackBone(level)->getOpacity(), 255);
     EXPECT_EQ(PanelToolProbe::woundSkin(level)->getTexture()->getName(), "P7_Full_Open.png");
     stepSeconds(2.4);
@@ -451,7 +459,7 @@ TEST_F(Phase7Test, TheWoundOpenedTheDrillIsOfferedAndTheTouchHeldForTheOffer) {
 // 0.5 s with one sound at 0.8 s, and the setting panel opened.
 TEST_F(Phase7Test, TheEndBurstsAfterATenthAndSendsThePlateAwayWithOneSound) {
     startPlaying();
-    level->panelTools[P7::kInjection]->setOpacity(253);
+    PanelToolProbe::panelTools(level)[P7::kInjection]->setOpacity(253);
     stepSeconds(3);
     engine::Trace::instance().clear();
     double at = engine::Director::getInstance()->getTime();
@@ -466,7 +474,7 @@ TEST_F(Phase7Test, TheEndBurstsAfterATenthAndSendsThePlateAwayWithOneSound) {
     EXPECT_NEAR(secondsAfter("sound play particleSound.mp3"), 0.1, 0.02);
     EXPECT_NEAR(secondsAfter("sound play panel Entry & Exit.mp3"), 0.8, 0.02);
     EXPECT_EQ(count("sound play panel Entry & Exit.mp3"), 1);
-    EXPECT_EQ(level->panelPlate->getPosition(), Vec2(384, -600));
+    EXPECT_EQ(PanelToolProbe::panelPlate(level)->getPosition(), Vec2(384, -600));
 }
 
 // Random touches at several moments of the level, as the monkey would send them: nothing may
@@ -476,10 +484,10 @@ TEST_F(Phase7Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
     auto storm = [&](int events) {
         for (int i = 0; i < events && level; ++i) {
             randomTouch(rng);
-            ASSERT_GE(level->toolInHand, 0);
-            ASSERT_LE(level->toolInHand, P7::kNeedle);
-            ASSERT_GE(level->stepCounter, 0);
-            ASSERT_LE(level->stepCounter, P7::kCutStages);
+            ASSERT_GE(PanelToolProbe::toolInHand(level), 0);
+            ASSERT_LE(PanelToolProbe::toolInHand(level), P7::kNeedle);
+            ASSERT_GE(PanelToolProbe::stepCounter(level), 0);
+            ASSERT_LE(PanelToolProbe::stepCounter(level), P7::kCutStages);
         }
     };
     startPlaying();

@@ -11,6 +11,7 @@
 #include "GameTestSupport.h"
 #include "HeadProbe.h"
 #include "LevelTestSupport.h"
+#include "PanelToolProbe.h"
 #include "PanelToolTestSupport.h"
 #include "engine/Director.h"
 #include "engine/ParticleSystem.h"
@@ -37,14 +38,16 @@ class Phase9Test : public LevelTest<P9> {
     }
     bool idle() { return !level->touchLock && level->bodyLayer->numberOfRunningActions() == 0; }
     bool pickable(int t) {
-        return waitFor([&] { return level->panelTools[t]->getOpacity() == 255 && idle(); });
+        return waitFor(
+            [&] { return PanelToolProbe::panelTools(level)[t]->getOpacity() == 255 && idle(); });
     }
     // Picks tool t where it stands, once it stands still, and lets a zoom settle.
     void pick(int t) {
         ASSERT_TRUE(pickable(t)) << "tool " << t;
-        ASSERT_TRUE(waitFor([&] { return level->panelTools[t]->numberOfRunningActions() == 0; }));
+        ASSERT_TRUE(waitFor(
+            [&] { return PanelToolProbe::panelTools(level)[t]->numberOfRunningActions() == 0; }));
         hand.down(hand.toolCentre(t));
-        ASSERT_EQ(level->toolInHand, t == P9::kTrimmer ? P9::kTrimmerInHand : t);
+        ASSERT_EQ(PanelToolProbe::toolInHand(level), t == P9::kTrimmer ? P9::kTrimmerInHand : t);
         waitFor([&] { return level->bodyLayer->numberOfRunningActions() == 0; });
     }
     void dropOnTarget(int t) {
@@ -56,11 +59,13 @@ class Phase9Test : public LevelTest<P9> {
     // A tap on a tool that takes taps (a placed cutter or drill), once it stands still.
     void tapTool(int t) {
         ASSERT_TRUE(pickable(t)) << "tool " << t;
-        ASSERT_TRUE(waitFor([&] { return level->panelTools[t]->numberOfRunningActions() == 0; }));
+        ASSERT_TRUE(waitFor(
+            [&] { return PanelToolProbe::panelTools(level)[t]->numberOfRunningActions() == 0; }));
         hand.tap(hand.toolCentre(t));
     }
     void waitDone(int t) {
-        ASSERT_TRUE(waitFor([&] { return level->toolState[t] == 100; }, 15)) << "tool " << t;
+        ASSERT_TRUE(waitFor([&] { return PanelToolProbe::toolState(level)[t] == 100; }, 15))
+            << "tool " << t;
     }
     // The finger whose brush stroke tests a point: the brush works 80 right and 300 up of it.
     Vec2 fingerForBrush(Vec2 inBody) const {
@@ -75,7 +80,8 @@ class Phase9Test : public LevelTest<P9> {
     // the brush is tested on the point itself.
     void cutTheHair() {
         pick(P9::kTrimmer);
-        for (int guard = 0; guard < 200 && level->toolInHand == P9::kTrimmerInHand; ++guard) {
+        for (int guard = 0; guard < 200 && PanelToolProbe::toolInHand(level) == P9::kTrimmerInHand;
+             ++guard) {
             Vec2 f;
             for (size_t i = 0; i < HeadProbe::hiddenPointSprites(level).size(); ++i)
                 if (HeadProbe::hiddenPointSprites(level)[i]->isVisible()) {
@@ -90,7 +96,7 @@ class Phase9Test : public LevelTest<P9> {
     void injection() {
         dropOnTarget(P9::kInjection);
         stepSeconds(1);
-        hand.tap(centreOf(level->subPanelLayer->designButtons[2]));
+        hand.tap(centreOf(PanelToolProbe::subPanelLayer(level)->designButtons[2]));
         closeSubPanelWithOk();
         stepSeconds(1);
         tapTool(P9::kInjection);
@@ -102,7 +108,7 @@ class Phase9Test : public LevelTest<P9> {
     void rub(int t) {
         pick(t);
         Vec2 f = hand.fingerOnTarget(t);
-        for (int i = 0; i < 200 && level->toolInHand == t; ++i)
+        for (int i = 0; i < 200 && PanelToolProbe::toolInHand(level) == t; ++i)
             hand.move(f + Vec2{i % 2 ? 1.0f : -1.0f, 0});
         hand.up(f);
     }
@@ -111,7 +117,7 @@ class Phase9Test : public LevelTest<P9> {
         pick(P9::kMarker);
         Vec2 last;
         for (int i = 0; i < P9::kMarkerLines; ++i) {
-            last = hand.fingerFor(P9::kMarker, centreOf(level->guideArrows[i]));
+            last = hand.fingerFor(P9::kMarker, centreOf(PanelToolProbe::guideArrows(level)[i]));
             hand.move(last);
         }
         hand.move(last);
@@ -145,7 +151,7 @@ class Phase9Test : public LevelTest<P9> {
     void plate() {
         dropOnTarget(P9::kPlate);
         stepSeconds(1);
-        hand.tap(centreOf(level->subPanelLayer->designButtons[3]));
+        hand.tap(centreOf(PanelToolProbe::subPanelLayer(level)->designButtons[3]));
         closeSubPanelWithOk();
     }
     void screw(int t, int hole) {
@@ -159,8 +165,9 @@ class Phase9Test : public LevelTest<P9> {
     }
     void turn(int hole) {
         pick(P9::kScrewMachine);
-        Vec2 f = hand.fingerFor(P9::kScrewMachine,
-                                level->panelTools[P9::kFirstScrew + hole]->getPosition());
+        Vec2 f = hand.fingerFor(
+            P9::kScrewMachine,
+            PanelToolProbe::panelTools(level)[P9::kFirstScrew + hole]->getPosition());
         hand.move(f);
         hand.up(f);
     }
@@ -274,20 +281,20 @@ TEST_F(Phase9Test, TheLaserFollowsTheSprayThePlateTheLaserAndTheEndSendsThePlate
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.done);
         restart();
-        level->panelTools[P9::kTrimmer]->setOpacity(253);
-        std::vector<int> states(level->toolState);
-        level->toolNo = c.done;
+        PanelToolProbe::panelTools(level)[P9::kTrimmer]->setOpacity(253);
+        std::vector<int> states(PanelToolProbe::toolState(level));
+        PanelToolProbe::toolNo(level) = c.done;
         level->ToolComplete();
         stepSeconds(2.2 + 3.1);
         for (int t = 0; t <= P9::kLaser; ++t) {
-            bool onPlate = level->panelTools[t]->getOpacity() == 255;
+            bool onPlate = PanelToolProbe::panelTools(level)[t]->getOpacity() == 255;
             EXPECT_EQ(onPlate, t == c.rises) << "tool " << t;
         }
         states[c.done] = 100;
-        EXPECT_EQ(level->toolState[c.done], 100);
+        EXPECT_EQ(PanelToolProbe::toolState(level)[c.done], 100);
         if (c.rises < 0) {
-            EXPECT_EQ(level->toolState, states) << "300 writes no tool state";
-            EXPECT_LT(level->panelPlate->getPositionY(), 0) << "the plate has left";
+            EXPECT_EQ(PanelToolProbe::toolState(level), states) << "300 writes no tool state";
+            EXPECT_LT(PanelToolProbe::panelPlate(level)->getPositionY(), 0) << "the plate has left";
         }
     }
 }
@@ -323,21 +330,22 @@ TEST_F(Phase9Test, TheBrushIsTestedWhereItsLastStrokeLeftIt) {
     hand.move(on + Vec2{5.5f, 0});
     EXPECT_EQ(countParticles(), particles);
     EXPECT_EQ(count("sound play hair trimmer.mp3"), sounds + 1);
-    EXPECT_EQ(level->guideArrows[0]->getOpacity(), 0);
+    EXPECT_EQ(PanelToolProbe::guideArrows(level)[0]->getOpacity(), 0);
     int before = visibleHiddenPoints();
 
     // The progress stays over a release; the trimmer goes back to its stand.
     hand.up(on);
     stepSeconds(0.6);
-    EXPECT_EQ(level->panelTools[P9::kTrimmer]->getPositionY(), -10) << "the trimmer's stand";
+    EXPECT_EQ(PanelToolProbe::panelTools(level)[P9::kTrimmer]->getPositionY(), -10)
+        << "the trimmer's stand";
     EXPECT_EQ(HeadProbe::trimmerSprite(level)->getPosition(), Vec2(10000, 10000));
-    EXPECT_FLOAT_EQ(level->panelTools[P9::kTrimmer]->getScaleX(), 1);
+    EXPECT_FLOAT_EQ(PanelToolProbe::panelTools(level)[P9::kTrimmer]->getScaleX(), 1);
     EXPECT_TRUE(level->settingPanel->isVisible());
     EXPECT_EQ(visibleHiddenPoints(), before);
     cutTheHair();
     EXPECT_EQ(visibleHiddenPoints(), 0);
     EXPECT_EQ(count("sound play LET'S CUT THE HAIR .mp3"), 1) << "the prompt plays once";
-    EXPECT_EQ(level->toolState[P9::kTrimmer], 100);
+    EXPECT_EQ(PanelToolProbe::toolState(level)[P9::kTrimmer], 100);
     EXPECT_TRUE(pickable(P9::kInjection));
     // Every particle system of the cut has run out and gone.
     EXPECT_EQ(countParticles(), 0);
@@ -375,19 +383,23 @@ TEST_F(Phase9Test, ATapAboveTheLineOnThePlacedInjectionOnlyClosesTheSubPanel) {
     stepSeconds(0.8);
     ASSERT_TRUE(level->touchLock);
     hand.tap(hand.toolCentre(P9::kInjection));
-    EXPECT_EQ(level->subPanelLayer->numberOfRunningActions(), 0) << "no close under the lock";
-    EXPECT_EQ(level->toolState[P9::kInjection], 0);
-    ASSERT_TRUE(waitFor(
-        [&] { return level->subPanelLayer->numberOfRunningActions() == 0 && !level->touchLock; }));
+    EXPECT_EQ(PanelToolProbe::subPanelLayer(level)->numberOfRunningActions(), 0)
+        << "no close under the lock";
+    EXPECT_EQ(PanelToolProbe::toolState(level)[P9::kInjection], 0);
+    ASSERT_TRUE(waitFor([&] {
+        return PanelToolProbe::subPanelLayer(level)->numberOfRunningActions() == 0 &&
+               !level->touchLock;
+    }));
     hand.tap({384, 150});
-    EXPECT_EQ(level->subPanelLayer->numberOfRunningActions(), 0) << "at or below 215: stays";
+    EXPECT_EQ(PanelToolProbe::subPanelLayer(level)->numberOfRunningActions(), 0)
+        << "at or below 215: stays";
     int clicks = count("sound play Other button.mp3");
     Vec2 onInjection = hand.toolCentre(P9::kInjection);
     ASSERT_GT(onInjection.y, 215);
     hand.tap(onInjection);
-    EXPECT_EQ(level->toolState[P9::kInjection], 1) << "closed, not injected";
-    EXPECT_EQ(level->panelTools[P9::kInjection]->getOpacity(), 255);
-    EXPECT_GT(level->subPanelLayer->numberOfRunningActions(), 0);
+    EXPECT_EQ(PanelToolProbe::toolState(level)[P9::kInjection], 1) << "closed, not injected";
+    EXPECT_EQ(PanelToolProbe::panelTools(level)[P9::kInjection]->getOpacity(), 255);
+    EXPECT_GT(PanelToolProbe::subPanelLayer(level)->numberOfRunningActions(), 0);
     EXPECT_EQ(count("sound play Other button.mp3"), clicks) << "no click";
     EXPECT_EQ(count("sound play Injection.mp3"), 0);
 }
@@ -395,17 +407,18 @@ TEST_F(Phase9Test, ATapAboveTheLineOnThePlacedInjectionOnlyClosesTheSubPanel) {
 TEST_F(Phase9Test, ATapAfterTheThirdDrillTapDoesNothing) {
     start();
     // Straight to the drill, placed.
-    level->panelTools[P9::kTrimmer]->setOpacity(253);
+    PanelToolProbe::panelTools(level)[P9::kTrimmer]->setOpacity(253);
     level->setPanelTool(nullptr, P9::kDrill);
     dropOnTarget(P9::kDrill);
     for (int n = 0; n < 3; ++n) tapTool(P9::kDrill);
-    ASSERT_EQ(level->stepCounter, 3);
+    ASSERT_EQ(PanelToolProbe::stepCounter(level), 3);
     stepSeconds(0.65);
     ASSERT_FALSE(level->touchLock);
-    ASSERT_NE(level->toolState[P9::kDrill], 100) << "the completion is still pending";
+    ASSERT_NE(PanelToolProbe::toolState(level)[P9::kDrill], 100)
+        << "the completion is still pending";
     hand.tap(hand.toolCentre(P9::kDrill));
-    EXPECT_EQ(level->stepCounter, 3);
-    EXPECT_EQ(level->toolInHand, 0);
+    EXPECT_EQ(PanelToolProbe::stepCounter(level), 3);
+    EXPECT_EQ(PanelToolProbe::toolInHand(level), 0);
     EXPECT_EQ(count("sound play Drill Cutter.mp3"), 3);
     waitDone(P9::kDrill);
     EXPECT_TRUE(pickable(P9::kSpray));
@@ -427,7 +440,7 @@ TEST_F(Phase9Test, EachPickSaysItsPromptAndClicksInItsOwnOrder) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.tool);
         restart();
-        level->panelTools[P9::kTrimmer]->setOpacity(253);
+        PanelToolProbe::panelTools(level)[P9::kTrimmer]->setOpacity(253);
         level->setPanelTool(nullptr, c.tool);
         ASSERT_TRUE(pickable(c.tool));
         size_t before = soundsPlayed().size();
@@ -441,27 +454,28 @@ TEST_F(Phase9Test, EachPickSaysItsPromptAndClicksInItsOwnOrder) {
 
 TEST_F(Phase9Test, TheSixthScrewAndTheSixthTurnFinishTheirStepsInTheirOwnMove) {
     start();
-    level->panelTools[P9::kTrimmer]->setOpacity(253);
+    PanelToolProbe::panelTools(level)[P9::kTrimmer]->setOpacity(253);
     level->setPanelTool(nullptr, P9::kPlate);
     plate();
     // A tip over two free holes fills only the first; screws go in any order.
     for (int i = 5; i >= 1; --i) screw(P9::kFirstScrew + 5 - i, i);
-    EXPECT_EQ(level->panelPlate->numberOfRunningActions(), 0);
+    EXPECT_EQ(PanelToolProbe::panelPlate(level)->numberOfRunningActions(), 0);
     screw(P9::kLastScrew, 0);
     for (engine::Sprite* hole : HeadProbe::plateHoles(level)) EXPECT_EQ(hole->getOpacity(), 254);
-    EXPECT_GT(level->panelPlate->numberOfRunningActions(), 0) << "the plate leaves at once";
+    EXPECT_GT(PanelToolProbe::panelPlate(level)->numberOfRunningActions(), 0)
+        << "the plate leaves at once";
     EXPECT_EQ(count("log x = 6"), 1);
 
     // The machine, released over nothing, goes home and is picked again for each screw.
     ASSERT_TRUE(pickable(P9::kScrewMachine));
     for (int i = 0; i < 5; ++i) turn(i);
-    EXPECT_EQ(level->toolState[P9::kScrewMachine], 0);
+    EXPECT_EQ(PanelToolProbe::toolState(level)[P9::kScrewMachine], 0);
     ASSERT_TRUE(pickable(P9::kScrewMachine));
     int puts = count("sound play tool put in panel.mp3");
     turn(5);
     EXPECT_EQ(count("log x = 6"), 2);
     stepSeconds(0.65);
-    EXPECT_EQ(level->toolState[P9::kScrewMachine], 100);
+    EXPECT_EQ(PanelToolProbe::toolState(level)[P9::kScrewMachine], 100);
     stepSeconds(3);
     EXPECT_EQ(count("sound play tool put in panel.mp3"), puts + 1)
         << "no pending way home after the sixth: only the completion takes it home";
@@ -471,7 +485,7 @@ TEST_F(Phase9Test, TheSixthScrewAndTheSixthTurnFinishTheirStepsInTheirOwnMove) {
 
 TEST_F(Phase9Test, TheNeedleCompletesOnceAndStitchesAtMostOnePointPerTenthOfASecond) {
     start();
-    level->panelTools[P9::kTrimmer]->setOpacity(253);
+    PanelToolProbe::panelTools(level)[P9::kTrimmer]->setOpacity(253);
     level->setPanelTool(nullptr, P9::kNeedle);
     pick(P9::kNeedle);
     // A fast drag over many points stitches one.
@@ -484,7 +498,8 @@ TEST_F(Phase9Test, TheNeedleCompletesOnceAndStitchesAtMostOnePointPerTenthOfASec
     EXPECT_EQ(stitched, 1);
     hand.up({384, 500});
     stepSeconds(0.6);
-    EXPECT_EQ(level->panelTools[P9::kNeedle]->getPositionY(), 80) << "home above the plate";
+    EXPECT_EQ(PanelToolProbe::panelTools(level)[P9::kNeedle]->getPositionY(), 80)
+        << "home above the plate";
     needle();
     int puts = count("sound play tool put in panel.mp3");
     int bursts = count("sound play particleSound.mp3");
@@ -497,14 +512,16 @@ TEST_F(Phase9Test, TheNeedleCompletesOnceAndStitchesAtMostOnePointPerTenthOfASec
 
 TEST_F(Phase9Test, TheScissorsCarryTheFlapsAndTheMembersFollowThem) {
     start();
-    level->panelTools[P9::kTrimmer]->setOpacity(253);
+    PanelToolProbe::panelTools(level)[P9::kTrimmer]->setOpacity(253);
     level->setPanelTool(nullptr, P9::kFirstScissors);
     scissors(P9::kFirstScissors);
-    EXPECT_EQ(HeadProbe::skinFlap(level)->getParent(), level->panelTools[P9::kFirstScissors]);
+    EXPECT_EQ(HeadProbe::skinFlap(level)->getParent(),
+              PanelToolProbe::panelTools(level)[P9::kFirstScissors]);
     EXPECT_EQ(HeadProbe::innerFlap(level)->getOpacity(), 255);
     level->setPanelTool(nullptr, P9::kSecondScissors);
     scissors(P9::kSecondScissors);
-    EXPECT_EQ(HeadProbe::innerFlap(level)->getParent(), level->panelTools[P9::kSecondScissors]);
+    EXPECT_EQ(HeadProbe::innerFlap(level)->getParent(),
+              PanelToolProbe::panelTools(level)[P9::kSecondScissors]);
     EXPECT_EQ(HeadProbe::brainPiece(level)->getOpacity(), 255);
 }
 
@@ -515,7 +532,7 @@ TEST_F(Phase9Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
     auto storm = [&](int events) {
         for (int i = 0; i < events; ++i) {
             randomTouch(rng);
-            int code = level->toolInHand;
+            int code = PanelToolProbe::toolInHand(level);
             ASSERT_TRUE(code == P9::kTrimmerInHand || (code >= 0 && code <= P9::kLaser)) << code;
         }
     };
@@ -526,12 +543,12 @@ TEST_F(Phase9Test, RandomTouchesAtEveryStageKeepTheSceneSound) {
     injection();
     storm(150);
     restart();
-    level->panelTools[P9::kTrimmer]->setOpacity(253);
+    PanelToolProbe::panelTools(level)[P9::kTrimmer]->setOpacity(253);
     level->setPanelTool(nullptr, P9::kPlate);
     plate();
     storm(150);
     restart();
-    level->panelTools[P9::kTrimmer]->setOpacity(253);
+    PanelToolProbe::panelTools(level)[P9::kTrimmer]->setOpacity(253);
     level->setPanelTool(nullptr, P9::kGelCotton);
     rub(P9::kGelCotton);
     storm(150);

@@ -7,7 +7,6 @@
 #include "core/GameApplication.h"
 #include "engine/Audio.h"
 #include "engine/Log.h"
-#include "levels/HeadSteps.h"
 #include "services/HintAnimation.h"
 #include "services/ParticleSetup.h"
 #include "services/SettingPanel.h"
@@ -18,21 +17,6 @@ using engine::Vec2;
 namespace {
 const char* const kToolPut = "tool put in panel.mp3";
 const char* const kPickClick = "tap button.mp3";
-
-// A row that says what its tool is in its own fields.
-Instrument ownInstrument(const PanelToolScene::ToolSpec& s) {
-    return {.picture = s.picture,
-            .anchor = s.anchor,
-            .shadow = s.shadow,
-            .shadowAnchor = s.shadowAnchor,
-            .shadowNudge = s.shadowNudge,
-            .shadowScale = s.shadowScale,
-            .capKind = s.capKind,
-            .cap = s.cap,
-            .front = s.front,
-            .emitter = s.emitter,
-            .overlay = s.overlay};
-}
 }  // namespace
 
 PanelToolScene::PanelToolScene(const FrameConfig& frameConfig)
@@ -46,9 +30,6 @@ PanelToolScene::PanelToolScene(const FrameConfig& frameConfig)
     hintTargets.assign(slots, Vec2{});
     toolState.assign(slots, 0);
     pourEmitters.assign(slots, nullptr);
-    toolInstruments.reserve(config.tools.size());
-    for (const ToolSpec& row : config.tools)
-        toolInstruments.push_back(row.instrument ? *row.instrument : ownInstrument(row));
 }
 
 PanelToolScene::~PanelToolScene() = default;
@@ -56,15 +37,15 @@ PanelToolScene::~PanelToolScene() = default;
 // ---------------------------------------------------------------- geometry
 
 bool PanelToolScene::isTool(int t) const {
-    return t >= config.firstTool && t <= config.lastTool &&
-           static_cast<size_t>(t) < config.tools.size() && toolInstruments[t].picture != nullptr &&
+    return t >= config.firstTool && t <= config.lastTool && instrument(t).picture != nullptr &&
            panelTools[t] != nullptr;
 }
 
 const Instrument& PanelToolScene::instrument(int t) const {
     static const Instrument kNone;
-    if (t < 0 || static_cast<size_t>(t) >= toolInstruments.size()) return kNone;
-    return toolInstruments[t];
+    if (t < 0 || static_cast<size_t>(t) >= config.tools.size()) return kNone;
+    const Instrument* is = config.tools[t].instrument;
+    return is ? *is : kNone;
 }
 
 const PanelToolScene::ToolSpec& PanelToolScene::spec(int t) const {
@@ -462,25 +443,6 @@ void PanelToolScene::resetArrowsOnPick(int) {
         arrow->setOpacity(255);
         arrow->setRotation(config.arrows.rotation);
         bobArrow(arrow);
-    }
-}
-
-void PanelToolScene::resetArrowsInPlace(bool markerLayout) {
-    for (size_t i = 0; i < guideArrows.size(); ++i) {
-        engine::Sprite* arrow = guideArrows[i];
-        arrow->stopAllActions();
-        arrow->setOpacity(255);
-        if (!markerLayout) {
-            arrow->setRotation(0);
-            bobArrow(arrow);
-            continue;
-        }
-        // The head levels' marker layout: arrows 0-14 in the outline's four groups.
-        for (const head_steps::ArrowGroup& group : head_steps::kMarkerArrows) {
-            if (static_cast<int>(i) < group.first || static_cast<int>(i) > group.last) continue;
-            arrow->setRotation(group.rotation);
-            head_steps::bob(arrow, group.bob);
-        }
     }
 }
 

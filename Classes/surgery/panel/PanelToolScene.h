@@ -8,10 +8,11 @@
 // createBodyLayer, createGuideArrows, its body art with createTipAndTarget, createPanelLayer,
 // CreatePanel, setPanelTool(1), CreateSubPanel, setSubPanelTexture, finishBuild); and overrides
 // of the hooks (onPick, onMove, onRelease, onComplete, onOffer, redirectOffer, ...) for its
-// steps. The head levels (3, 9) take the Layer setting policy, the late sub-panel close,
-// movesHideHints false and resetArrowsInPlace; their per-tool drag extras go in onToolDragged,
-// their own ways home in sendHome, tool 0's rise in raiseTool, the hair cut in preDrag. scene() and
-// create() come from SurgeryScene's sceneOf / createOf (see SurgeryScene.h).
+// steps. The head levels (3, 9, on HeadSurgeryScene) take the Layer setting policy, the late
+// sub-panel close and movesHideHints false, and pose their own arrows in resetArrowsOnPick; their
+// per-tool drag extras go in onToolDragged, their own ways home in sendHome, tool 0's rise in
+// raiseTool, the hair cut in preDrag. scene() and create() come from SurgeryScene's sceneOf /
+// createOf (see SurgeryScene.h).
 //
 // A tool's row says what the tool is (an Instrument, most from the shared catalogue) and where it
 // works in the level; its pick columns say what every pick of it does (its prompt, the click, the
@@ -53,12 +54,13 @@
 #include "surgery/panel/Instrument.h"
 
 class PanelToolScene : public SurgeryScene {
+    // The tests read and set up the frame's state through it (tests/game/PanelToolProbe.h).
+    friend struct PanelToolProbe;
+
   public:
     // An offset that depends on the tool picture's size (w, h), already times the design scale.
     using SizeOffset = engine::Vec2 (*)(float w, float h);
     using DesignKind = DesignSubPanel::DesignKind;
-
-    using CapKind = ::CapKind;
 
     // Where setPanelTool puts `toolTarget` for an offer.
     enum class TargetAt { Point, Unchanged, Custom };
@@ -69,23 +71,11 @@ class PanelToolScene : public SurgeryScene {
     enum class PickArrow { None, OnTarget };
     static constexpr int kEveryPick = -1;
 
-    // One row per tool number; the end value's row (FrameConfig::end) has no picture.
+    // One row per tool number; the end value's row (FrameConfig::end) has no instrument.
     struct ToolSpec {
-        // What the tool is; null: the fields from `picture` to `overlay` below say it (the
-        // levels not yet on the catalogue), and a row with neither is not a panel tool.
+        // What the tool is; null: the row is not a panel tool.
         const Instrument* instrument = nullptr;
-        const char* picture = nullptr;
-        engine::Vec2 anchor{0.5f, 0};
-        const char* shadow = nullptr;
-        engine::Vec2 shadowAnchor{0.5f, 1};
-        engine::Vec2 shadowNudge{};
-        engine::Vec2 shadowScale{1, 1};
-        CapKind capKind = CapKind::None;
-        const char* cap = nullptr;
-        engine::Vec2 capHome{};
-        const char* front = nullptr;      // a bottle's front picture, over the bottle
-        const char* emitter = nullptr;    // a bottle's pour emitter
-        const char* overlay = nullptr;    // a cotton's liquid, shown as it soaks
+        engine::Vec2 capHome{};           // where the instrument's cap waits on the plate
         SizeOffset dragOffset = nullptr;  // the tool stands at finger + this; null: (0, 0)
         SizeOffset tipOffset = nullptr;   // the working tip is at finger + this; null: (0, 0)
         unsigned followStates = 1u;       // bit s set: the tool follows the finger in toolState s
@@ -209,6 +199,9 @@ class PanelToolScene : public SurgeryScene {
 
     std::string getDescription() const override { return "PanelToolScene"; }
 
+  protected:
+    explicit PanelToolScene(const FrameConfig& frameConfig);
+
     // --- state (the frame's members; per-tool vectors are indexed by tool number)
     const FrameConfig& config;
     engine::Layer* panelLayer = nullptr;
@@ -233,9 +226,6 @@ class PanelToolScene : public SurgeryScene {
     engine::Vec2 bodyTouch;
     engine::Vec2 panelTouch;
     int releaseCount = 0;
-
-  protected:
-    explicit PanelToolScene(const FrameConfig& frameConfig);
 
     // --- build steps, called by the level's build in its own order
     // Layer set-up, the bridge call, input off, the setting panel, startVocal, hint, particles.
@@ -271,7 +261,7 @@ class PanelToolScene : public SurgeryScene {
     // A release in the lock's first release, before the re-arm (level 1's baby).
     virtual void onLockedRelease() {}
     // The arrows on a pick: by default each at the design scale, shown, turned as the style
-    // says and bobbing; resetArrowsInPlace is the head levels' way.
+    // says and bobbing; the head levels keep each arrow's scale.
     virtual void resetArrowsOnPick(int t);
     // Every move of a held tool, after it followed the finger or not (mirroring, clamps).
     virtual void onToolDragged(int t) { (void)t; }
@@ -395,10 +385,6 @@ class PanelToolScene : public SurgeryScene {
     void throwCap(int t);
     void returnCap(int t, double delay);
     void parkArrow(int i);
-    // The head levels' arrows on a pick: each keeps its scale and is shown; with markerLayout
-    // arrows 0-14 turn and bob in the marker's four groups and the others stay still, else
-    // every arrow turns to 0 and bobs up and down.
-    void resetArrowsInPlace(bool markerLayout);
     void bobArrow(engine::Sprite* arrow);
     // A particle system that runs out and removes itself (fountains).
     engine::ParticleSystem* addRunOutParticles(const char* file, engine::Node* parent,
@@ -448,7 +434,4 @@ class PanelToolScene : public SurgeryScene {
     void followFinger(int t, engine::Vec2 inPanel);
     void trySubPanelCloseByTap();
     void pickFirstTool();
-
-    // What each tool number is, from its row's instrument or its own fields.
-    std::vector<Instrument> toolInstruments;
 };
