@@ -3,9 +3,11 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "Palette.h"
@@ -238,6 +240,78 @@ void drawLine(cairo_t* cr, const Picture& p) {
     cairo_stroke(cr);
 }
 
+struct Point {
+    double x, y;
+};
+
+// wire=X0,Y0,X1,Y1,X2,Y2,X3,Y3: a wire along the curve through those points (picture units,
+// y up as the game's), of which part=T0,T1 (0 to 1 along it) is drawn: the ends of the whole
+// curve are the plugs a player grabs, the other ends are cut, their copper showing.
+std::optional<std::array<Point, 4>> wireCurve(const Picture& p) {
+    auto text = lookValue(p.entry.look, "wire");
+    if (!text) return {};
+    std::array<double, 8> v{};
+    if (std::sscanf(text->c_str(), "%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf", &v[0], &v[1], &v[2], &v[3],
+                    &v[4], &v[5], &v[6], &v[7]) != 8) {
+        reportError(p.entry.name, "manifest line " + std::to_string(p.entry.line) +
+                                      ": bad wire=" + *text + " (want eight numbers)");
+        return {};
+    }
+    std::array<Point, 4> c;
+    for (int i = 0; i < 4; ++i) c[i] = {v[2 * i], p.height - v[2 * i + 1]};
+    return c;
+}
+
+Point onCurve(const std::array<Point, 4>& c, double t) {
+    double u = 1 - t;
+    double a = u * u * u, b = 3 * u * u * t, d = 3 * u * t * t, e = t * t * t;
+    return {a * c[0].x + b * c[1].x + d * c[2].x + e * c[3].x,
+            a * c[0].y + b * c[1].y + d * c[2].y + e * c[3].y};
+}
+
+void drawWire(cairo_t* cr, const Picture& p, const std::array<Point, 4>& curve) {
+    double from = 0, to = 1;
+    if (auto part = lookValue(p.entry.look, "part"))
+        std::sscanf(part->c_str(), "%lf,%lf", &from, &to);
+    auto along = [&](double width, Colour c) {
+        const int steps = 64;
+        for (int i = 0; i <= steps; ++i) {
+            Point q = onCurve(curve, from + (to - from) * i / steps);
+            if (i == 0)
+                cairo_move_to(cr, q.x, q.y);
+            else
+                cairo_line_to(cr, q.x, q.y);
+        }
+        setColour(cr, c);
+        cairo_set_line_width(cr, width);
+        cairo_stroke(cr);
+    };
+    cairo_save(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    along(18, {0.1, 0.1, 0.12, 0.9});
+    along(13, p.colour);
+    along(3, shade(p.colour, 0.5));
+    for (double t : {from, to}) {
+        Point q = onCurve(curve, t);
+        bool plug = t <= 0 || t >= 1;
+        double r = plug ? 17 : 7;
+        cairo_arc(cr, q.x, q.y, r, 0, 2 * M_PI);
+        setColour(cr, plug ? p.colour : Colour{0.85, 0.55, 0.25, 1});
+        cairo_fill_preserve(cr);
+        setColour(cr, {0.1, 0.1, 0.12, 0.9});
+        cairo_set_line_width(cr, 2.5);
+        cairo_stroke(cr);
+        if (plug) {  // a white ring: the end to take hold of
+            cairo_arc(cr, q.x, q.y, 9, 0, 2 * M_PI);
+            cairo_set_source_rgb(cr, 1, 1, 1);
+            cairo_set_line_width(cr, 3);
+            cairo_stroke(cr);
+        }
+    }
+    cairo_restore(cr);
+}
+
 void clearHoles(cairo_t* cr, const Picture& p) {
     for (const auto& hole : lookValues(p.entry.look, "hole")) {
         double x = 0, y = 0, r = 0;
@@ -267,6 +341,31 @@ Box labelBox(const Picture& p) {
     if (p.kind == "text") return {0, h * 0.62, w, h * 0.3};
     if (hasWord(look, "transparent") || hasWord(look, "disc")) return inset({0, 0, w, h}, 0.16);
     return inset({0, 0, w, h}, 0.04);
+}
+
+// The pictures whose file name has a place of its own at an edge or in a band: backgrounds at
+// the top, edge overlays at the bottom, bands and spots over their drawn part, titles below the
+// title. Every other picture's file name is the small line at its bottom edge.
+bool hasOwnLabelBox(const Picture& p) {
+    const std::string& look = p.entry.look;
+    if (!lookValue(look, "text").value_or("").empty() || lookValue(look, "shape")) return false;
+    return p.kind == "background" || p.kind == "text" || hasWord(look, "edges") ||
+           hasWord(look, "band") || hasWord(look, "spot");
+}
+
+// Pictures that carry no file name at all: dots, masks and overlays lie over the scene, and a
+// wire is its ink (its name line would float in the middle of the popup).
+bool isPlain(const Picture& p) {
+    return p.kind == "dot" || p.kind == "mask" || p.kind == "overlay" ||
+           lookValue(p.entry.look, "wire").has_value();
+}
+
+// Buttons, icons, story cards and map props are their caption; a tool carries its name as a
+// label over its outline, and body art a caption that leaves the art readable under it.
+double largestCaption(const Picture& p, Box b) {
+    if (p.kind == "button" || p.kind == "icon" || p.kind == "story" || p.kind == "prop") return b.h;
+    if (p.kind == "tool") return std::min(b.h * 0.2, 34.0);
+    return std::min(b.h * (lookValue(p.entry.look, "at") ? 0.8 : 0.25), 32.0);
 }
 
 void drawTitle(cairo_t* cr, const Picture& p) {
@@ -302,7 +401,10 @@ void drawMainShape(cairo_t* cr, const Picture& p) {
     for (const char* dir : {"arrow-up", "arrow-down", "arrow-right"}) {
         if (hasWord(look, dir)) return drawArrow(cr, p, dir);
     }
-    if (p.kind == "line") return drawLine(cr, p);
+    if (p.kind == "line") {
+        if (auto curve = wireCurve(p)) return drawWire(cr, p, *curve);
+        return drawLine(cr, p);
+    }
     if (p.kind == "hidden") {
         cairo_rectangle(cr, 1, 1, p.width - 2, p.height - 2);
         setColour(cr, p.colour);
@@ -339,36 +441,84 @@ Marks marksOf(const Entry& e) {
             hasWord(e.look, "used")};
 }
 
+// at=X,Y: the caption's centre in percent of the picture (y down), so the captions of body art
+// drawn over one another stand apart and clear of the holes cut in a skin.
+std::optional<Box> placedCaptionBox(const Picture& p) {
+    auto at = lookValue(p.entry.look, "at");
+    if (!at) return {};
+    double x = 50, y = 50;
+    if (std::sscanf(at->c_str(), "%lf,%lf", &x, &y) != 2 || x < 0 || x > 100 || y < 0 || y > 100) {
+        reportError(p.entry.name, "manifest line " + std::to_string(p.entry.line) +
+                                      ": bad at=" + *at + " (want X,Y in percent)");
+        return {};
+    }
+    double w = p.width, h = p.height;
+    double cx = w * x / 100, cy = h * y / 100;
+    double bw = std::min(w * 0.9, 2 * std::min(cx, w - cx));
+    double bh = std::min(std::max(h * 0.2, 30.0), 2 * std::min(cy, h - cy));
+    return Box{cx - bw / 2, cy - bh / 2, bw, bh};
+}
+
 // Where a caption goes: over the drawn part, above the people of a story scene.
 Box captionBox(const Picture& p, const Marks& m) {
     double w = p.width, h = p.height;
+    if (auto placed = placedCaptionBox(p)) return *placed;
     if (m.shape.rfind("scene", 0) == 0) return {w * 0.06, h * 0.05, w * 0.88, h * 0.3};
     if (hasWord(p.entry.look, "disc")) return inset({0, 0, w, h}, 0.15);
     return inset({0, 0, w, h}, 0.07);
 }
 
 ShapeStyle shapeStyle(const Picture& p, const Marks& m) {
-    ShapeStyle style{p.colour, m.used};
+    ShapeStyle style;
+    style.colour = p.colour;
+    style.used = m.used;
     const std::string& name = p.entry.name;
     style.faceLeft = name.find("left") != std::string::npos;
     style.frontView = name.find("front") != std::string::npos;
+    style.sick = hasWord(p.entry.look, "sick");
+    style.cracked = hasWord(p.entry.look, "cracked");
+    if (auto tip = lookValue(p.entry.look, "tip")) {
+        double x = 0, y = 0;
+        if (std::sscanf(tip->c_str(), "%lf,%lf", &x, &y) == 2)
+            style.tip = {x, y};
+        else
+            reportError(name, "manifest line " + std::to_string(p.entry.line) +
+                                  ": bad tip=" + *tip + " (want X,Y)");
+    }
     return style;
 }
 
+// The body art of a level (organs, bones, skin, wounds): its shape stands on a clear ground, so
+// what lies under it still shows around it.
+bool isBodyArt(const std::string& kind) {
+    return kind == "organ" || kind == "bone" || kind == "body" || kind == "wound" ||
+           kind == "blood" || kind == "liquid";
+}
+
 // A shape sits on its kind's ground: buttons and story cards keep their filled box, tools get
-// a faint one (their box is what the player drags), props stand on a clear ground.
+// a faint one (their box is what the player drags), props and body art stand on a clear ground.
 void drawShapeOnGround(cairo_t* cr, const Picture& p, const Marks& m) {
     Box all{0, 0, double(p.width), double(p.height)};
-    if (p.kind == "tool") {
+    bool backed = hasWord(p.entry.look, "backed");
+    bool clearGround = !backed && (p.kind == "prop" || isBodyArt(p.kind));
+    if (backed) {  // a close-up: the shape on the flesh around it, hiding the scene under it
+        Picture flesh = p;
+        flesh.colour = findKind("wound")->colour;
+        fillWithRim(cr, flesh, all);
+    } else if (p.kind == "tool" && !hasWord(p.entry.look, "transparent")) {
         roundedRect(cr, inset(all, 0.02), std::min(all.w, all.h) * 0.12);
         setColour(cr, {p.colour.r, p.colour.g, p.colour.b, 0.22});
         cairo_fill(cr);
-    } else if (p.kind != "prop") {
+    } else if (!clearGround) {
         fillWithRim(cr, p, all);
     }
-    Box art = p.kind == "prop" || p.kind == "tool" ? inset(all, 0.05) : inset(all, 0.12);
+    Box art = clearGround || p.kind == "tool" ? inset(all, 0.05) : inset(all, 0.12);
     cairo_save(cr);
     cairo_translate(cr, art.x, art.y);
+    if (hasWord(p.entry.look, "mirror")) {  // the other one of a pair: the left lung
+        cairo_translate(cr, art.w, 0);
+        cairo_scale(cr, -1, 1);
+    }
     if (hasWord(p.entry.look, "sideways")) {  // a standing tool laid on its side, tip left
         cairo_translate(cr, 0, art.h);
         cairo_rotate(cr, -M_PI / 2);
@@ -547,22 +697,34 @@ bool writePicture(const Entry& entry, const std::string& outDir) {
         clearHoles(cr, p);
         if (p.kind == "text") drawTitle(cr, p);
         if (marks.off) greyOut(surface, p);
+        // A picture the game always shows mirrored carries its text mirrored, so it reads.
+        bool mirroredText = hasWord(entry.look, "mirrored");
+        if (mirroredText) {
+            cairo_save(cr);
+            cairo_translate(cr, p.width, 0);
+            cairo_scale(cr, -1, 1);
+        }
         if (!marks.caption.empty()) {
             Box b = captionBox(p, marks);
-            // Tools carry their name as a label over the outline; buttons are their caption.
-            double largest = p.kind == "tool" ? std::min(b.h * 0.2, 34.0) : b.h;
-            drawText(cr, marks.caption, {b.x + b.w / 2, b.y + b.h / 2, b.w, b.h}, largest,
-                     marks.language);
+            drawText(cr, marks.caption, {b.x + b.w / 2, b.y + b.h / 2, b.w, b.h},
+                     largestCaption(p, b), marks.language);
         }
+        if (mirroredText) cairo_restore(cr);
         if (marks.off) strikeOut(cr, p);
         if (marks.used) drawUsedTick(cr, p);
-        if (!marks.caption.empty() || !marks.shape.empty()) {
-            drawNameLine(cr, p);
-        } else if (p.kind != "dot" && p.kind != "mask") {
+        if (mirroredText) {
+            cairo_save(cr);
+            cairo_translate(cr, p.width, 0);
+            cairo_scale(cr, -1, 1);
+        }
+        if (hasOwnLabelBox(p)) {
             Box b = labelBox(p);
             double largest = p.width >= 700 ? 22 : std::clamp(std::min(b.w, b.h) * 0.3, 7.0, 18.0);
             drawFittedLabel(cr, entry.name, b.x + b.w / 2, b.y + b.h / 2, b.w, b.h, largest);
+        } else if (!isPlain(p)) {
+            drawNameLine(cr, p);
         }
+        if (mirroredText) cairo_restore(cr);
     }
     cairo_destroy(cr);
     cairo_surface_flush(surface);

@@ -1,6 +1,7 @@
 #include "Shapes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -185,7 +186,8 @@ void syringe(cairo_t* cr, const ShapeStyle& s) {
     rect(cr, 32, 22, 68, 76, {0.95, 0.97, 1, 0.9});
     if (!s.used) rect(cr, 32, 40, 68, 76, s.colour);  // full before the injection
     for (double y : {32.0, 44.0, 56.0, 68.0}) rect(cr, 32, y, 42, y + 1, kInk);
-    bar(cr, 50, 76, 50, 98, 2, kSteel);
+    auto [tx, ty] = s.tip.value_or(std::pair{50.0, 98.0});  // the needle reaches the tip
+    bar(cr, 50, 76, tx, ty, 2, kSteel);
 }
 
 void bottle(cairo_t* cr, const ShapeStyle& s) {
@@ -214,12 +216,20 @@ void cotton(cairo_t* cr, const ShapeStyle& s) {
 
 void marker(cairo_t* cr, const ShapeStyle& s) {
     rect(cr, 30, 20, 70, 82, s.colour);
-    polygon(cr, {{32, 82}, {68, 82}, {50, 99}}, {0.1, 0.15, 0.6, 1});
+    auto [tx, ty] = s.tip.value_or(std::pair{50.0, 99.0});  // the nib points at the tip
+    polygon(cr, {{32, 82}, {68, 82}, {tx, ty}}, {0.1, 0.15, 0.6, 1});
     if (!s.used) rect(cr, 26, 2, 74, 30, shade(s.colour, -0.3));  // capped until it draws
     rect(cr, 36, 44, 64, 60, kWhite);
 }
 
 void knife(cairo_t* cr, const ShapeStyle& s) {
+    if (s.tip && s.tip->second > 50) {  // held blade down: the handle on top, the point at the tip
+        auto [tx, ty] = *s.tip;
+        rect(cr, 38, 2, 62, 56, s.colour);
+        for (double y : {16.0, 28.0, 40.0}) rect(cr, 42, y, 58, y + 2, shade(s.colour, -0.3));
+        polygon(cr, {{40, 56}, {60, 56}, {60, 72}, {tx, ty}, {40, 64}}, kSteel);
+        return;
+    }
     polygon(cr, {{40, 44}, {60, 44}, {60, 14}, {44, 1}, {40, 8}}, kSteel);
     rect(cr, 38, 44, 62, 98, s.colour);
     for (double y : {58.0, 70.0, 82.0}) rect(cr, 42, y, 58, y + 2, shade(s.colour, -0.3));
@@ -272,11 +282,42 @@ void needle(cairo_t* cr, const ShapeStyle&) {
     oval(cr, 50, 8, 5, 4, {1, 1, 1, 0});
 }
 
+// A power drill or screw machine: body, grip and chuck behind a bit that ends at the tool's tip
+// (by default pointing right, level with the top of the body).
 void drill(cairo_t* cr, const ShapeStyle& s) {
-    rect(cr, 6, 18, 68, 52, s.colour);
-    rect(cr, 28, 52, 50, 96, shade(s.colour, -0.25));
-    rect(cr, 68, 28, 78, 42, kSteel);
-    bar(cr, 78, 35, 98, 35, 4, kSteel);
+    auto [tx, ty] = s.tip.value_or(std::pair{98.0, 35.0});
+    double angle = std::atan2(ty - 45, tx - 50);
+    cairo_save(cr);
+    cairo_translate(cr, tx, ty);
+    cairo_rotate(cr, angle);
+    if (std::cos(angle) < 0) cairo_scale(cr, 1, -1);     // the grip always hangs down
+    bar(cr, -24, 0, -1, 0, 4, kSteel);                   // the bit
+    rect(cr, -32, -7, -24, 7, kSteel);                   // the chuck
+    rect(cr, -80, -16, -32, 16, s.colour);               // the body
+    rect(cr, -66, 16, -48, 48, shade(s.colour, -0.25));  // the grip
+    cairo_restore(cr);
+}
+
+// A chest or heart spreader: a crossbar with a crank, and two arms down the sides whose hooks
+// hold the edges of the cut apart, leaving the middle open to see.
+void spreader(cairo_t* cr, const ShapeStyle& s) {
+    bar(cr, 8, 10, 92, 10, 6, kSteel);
+    oval(cr, 50, 10, 7, 6, s.colour);
+    for (double side : {1.0, -1.0}) {
+        double x = side > 0 ? 12 : 88;
+        bar(cr, x, 10, x, 80, 5, kSteel);
+        cairo_save(cr);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_move_to(cr, x, 80);
+        cairo_curve_to(cr, x, 94, x + side * 14, 96, x + side * 16, 84);
+        set(cr, kInk);
+        cairo_set_line_width(cr, 8);
+        cairo_stroke_preserve(cr);
+        set(cr, kSteel);
+        cairo_set_line_width(cr, 5);
+        cairo_stroke(cr);
+        cairo_restore(cr);
+    }
 }
 
 void hammer(cairo_t* cr, const ShapeStyle& s) {
@@ -334,7 +375,163 @@ void cloud(cairo_t* cr, double w, double h) {
     cairo_fill(cr);
 }
 
+// ---- organs and bones, drawn in a stretched 100 x 100 box in the picture's colour
+
+// A dark patch on an organ: the part that is ill.
+void sickPatch(cairo_t* cr, double cx, double cy, double r) {
+    oval(cr, cx, cy, r, r * 0.8, {0.35, 0.28, 0.12, 0.9});
+    oval(cr, cx - r * 0.3, cy - r * 0.2, r * 0.35, r * 0.3, {0.5, 0.42, 0.15, 0.9});
+}
+
+// Thin dark strokes: folds, sutures, the lines inside an organ.
+void strokes(cairo_t* cr, std::initializer_list<std::array<double, 8>> curves, double width) {
+    cairo_save(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    for (const auto& c : curves) {
+        cairo_move_to(cr, c[0], c[1]);
+        cairo_curve_to(cr, c[2], c[3], c[4], c[5], c[6], c[7]);
+    }
+    set(cr, {kInk.r, kInk.g, kInk.b, 0.55});
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_line_width(cr, width);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+    cairo_restore(cr);
+}
+
+void heart(cairo_t* cr, const ShapeStyle& s) {
+    bar(cr, 58, 34, 60, 6, 9, shade(s.colour, -0.15));  // the aorta
+    bar(cr, 60, 6, 78, 8, 7, shade(s.colour, -0.15));
+    bar(cr, 42, 32, 34, 6, 8, {0.35, 0.45, 0.8, 1});  // the vein
+    cairo_new_path(cr);
+    cairo_move_to(cr, 52, 96);
+    cairo_curve_to(cr, 20, 78, 4, 58, 8, 38);
+    cairo_curve_to(cr, 12, 20, 36, 16, 50, 32);
+    cairo_curve_to(cr, 62, 16, 90, 20, 92, 40);
+    cairo_curve_to(cr, 94, 62, 78, 80, 52, 96);
+    cairo_close_path(cr);
+    paint(cr, s.colour, 2);
+    oval(cr, 30, 40, 9, 6, shade(s.colour, 0.35));  // the shine
+    strokes(cr, {{54, 34, 44, 52, 60, 70, 50, 92}}, 2);
+    if (s.sick) sickPatch(cr, 64, 56, 12);
+}
+
+// One lung, the windpipe side on the right (mirror for the other).
+void lungLobe(cairo_t* cr, const ShapeStyle& s, double x0, double x1) {
+    double w = x1 - x0;
+    cairo_new_path(cr);
+    cairo_move_to(cr, x1, 20);
+    cairo_curve_to(cr, x1 - w * 0.1, 6, x0 + w * 0.2, 4, x0 + w * 0.1, 40);
+    cairo_curve_to(cr, x0, 70, x0 + w * 0.05, 96, x0 + w * 0.45, 96);
+    cairo_curve_to(cr, x1, 96, x1, 80, x1 - w * 0.12, 66);
+    cairo_curve_to(cr, x1 - w * 0.02, 50, x1, 36, x1, 20);
+    cairo_close_path(cr);
+    paint(cr, s.colour, 2);
+    strokes(cr,
+            {{x0 + w * 0.2, 50, x0 + w * 0.4, 48, x0 + w * 0.6, 56, x1 - w * 0.1, 52},
+             {x0 + w * 0.25, 76, x0 + w * 0.45, 70, x0 + w * 0.6, 78, x1 - w * 0.2, 74}},
+            1.5);
+    oval(cr, x0 + w * 0.35, 30, w * 0.12, 6, shade(s.colour, 0.35));
+}
+
+void lung(cairo_t* cr, const ShapeStyle& s) {
+    bar(cr, 94, 4, 90, 26, 6, {0.92, 0.85, 0.85, 1});  // the stub of the airway
+    lungLobe(cr, s, 6, 90);
+    if (s.sick) sickPatch(cr, 48, 60, 14);
+}
+
+void lungs(cairo_t* cr, const ShapeStyle& s) {
+    lungLobe(cr, s, 4, 46);
+    cairo_save(cr);
+    cairo_translate(cr, 100, 0);
+    cairo_scale(cr, -1, 1);
+    lungLobe(cr, s, 4, 46);
+    cairo_restore(cr);
+    Colour pipe{0.92, 0.85, 0.85, 1};
+    bar(cr, 50, 2, 50, 30, 7, pipe);  // the windpipe and its two branches
+    bar(cr, 50, 30, 40, 40, 5, pipe);
+    bar(cr, 50, 30, 60, 40, 5, pipe);
+    if (s.sick) sickPatch(cr, 28, 62, 10);
+}
+
+void brain(cairo_t* cr, const ShapeStyle& s) {
+    oval(cr, 50, 52, 46, 42, s.colour);
+    strokes(cr,
+            {{50, 12, 47, 40, 53, 64, 50, 93},
+             {16, 40, 26, 30, 34, 44, 42, 34},
+             {12, 60, 24, 52, 30, 68, 40, 58},
+             {20, 78, 30, 70, 36, 84, 44, 76},
+             {58, 34, 66, 44, 74, 30, 84, 40},
+             {60, 58, 70, 68, 76, 52, 88, 60},
+             {56, 76, 64, 84, 72, 70, 80, 78}},
+            2);
+    oval(cr, 30, 26, 10, 5, shade(s.colour, 0.35));
+    if (s.sick) sickPatch(cr, 66, 52, 13);
+}
+
+// A long bone, standing: a shaft between two knobbed ends.
+void bone(cairo_t* cr, const ShapeStyle& s) {
+    cairo_new_path(cr);
+    cairo_move_to(cr, 38, 18);
+    cairo_curve_to(cr, 42, 40, 42, 60, 38, 82);
+    cairo_line_to(cr, 62, 82);
+    cairo_curve_to(cr, 58, 60, 58, 40, 62, 18);
+    cairo_close_path(cr);
+    paint(cr, s.colour, 2);
+    for (double y : {12.0, 88.0}) {
+        oval(cr, 36, y, 16, 11, s.colour);
+        oval(cr, 64, y, 16, 11, s.colour);
+    }
+    oval(cr, 46, 40, 3, 14, shade(s.colour, 0.4));
+    if (s.cracked) {
+        cairo_save(cr);
+        cairo_move_to(cr, 30, 44);
+        for (auto [x, y] :
+             {std::pair{40.0, 52.0}, {46.0, 44.0}, {54.0, 56.0}, {60.0, 48.0}, {70.0, 56.0}})
+            cairo_line_to(cr, x, y);
+        set(cr, {0.45, 0.12, 0.1, 1});
+        cairo_identity_matrix(cr);
+        cairo_set_line_width(cr, 3);
+        cairo_stroke(cr);
+        cairo_restore(cr);
+    }
+}
+
+// The top of a skull as seen through the opening: a dome with its seams.
+void skull(cairo_t* cr, const ShapeStyle& s) {
+    oval(cr, 50, 50, 46, 44, s.colour);
+    strokes(cr,
+            {{50, 8, 46, 30, 54, 60, 50, 94},
+             {10, 44, 28, 38, 36, 48, 50, 40},
+             {50, 40, 64, 48, 72, 38, 90, 44}},
+            2);
+    oval(cr, 32, 26, 12, 6, shade(s.colour, 0.4));
+    if (s.cracked) sickPatch(cr, 66, 62, 8);
+}
+
+// Two bones meeting at a rounded joint (knee, elbow, shoulder).
+void joint(cairo_t* cr, const ShapeStyle& s) {
+    Colour boneColour = s.colour;
+    rect(cr, 38, 0, 58, 40, boneColour);  // the upper bone
+    oval(cr, 40, 42, 16, 12, boneColour);
+    oval(cr, 58, 42, 16, 12, boneColour);
+    rect(cr, 42, 62, 60, 100, boneColour);  // the lower bone
+    oval(cr, 42, 60, 15, 8, boneColour);
+    oval(cr, 60, 60, 15, 8, boneColour);
+    oval(cr, 72, 50, 9, 12, shade(boneColour, 0.15));  // the cap of the joint
+    if (s.cracked) sickPatch(cr, 48, 44, 8);
+}
+
 using ToolDrawer = std::function<void(cairo_t*, const ShapeStyle&)>;
+
+const std::map<std::string, ToolDrawer>& organs() {
+    static const std::map<std::string, ToolDrawer> kOrgans = {
+        {"heart", heart}, {"lung", lung},   {"lungs", lungs}, {"brain", brain},
+        {"bone", bone},   {"skull", skull}, {"joint", joint},
+    };
+    return kOrgans;
+}
 
 const std::map<std::string, ToolDrawer>& tools() {
     static const std::map<std::string, ToolDrawer> kTools = {
@@ -352,6 +549,7 @@ const std::map<std::string, ToolDrawer>& tools() {
         {"screwdriver", screwdriver},
         {"bolt", bolt},
         {"spray", spray},
+        {"spreader", spreader},
     };
     return kTools;
 }
@@ -363,6 +561,7 @@ const std::vector<std::string>& shapeNames() {
         std::vector<std::string> names = {"ambulance", "scene", "scene-baby", "doctor", "baby",
                                           "tree",      "house", "tent",       "cloud"};
         for (const auto& [name, draw] : tools()) names.push_back(name);
+        for (const auto& [name, draw] : organs()) names.push_back(name);
         return names;
     }();
     return kNames;
@@ -393,6 +592,9 @@ bool drawShape(cairo_t* cr, const std::string& name, double w, double h, const S
     } else if (auto tool = tools().find(name); tool != tools().end()) {
         frame(cr, w, h, 100, 100, false);
         tool->second(cr, style);
+    } else if (auto organ = organs().find(name); organ != organs().end()) {
+        frame(cr, w, h, 100, 100, false);
+        organ->second(cr, style);
     } else {
         known = false;
     }
