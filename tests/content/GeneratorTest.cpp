@@ -1,11 +1,14 @@
 // The content generator's own rules, on small entries and on the game's manifest: captions and
 // states come from a picture's look, the pictures that replace one another on one node keep one
-// size, the ambulance faces the way its name says, and every glyph of the bitmap font sits in a
-// box of its own with all of its ink.
+// size, the ambulance faces the way its name says, every large level picture says what it is and
+// none wears its file name large in the middle, level 5's wire halves are drawn from their grab
+// ends with a gap between them, and every glyph of the bitmap font sits in a box of its own with
+// all of its ink.
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +21,7 @@
 
 #include "BitmapFont.h"
 #include "ManifestFile.h"
+#include "Palette.h"
 #include "Pictures.h"
 #include "Shapes.h"
 
@@ -262,6 +266,16 @@ TEST(ContentManifest, APictureFamilyKeepsOneSize) {
         {R"(P1_Pipe1?\.png)"},
         {R"(Chest_UpperScreen\d\.png)"},
         {R"(P8chest_hole\d\.png)", R"(P8chest_holeBack\d\.png)"},
+        {R"(P7_End_\d\.png)"},
+        {R"(P4_Drill_\d\.png)"},
+        {R"(P7_Drill_\d\.png)"},
+        {R"(P5_Connecter\d\.png)"},
+        {R"(P8_Connecter\d\.png)"},
+        {R"(P10_Connecter\d\.png)"},
+        {R"(HeartCut\d\.png)"},
+        {R"(P8Lung_R[12]\.png)"},
+        {R"(P8Lung_L[12]\.png)"},
+        {R"(P8Air_Pump\d\.png)"},
     };
     for (const auto& family : kFamilies) {
         std::set<std::string> sizes;
@@ -281,6 +295,263 @@ TEST(ContentManifest, APictureFamilyKeepsOneSize) {
         EXPECT_GE(members.size(), 2u) << family.front() << " names no family";
         EXPECT_EQ(sizes.size(), 1u) << "one family, several sizes:" << listed;
     }
+}
+
+// ---- the level pictures
+
+namespace {
+
+std::string readText(const std::string& path);
+
+// The manifest's entries that lie in the level sections: every "# ---- " section after the
+// game shell's (the pictures shared by the surgery scenes, and those of each level).
+std::vector<Entry> levelPictures() {
+    const std::string path = std::string(WARDLARK_SOURCE_DIR) + "/content/manifest";
+    std::istringstream text(readText(path));
+    std::vector<bool> inLevelSection{false};  // by line number, from 1
+    bool level = false;
+    for (std::string line; std::getline(text, line);) {
+        if (line.rfind("# ---- ", 0) == 0) level = line.rfind("# ---- Game shell", 0) != 0;
+        inLevelSection.push_back(level);
+    }
+    std::vector<Entry> pictures;
+    for (const auto& e : gameManifest()) {
+        if (e.kind == "picture" && size_t(e.line) < inLevelSection.size() && inLevelSection[e.line])
+            pictures.push_back(e);
+    }
+    return pictures;
+}
+
+PixelSize sizeOf(const Entry& e) {
+    return parsePixelSize(e.size).value_or(PixelSize{});
+}
+
+// Pictures that lie over or under the whole scene and so stay plain.
+bool isPlainPicture(const Entry& e) {
+    auto words = lookWords(e.look);
+    const std::string kind = words.empty() ? "" : words.front();
+    return kind == "background" || kind == "mask" || kind == "overlay" ||
+           hasWord(e.look, "clear") || hasWord(e.look, "solid");
+}
+
+// Another file name of the same length whose tint is the same (the tint follows the name), so
+// two drawings of one look differ only where the name itself is written.
+std::string sameTintName(const std::string& name) {
+    auto dot = name.rfind('.');
+    const std::string digits = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (char a : digits)
+        for (char b : digits) {
+            std::string other = name;
+            other[dot - 2] = a;
+            other[dot - 1] = b;
+            if (other != name && nameHash(other) % 21 == nameHash(name) % 21) return other;
+        }
+    return name;
+}
+
+uint32_t alphaOf(uint32_t v) {
+    return v >> 24;
+}
+
+}  // namespace
+
+TEST(ContentManifest, EveryLargeLevelPictureSaysWhatItIs) {
+    auto pictures = levelPictures();
+    ASSERT_GT(pictures.size(), 300u);
+    int large = 0;
+    for (const auto& e : pictures) {
+        PixelSize size = sizeOf(e);
+        if (size.width * size.height < 120 * 120 || isPlainPicture(e)) continue;
+        ++large;
+        bool drawnAsWhatItIs = lookValue(e.look, "shape") || lookValue(e.look, "wire");
+        EXPECT_TRUE(!captionOf(e).empty() || drawnAsWhatItIs)
+            << e.name << " (" << e.size << ") shows neither a caption nor a shape";
+    }
+    EXPECT_GT(large, 200);
+}
+
+// The organs and bones at the centre of a level are drawn as what they are.
+TEST(ContentManifest, TheCentralOrgansAndBonesHaveTheirShapes) {
+    const std::map<std::string, std::string> kShapes = {
+        {"Heart1.png", "heart"},         {"Heart2.png", "heart"},
+        {"P8Lung_L1.png", "lung"},       {"P8Lung_R1.png", "lung"},
+        {"P8Lungs.png", "lungs"},        {"Finalbrain.png", "brain"},
+        {"ProblemPart1.png", "brain"},   {"Ph2_Bone_Top_1.png", "bone"},
+        {"Ph2_Bone_Down_1.png", "bone"}, {"Cut_part1.png", "skull"},
+        {"P4_bone_2.png", "joint"},      {"P7_CrackBone.png", "bone"},
+    };
+    for (const auto& [name, shape] : kShapes) {
+        const Entry* e = findEntry(gameManifest(), name);
+        ASSERT_NE(e, nullptr) << name;
+        EXPECT_EQ(lookValue(e->look, "shape").value_or(""), shape) << name;
+    }
+    // The shapes are drawn, not silently skipped, and one organ is not another.
+    Pixels heart = drawn("H.png", "200x220", "organ shape=heart");
+    Pixels brain = drawn("H.png", "200x220", "organ shape=brain");
+    EXPECT_GT(differingPixels(heart, brain), 5000);
+}
+
+// The stages of a wound, a bone, a chest or a brain on one node each say which stage they are.
+TEST(ContentManifest, StagePicturesSayTheirStage) {
+    const std::vector<std::string> kStages = {
+        R"(Ph2_injury\d\.png)",
+        R"(Ph2_Bone_(Top|Down)_\d\.png)",
+        R"(P4_(start|end)_step_\d\.png)",
+        R"(P6_outer[1-5]\.png)",
+        R"(P7_(start_\d|Full_Open|End_\d)\.png)",
+        R"(Chest_UpperScreen\d\.png)",
+        R"(P8chest_hole(Back)?\d\.png)",
+        R"(HeartCut\d\.png)",
+        R"(ProblemPart\d\.png|Finalbrain\.png)",
+        R"((P5|P8|P10)_Connecter\d\.png)",
+    };
+    for (const auto& pattern : kStages) {
+        std::set<std::string> captions;
+        int members = 0;
+        for (const auto& e : gameManifest()) {
+            if (e.kind != "picture" || !std::regex_match(e.name, std::regex(pattern))) continue;
+            ++members;
+            std::string caption = captionOf(e);
+            EXPECT_NE(caption.find(" — "), std::string::npos)
+                << e.name << ": '" << caption << "' names no stage";
+            captions.insert(caption);
+        }
+        EXPECT_GE(members, 2) << pattern;
+        EXPECT_GE(captions.size(), 2u) << pattern << ": every stage reads the same";
+    }
+}
+
+// Drawn twice under two file names that tint alike, a picture differs only where its name is
+// written: that must be a line along its top or bottom edge, never text across its middle.
+TEST(ContentPictures, NoLevelPictureWearsItsFileNameInTheMiddle) {
+    Scratch dir;
+    int checked = 0;
+    for (const auto& e : levelPictures()) {
+        std::string other = sameTintName(e.name);
+        ASSERT_NE(other, e.name);
+        Entry renamed = e;
+        renamed.name = other;
+        ASSERT_TRUE(writePicture(e, dir.path()));
+        ASSERT_TRUE(writePicture(renamed, dir.path()));
+        Pixels a = loadPng(dir.path() + "/" + e.name);
+        Pixels b = loadPng(dir.path() + "/" + other);
+        ASSERT_EQ(a.argb.size(), b.argb.size()) << e.name;
+        int band = std::min(60, a.height * 3 / 10);
+        int inTheMiddle = 0;
+        for (int y = band; y < a.height - band; ++y)
+            for (int x = 0; x < a.width; ++x) inTheMiddle += a.at(x, y) != b.at(x, y);
+        EXPECT_EQ(inTheMiddle, 0) << e.name << " (" << e.size << ", " << e.look.substr(0, 40)
+                                  << ") writes its file name away from its edges";
+        fs::remove(dir.path() + "/" + e.name);
+        fs::remove(dir.path() + "/" + other);
+        ++checked;
+    }
+    EXPECT_GT(checked, 300);
+}
+
+namespace {
+
+struct Point2 {
+    double x = 0, y = 0;
+};
+
+// Where the tube-joining popup puts each wire's halves, whole wire and end boxes, read from the
+// popup's own table, so the pictures are checked against the popup as built.
+struct WirePlaces {
+    Point2 left, right, whole, leftEnd, rightEnd;
+};
+
+std::vector<WirePlaces> wirePlacesOfThePopup() {
+    std::string source = readText(std::string(WARDLARK_SOURCE_DIR) + "/Classes/Phase5_SubView.cpp");
+    auto table = source.find("kWireRows[");
+    std::vector<WirePlaces> rows;
+    if (table == std::string::npos) return rows;
+    static const std::regex kRow(
+        R"(\{\{([\d.]+), ([\d.]+)\}, \{([\d.]+), ([\d.]+)\}, \{([\d.]+), ([\d.]+)\}, \{([\d.]+), ([\d.]+)\}, \{([\d.]+), ([\d.]+)\})");
+    std::string rest = source.substr(table, source.find("};", table) - table);
+    for (std::sregex_iterator it(rest.begin(), rest.end(), kRow), end; it != end; ++it) {
+        auto v = [&](int i) { return std::stod((*it)[i]); };
+        rows.push_back({{v(1), v(2)}, {v(3), v(4)}, {v(5), v(6)}, {v(7), v(8)}, {v(9), v(10)}});
+    }
+    return rows;
+}
+
+// A wire picture as the popup shows it: centred at `at`, design units (scale 1), y up.
+struct PlacedPicture {
+    Pixels pixels;
+    Point2 at;
+    uint32_t alphaOnScreen(double x, double y) const {
+        int px = int(std::floor(x - at.x + pixels.width / 2.0));
+        int py = int(std::floor(pixels.height / 2.0 - (y - at.y)));
+        if (px < 0 || py < 0 || px >= pixels.width || py >= pixels.height) return 0;
+        return alphaOf(pixels.at(px, py));
+    }
+};
+
+PlacedPicture placedWire(const std::string& name, Point2 at) {
+    const Entry* e = findEntry(gameManifest(), name);
+    EXPECT_NE(e, nullptr) << name;
+    if (!e) return {};
+    Scratch dir;
+    EXPECT_TRUE(writePicture(*e, dir.path()));
+    return {loadPng(dir.path() + "/" + name), at};
+}
+
+}  // namespace
+
+TEST(ContentPictures, EachWireHalfIsDrawnFromItsGrabEndWithAGapUntilJoined) {
+    auto rows = wirePlacesOfThePopup();
+    ASSERT_EQ(rows.size(), 3u) << "the popup's wire table was not found";
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const WirePlaces& row = rows[i];
+        std::string n = std::to_string(i + 1);
+        PlacedPicture left = placedWire("HalfWire_" + n + "_1.png", row.left);
+        PlacedPicture right = placedWire("HalfWire_" + n + "_2.png", row.right);
+        PlacedPicture whole = placedWire("FullWire" + n + ".png", row.whole);
+        ASSERT_GT(left.pixels.width, 0);
+        // Each end box's centre is on its own half's ink, and on the whole wire's.
+        EXPECT_GT(left.alphaOnScreen(row.leftEnd.x, row.leftEnd.y), 200u) << "wire " << n;
+        EXPECT_GT(right.alphaOnScreen(row.rightEnd.x, row.rightEnd.y), 200u) << "wire " << n;
+        EXPECT_EQ(left.alphaOnScreen(row.rightEnd.x, row.rightEnd.y), 0u) << "wire " << n;
+        EXPECT_EQ(right.alphaOnScreen(row.leftEnd.x, row.leftEnd.y), 0u) << "wire " << n;
+        EXPECT_GT(whole.alphaOnScreen(row.leftEnd.x, row.leftEnd.y), 200u) << "wire " << n;
+        EXPECT_GT(whole.alphaOnScreen(row.rightEnd.x, row.rightEnd.y), 200u) << "wire " << n;
+        // The halves do not meet, and the whole wire fills the gap between them.
+        int overlap = 0, gap = 0;
+        const Pixels& w = whole.pixels;
+        for (int py = 0; py < w.height; ++py)
+            for (int px = 0; px < w.width; ++px) {
+                if (alphaOf(w.at(px, py)) < 128) continue;
+                double x = px + 0.5 - w.width / 2.0 + row.whole.x;
+                double y = w.height / 2.0 - (py + 0.5) + row.whole.y;
+                bool onLeft = left.alphaOnScreen(x, y) > 40,
+                     onRight = right.alphaOnScreen(x, y) > 40;
+                overlap += onLeft && onRight;
+                gap += !onLeft && !onRight;
+            }
+        EXPECT_EQ(overlap, 0) << "the halves of wire " << n << " overlap";
+        EXPECT_GT(gap, 300) << "no visible gap between the halves of wire " << n;
+    }
+}
+
+// Level 4 holds its screw machine mirrored, anchored at (0.5, 0.2) of its picture, and acts
+// 144 right of and 160 above that point: in the picture as drawn that is its top-left corner.
+TEST(ContentPictures, TheScrewMachinesBitIsAtTheEndThatMeetsTheBolt) {
+    const Entry* machine = findEntry(gameManifest(), "P4_Drill_1.png");
+    ASSERT_NE(machine, nullptr);
+    Scratch dir;
+    ASSERT_TRUE(writePicture(*machine, dir.path()));
+    Pixels p = loadPng(dir.path() + "/" + machine->name);
+    ASSERT_EQ(p.width, 200);
+    auto inkIn = [&](int x0, int y0, int x1, int y1) {
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) count += alphaOf(p.at(x, y)) > 200;
+        return count;
+    };
+    int corner = p.width / 7;
+    EXPECT_GT(inkIn(0, 0, corner, corner), 40) << "no bit at the top-left corner";
+    EXPECT_EQ(inkIn(p.width - corner, 0, p.width, corner), 0) << "something at the far corner";
 }
 
 // ---- the bitmap font

@@ -1,8 +1,9 @@
 // Placeholder pictures: an ARGB PNG of the manifest's size, filled or outlined in the colour of
 // its kind word, or a simple silhouette (shape=NAME), so a player can tell what is what.
-// A picture with a caption (text="Play", UTF-8, lang=CODE for its script's fonts) shows it large
-// and centred, with its file name as a small line at the bottom edge; without one, the file name
-// is its label. "off" greys a picture and strikes it out; "used" draws a tool after its work.
+// A picture with a caption (text="Play", UTF-8, lang=CODE for its script's fonts) shows it over
+// its drawn part (at=X,Y places it); the file name is only ever a small line at an edge, never
+// the large centred text. "off" greys a picture and strikes it out; "used" draws a tool after its
+// work; wire=... draws a stretch of a curved wire with its ends marked.
 // Rules: the PNG is exactly the manifest's size; "clear" pictures are fully transparent and
 // "solid" ones fully opaque without a label; hole=X,Y,R words clear discs (y up, as the game).
 #pragma once
