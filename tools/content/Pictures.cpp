@@ -496,16 +496,18 @@ bool isBodyArt(const std::string& kind) {
 }
 
 // A shape sits on its kind's ground: buttons and story cards keep their filled box, tools get
-// a faint one (their box is what the player drags), props and body art stand on a clear ground.
+// a faint one (their box is what the player drags), props, body art and tools lying in the body
+// ("transparent": spreaders, plates) stand on a clear ground.
 void drawShapeOnGround(cairo_t* cr, const Picture& p, const Marks& m) {
     Box all{0, 0, double(p.width), double(p.height)};
     bool backed = hasWord(p.entry.look, "backed");
-    bool clearGround = !backed && (p.kind == "prop" || isBodyArt(p.kind));
+    bool transparentTool = p.kind == "tool" && hasWord(p.entry.look, "transparent");
+    bool clearGround = !backed && (p.kind == "prop" || transparentTool || isBodyArt(p.kind));
     if (backed) {  // a close-up: the shape on the flesh around it, hiding the scene under it
         Picture flesh = p;
         flesh.colour = findKind("wound")->colour;
         fillWithRim(cr, flesh, all);
-    } else if (p.kind == "tool" && !hasWord(p.entry.look, "transparent")) {
+    } else if (p.kind == "tool" && !transparentTool) {
         roundedRect(cr, inset(all, 0.02), std::min(all.w, all.h) * 0.12);
         setColour(cr, {p.colour.r, p.colour.g, p.colour.b, 0.22});
         cairo_fill(cr);
