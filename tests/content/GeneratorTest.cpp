@@ -406,10 +406,11 @@ TEST(ContentManifest, StagePicturesSayTheirStage) {
         R"((P5|P8|P10)_Connecter\d\.png)",
     };
     for (const auto& pattern : kStages) {
+        const std::regex stage(pattern);
         std::set<std::string> captions;
         int members = 0;
         for (const auto& e : gameManifest()) {
-            if (e.kind != "picture" || !std::regex_match(e.name, std::regex(pattern))) continue;
+            if (e.kind != "picture" || !std::regex_match(e.name, stage)) continue;
             ++members;
             std::string caption = captionOf(e);
             EXPECT_NE(caption.find(" — "), std::string::npos)
