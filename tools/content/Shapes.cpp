@@ -320,13 +320,20 @@ void spreader(cairo_t* cr, const ShapeStyle& s) {
     }
 }
 
+// The head strikes with its face at the tip: by default the head is on top.
 void hammer(cairo_t* cr, const ShapeStyle& s) {
-    rect(cr, 42, 26, 58, 98, {0.6, 0.4, 0.2, 1});
-    rect(cr, 8, 4, 92, 28, s.colour);
+    double headY = s.tip ? std::clamp(s.tip->second, 14.0, 86.0) : 16;
+    Colour wood{0.6, 0.4, 0.2, 1};
+    if (headY > 50)
+        rect(cr, 42, 2, 58, headY, wood);
+    else
+        rect(cr, 42, headY, 58, 98, wood);
+    rect(cr, 8, headY - 12, 92, headY + 12, s.colour);
 }
 
 void screwdriver(cairo_t* cr, const ShapeStyle& s) {
-    bar(cr, 50, 4, 50, 56, 6, kSteel);
+    auto [tx, ty] = s.tip.value_or(std::pair{50.0, 4.0});  // the blade's edge at the tip
+    bar(cr, 50, 56, tx, ty, 6, kSteel);
     rect(cr, 34, 56, 66, 98, s.colour);
 }
 
