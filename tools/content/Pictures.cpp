@@ -502,7 +502,8 @@ void drawShapeOnGround(cairo_t* cr, const Picture& p, const Marks& m) {
     Box all{0, 0, double(p.width), double(p.height)};
     bool backed = hasWord(p.entry.look, "backed");
     bool transparentTool = p.kind == "tool" && hasWord(p.entry.look, "transparent");
-    bool clearGround = !backed && (p.kind == "prop" || transparentTool || isBodyArt(p.kind));
+    bool clearGround =
+        !backed && (p.kind == "prop" || p.kind == "hint" || transparentTool || isBodyArt(p.kind));
     if (backed) {  // a close-up: the shape on the flesh around it, hiding the scene under it
         Picture flesh = p;
         flesh.colour = findKind("wound")->colour;

@@ -382,6 +382,23 @@ void cloud(cairo_t* cr, double w, double h) {
     cairo_fill(cr);
 }
 
+// ---- the hint hand: a hand pointing up, in a 100 x 100 box
+
+void hand(cairo_t* cr, double w, double h, const ShapeStyle& s) {
+    frame(cr, w, h, 100, 100, true);
+    for (double x : {58.0, 70.0, 82.0}) oval(cr, x, 56, 7, 9, s.colour);  // the folded fingers
+    bar(cr, 24, 70, 14, 50, 12, s.colour);                                // the thumb
+    cairo_new_path(cr);
+    cairo_move_to(cr, 22, 58);
+    cairo_line_to(cr, 88, 58);
+    cairo_curve_to(cr, 92, 80, 84, 98, 58, 98);
+    cairo_curve_to(cr, 34, 98, 22, 84, 22, 58);
+    cairo_close_path(cr);
+    paint(cr, s.colour, 2);                // the palm
+    bar(cr, 40, 60, 40, 8, 14, s.colour);  // the pointing finger
+    oval(cr, 40, 8, 4, 3, shade(s.colour, 0.5));
+}
+
 // ---- organs and bones, drawn in a stretched 100 x 100 box in the picture's colour
 
 // A dark patch on an organ: the part that is ill.
@@ -566,7 +583,7 @@ const std::map<std::string, ToolDrawer>& tools() {
 const std::vector<std::string>& shapeNames() {
     static const std::vector<std::string> kNames = [] {
         std::vector<std::string> names = {"ambulance", "scene", "scene-baby", "doctor", "baby",
-                                          "tree",      "house", "tent",       "cloud"};
+                                          "tree",      "house", "tent",       "cloud",  "hand"};
         for (const auto& [name, draw] : tools()) names.push_back(name);
         for (const auto& [name, draw] : organs()) names.push_back(name);
         return names;
@@ -596,6 +613,8 @@ bool drawShape(cairo_t* cr, const std::string& name, double w, double h, const S
         tent(cr, w, h, style);
     } else if (name == "cloud") {
         cloud(cr, w, h);
+    } else if (name == "hand") {
+        hand(cr, w, h, style);
     } else if (auto tool = tools().find(name); tool != tools().end()) {
         frame(cr, w, h, 100, 100, false);
         tool->second(cr, style);
