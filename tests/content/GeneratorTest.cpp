@@ -463,7 +463,8 @@ struct WirePlaces {
 };
 
 std::vector<WirePlaces> wirePlacesOfThePopup() {
-    std::string source = readText(std::string(WARDLARK_SOURCE_DIR) + "/Classes/Phase5_SubView.cpp");
+    std::string source =
+        readText(std::string(WARDLARK_SOURCE_DIR) + "/Classes/levels/Phase5_SubView.cpp");
     auto table = source.find("kWireRows[");
     std::vector<WirePlaces> rows;
     if (table == std::string::npos) return rows;
