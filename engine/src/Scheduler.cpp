@@ -1,6 +1,7 @@
 #include "engine/Scheduler.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/Action.h"
 
@@ -77,15 +78,22 @@ size_t Scheduler::timerCount() const {
 }
 
 void Scheduler::unscheduleAll() {
-    for (Timer* t : timers_) t->cancelled = true;
-    if (!inUpdate_) compact();
+    // Letting go of a call-back may destroy nodes that schedule again; a few rounds end them.
+    for (int round = 0; round < 8 && !timers_.empty(); ++round) {
+        for (Timer* t : timers_) t->cancelled = true;
+        if (inUpdate_) return;
+        compact();
+    }
 }
 
 void Scheduler::compact() {
+    // Dead timers leave the list before any is destroyed: a call-back's captures may hold the
+    // last reference to nodes whose destructors unschedule, and so come back in here.
     auto dead = std::stable_partition(timers_.begin(), timers_.end(),
                                       [](Timer* t) { return !t->cancelled; });
-    for (auto it = dead; it != timers_.end(); ++it) delete *it;
+    std::vector<Timer*> leaving(dead, timers_.end());
     timers_.erase(dead, timers_.end());
+    for (Timer* t : leaving) delete t;
 }
 
 void Scheduler::fire(Timer& t, float dt) {
@@ -93,7 +101,9 @@ void Scheduler::fire(Timer& t, float dt) {
     bool last = t.repeat != kRepeatForever && t.timesFired > t.repeat;
     if (last) t.cancelled = true;
     if (t.plain) {
-        auto fn = t.plain;  // the call may schedule more timers
+        // A copy, as the call may schedule more timers; a one-shot lets go of its call-back
+        // (and what it captured) as soon as it has run.
+        std::function<void()> fn = last ? std::exchange(t.plain, nullptr) : t.plain;
         fn();
         return;
     }

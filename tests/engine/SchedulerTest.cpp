@@ -1,6 +1,7 @@
 // Timers: one-shots, repeats, per-frame call-backs, pausing and their order within a frame.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,71 @@ TEST_F(SchedulerTest, ATimerMayRemoveItsOwnNodeAndTwoDueTimersBothFireBeforeTheN
     stepFrames(6);
     EXPECT_EQ(gLog, (std::vector<std::string>{"leave", at("a", 6)}));
     EXPECT_EQ(scene->getChildrenCount(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// A node whose destruction runs `onDestroy`: it may unschedule others and let go of nodes.
+class Holder : public Clock {
+  public:
+    static Holder* create() { return makeAutoreleased<Holder>(); }
+    ~Holder() override {
+        gLog.push_back("holder gone");
+        if (onDestroy) onDestroy();
+    }
+    std::function<void()> onDestroy;
+};
+
+// A call-back holding the last reference to a holder with timers of its own and a child with
+// timers, whose destruction unschedules `other` and destroys `victim`: what a one-shot that
+// captured a finished transition holds.
+std::function<void()> callBackHoldingNodes(Clock* other, RefPtr<Clock>& victim) {
+    RefPtr<Holder> holder(Holder::create());
+    Clock* child = Clock::create();
+    holder->addChild(child);
+    holder->schedule(&Clock::b, 0.5);
+    child->scheduleOnce(&Clock::b, 0.5);
+    holder->onDestroy = [other, &victim] {
+        other->unschedule(&Clock::a);
+        victim->removeFromParent();
+        victim = RefPtr<Clock>();
+    };
+    return [holder] { gLog.push_back("call-back"); };
+}
+
+TEST_F(SchedulerTest, TearingDownLetsGoOfACallBackWhoseCapturesUnscheduleAndDestroyOthers) {
+    RefPtr<Clock> other(clock);
+    RefPtr<Clock> victim(Clock::create());
+    scene->addChild(victim.get());
+    auto* scheduler = Director::getInstance()->getScheduler();
+    scheduler->scheduleOnce(callBackHoldingNodes(clock, victim), 5);
+    clock->scheduleOnce(&Clock::a, 5);
+    victim->scheduleOnce(&Clock::b, 5);
+    scheduler->scheduleOnce([] {}, 5);
+    ReleasePool::instance().drain();  // the call-back alone holds the holder now
+    Director::reset();
+    EXPECT_EQ(gLog, (std::vector<std::string>{"holder gone"}));
+    EXPECT_FALSE(victim);
+    EXPECT_EQ(Director::getInstance()->getScheduler()->timerCount(), 0u);
+}
+
+TEST_F(SchedulerTest, AOneShotLetsGoOfItsCallBackAsSoonAsItHasRunInTheMiddleOfAFrame) {
+    RefPtr<Clock> victim(Clock::create());
+    scene->addChild(victim.get());
+    auto* scheduler = Director::getInstance()->getScheduler();
+    scheduler->scheduleOnce(callBackHoldingNodes(clock, victim), 0);
+    // Due in the same frame, after the call-back: the holder's destruction cancels both.
+    clock->scheduleOnce(&Clock::a, 0);
+    victim->scheduleOnce(&Clock::b, 0);
+    clock->scheduleUpdate();
+    ReleasePool::instance().drain();
+    stepFrames(1);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"call-back", "holder gone", at("update", 1)}));
+    EXPECT_FALSE(victim);
+    stepFrames(60);
+    EXPECT_EQ(scheduler->timerCount(), 1u);  // the clock's update
 }
 
 }  // namespace

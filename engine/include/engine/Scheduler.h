@@ -11,6 +11,10 @@
 //   made during a frame (from input, actions or timers alike) first counts time in the next.
 // - Time counts only while the target is active (running and not paused).
 // - Unscheduling from inside a call-back, its own included, is safe.
+// - A one-shot call-back is let go of (with what it captured) as soon as it has run.
+// - Letting go of a timer may destroy nodes that unschedule or schedule (their destructors do):
+//   dead timers leave the list before they are destroyed, so such re-entry is safe, also from
+//   `unscheduleAll` at the director's teardown.
 #pragma once
 
 #include <cstdint>
