@@ -56,13 +56,18 @@ bool Launcher::start() {
     if (options_.audio) engine::AudioEngine::instance().setBackend(options_.audio());
     if (options_.host) engine::setHost(options_.host());
 
-    auto manifest = engine::ContentManifest::load(content + "/manifest");
+    const std::string manifestPath = content + "/manifest";
+    std::string problem;
+    auto manifest = engine::ContentManifest::load(manifestPath, &problem);
     if (manifest) {
         auto shared = std::make_shared<engine::ContentManifest>(std::move(*manifest));
         engine::AudioEngine::instance().setSoundLengthLookup(
             [shared](const std::string& name) { return shared->soundLength(name); });
-    } else {
+    } else if (problem.empty()) {
         engine::errorLog("content manifest not found in %s; sounds last 1 s", content.c_str());
+    } else {
+        engine::errorLog("content manifest %s %s; sounds last 1 s", manifestPath.c_str(),
+                         problem.c_str());
     }
 
     auto* director = engine::Director::getInstance();

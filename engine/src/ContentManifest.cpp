@@ -1,10 +1,11 @@
 #include "engine/ContentManifest.h"
 
 #include <charconv>
-#include <fstream>
-#include <iterator>
+#include <cmath>
+#include <cstring>
 #include <sstream>
 
+#include "TextLimits.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -59,12 +60,20 @@ bool parsePictureSize(const std::string& size, int& width, int& height) {
            parsePositive(size.substr(x + 1), height);
 }
 
-// "1.5s"
-bool parseSeconds(const std::string& size, double& seconds) {
-    if (size.size() < 2 || size.back() != 's') return false;
+// No sound of the game lasts an hour; a longer length is a typo or a broken line.
+constexpr double kMaxSoundSeconds = 3600;
+
+// "1.5s"; what is wrong with it, or "" when `seconds` got a length from 0 to an hour.
+std::string readSeconds(const std::string& size, double& seconds) {
+    const std::string length = "length '" + size + "' ";
+    if (size.size() < 2 || size.back() != 's') return length + "is not seconds like 1.5s";
     const char* end = size.data() + size.size() - 1;
     auto [stop, ec] = std::from_chars(size.data(), end, seconds);
-    return ec == std::errc() && stop == end && seconds >= 0;
+    if (ec != std::errc() || stop != end) return length + "is not seconds like 1.5s";
+    if (!std::isfinite(seconds)) return length + "is not a finite number";
+    if (seconds < 0) return length + "is negative";
+    if (seconds > kMaxSoundSeconds) return length + "is over an hour";
+    return "";
 }
 
 // Fills `entry` from one line's fields; an error message when the line is malformed.
@@ -80,18 +89,35 @@ std::string readEntry(const std::vector<std::string>& fields, ContentManifest::E
     bool hasArea = parsePictureSize(entry.size, entry.width, entry.height);
     if (entry.kind == Kind::Picture && !hasArea)
         return "picture size '" + entry.size + "' is not WxH";
-    if (isSound(entry.kind) && !parseSeconds(entry.size, entry.seconds))
-        return "length '" + entry.size + "' is not seconds like 1.5s";
+    if (isSound(entry.kind)) return readSeconds(entry.size, entry.seconds);
     return "";
 }
 
 }  // namespace
 
-std::optional<ContentManifest> ContentManifest::load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return parse(text, path);
+std::optional<ContentManifest> ContentManifest::load(const std::string& path,
+                                                     std::string* problem) {
+    std::string text;
+    int error = 0;
+    const FileRead result = readRegularFile(path, text, error);
+    std::string why;
+    switch (result) {
+        case FileRead::Ok:
+            return parse(text, path);
+        case FileRead::Missing:
+            break;
+        case FileRead::NotRegular:
+            why = "is not a regular file";
+            break;
+        case FileRead::Unopenable:
+            why = std::string("cannot be opened: ") + std::strerror(error);
+            break;
+        case FileRead::Failed:
+            why = std::string("cannot be read: ") + std::strerror(error);
+            break;
+    }
+    if (problem) *problem = why;
+    return std::nullopt;
 }
 
 ContentManifest ContentManifest::parse(const std::string& text, const std::string& nameForErrors) {

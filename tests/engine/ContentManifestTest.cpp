@@ -2,9 +2,11 @@
 // their line numbers.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "engine/ContentManifest.h"
@@ -106,6 +108,68 @@ TEST_F(ContentManifestTest, LoadsAFileAndAnswersNothingForAMissingOne) {
     EXPECT_FALSE(ContentManifest::load(dir + "/absent"));
     EXPECT_TRUE(Trace::instance().lines().empty());
     std::filesystem::remove_all(dir);
+}
+
+// What is not a readable regular file is never opened for reading (a FIFO would wait for a
+// writer for ever) and never throws; it gives nothing and says why. Lengths that are not
+// finite, are negative or are over an hour are bad lines, logged with their number.
+TEST_F(ContentManifestTest, HostileManifestsAreReadSafely) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        bool loads;
+        const char* problem;  // of a manifest that does not load, else the logged line's
+    };
+    auto text = [](const char* contents) {
+        return [contents](const std::string& path) { std::ofstream(path) << contents; };
+    };
+    const Case kCases[] = {
+        {"a folder", [](const std::string& p) { fs::create_directory(p); }, false,
+         "is not a regular file"},
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, false,
+         "is not a regular file"},
+        // A symlink loop cannot be opened, even by root (as a mode-000 file by a user).
+        {"unopenable", [](const std::string& p) { fs::create_symlink("manifest", p); }, false,
+         "cannot be opened: "},
+        {"missing", [](const std::string&) {}, false, ""},
+        {"an endless length", text("a.mp3\tsound\t1s\nb.mp3\tsound\tinfs\n"), true,
+         "manifest:2: length 'infs' is not a finite number; line skipped"},
+        {"not a number", text("a.mp3\tsound\t1s\nb.mp3\tmusic\tnans\n"), true,
+         "manifest:2: length 'nans' is not a finite number; line skipped"},
+        {"a negative length", text("a.mp3\tsound\t1s\nb.mp3\tprompt\t-0.5s\n"), true,
+         "manifest:2: length '-0.5s' is negative; line skipped"},
+        {"over an hour", text("a.mp3\tsound\t1s\nb.mp3\tsound\t3600.5s\n"), true,
+         "manifest:2: length '3600.5s' is over an hour; line skipped"},
+        {"huge", text("a.mp3\tsound\t1s\nb.mp3\tsound\t1e300s\n"), true,
+         "manifest:2: length '1e300s' is over an hour; line skipped"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        Trace::instance().clear();
+        char pattern[] = "/tmp/wardlark-manifest-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        const std::string path = std::string(pattern) + "/manifest";
+        c.make(path);
+        std::string problem = "untouched";
+        auto manifest = ContentManifest::load(path, &problem);
+        ASSERT_EQ(manifest.has_value(), c.loads);
+        if (c.loads) {
+            EXPECT_EQ(manifest->entries().size(), 1u) << "the good line still counts";
+            EXPECT_DOUBLE_EQ(manifest->soundLength("a.mp3"), 1);
+            EXPECT_DOUBLE_EQ(manifest->soundLength("b.mp3"), -1);
+            EXPECT_EQ(traceLinesWith(c.problem), 1u);
+        } else {
+            EXPECT_EQ(problem.rfind(c.problem, 0), 0u) << problem;
+            EXPECT_EQ(problem.empty(), std::string(c.problem).empty());
+        }
+        std::filesystem::remove_all(pattern);
+    }
+}
+
+TEST_F(ContentManifestTest, AnHourIsTheLongestLength) {
+    ContentManifest manifest = ContentManifest::parse("long.mp3\tmusic\t3600s\n", "manifest");
+    EXPECT_DOUBLE_EQ(manifest.soundLength("long.mp3"), 3600);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // each kind of device language and for a stored choice, the settings every start rewrites,
 // the design frame on any screen, and the background and foreground handlers.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "GameTestSupport.h"
 #include "engine/Application.h"
@@ -31,6 +34,33 @@ TEST_F(GameApplicationTest, LaunchRunsItsStepsInOrder) {
     EXPECT_EQ(isIphone5, 1);
     EXPECT_DOUBLE_EQ(engine::Director::getInstance()->getAnimationInterval(), 1.0 / 60);
     EXPECT_FALSE(engine::Director::getInstance()->isDisplayStats());
+}
+
+// A manifest that is a folder or a FIFO neither aborts nor hangs the launch: it is logged and
+// the game starts without it (every sound then lasts a second).
+TEST_F(GameApplicationTest, AManifestThatIsNoRegularFileIsLoggedAndTheGameStarts) {
+    for (bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "a FIFO" : "a folder");
+        testing_support::TempDir content("content");
+        const std::string manifest = (content.path() / "manifest").string();
+        if (fifo)
+            ASSERT_EQ(mkfifo(manifest.c_str(), 0644), 0);
+        else
+            std::filesystem::create_directory(manifest);
+        engine::Trace::instance().clear();
+        launch::Options options;
+        options.dataDir = dataDir;
+        options.contentDir = content.path().string();
+        launcher = std::make_unique<launch::Launcher>(options);
+        EXPECT_TRUE(launcher->start());
+        EXPECT_EQ(traceStarting("log content manifest " + manifest +
+                                " is not a regular file; sounds last 1 s")
+                      .size(),
+                  1u);
+        EXPECT_TRUE(engine::Trace::instance().contains("scene SplashScreen"));
+        engine::Director::reset();
+        launcher.reset();
+    }
 }
 
 TEST_F(GameApplicationTest, TheTrackingIdentifierHasItsForm) {

@@ -2,11 +2,16 @@
 //
 // Rules:
 // - '#' comment lines and blank lines are skipped; the look may be empty or left out.
-// - Kinds: picture (size "WxH"), prompt, sound and music (size in seconds, "1.5s"), particle,
-//   skeleton, atlas, font, dict, other (size kept as text; read as WxH too when it is).
-// - A malformed line (too few fields, unknown kind, bad size) or a repeated name is logged
-//   with its line number and skipped; the rest of the manifest still counts.
-// - A manifest that cannot be read gives nullopt, quietly: the caller says what it meant it for.
+// - Kinds: picture (size "WxH"), prompt, sound and music (size in seconds, "1.5s", from 0 to an
+//   hour), particle, skeleton, atlas, font, dict, other (size kept as text; read as WxH too
+//   when it is).
+// - A malformed line (too few fields, unknown kind, bad size, a length that is not finite,
+//   negative or over an hour) or a repeated name is logged with its line number and skipped;
+//   the rest of the manifest still counts.
+// - A manifest is read like every content file: a regular file only, never waiting on a FIFO,
+//   never throwing. One that cannot be read gives nullopt, quietly: the caller says what it
+//   meant it for. `problem` then says why ("is not a regular file", "cannot be opened: ...",
+//   "cannot be read: ..."), or is empty when there is no such file.
 #pragma once
 
 #include <optional>
@@ -31,7 +36,8 @@ class ContentManifest {
         int line = 0;
     };
 
-    static std::optional<ContentManifest> load(const std::string& path);
+    static std::optional<ContentManifest> load(const std::string& path,
+                                               std::string* problem = nullptr);
     // The same from text; `nameForErrors` names it in the log.
     static ContentManifest parse(const std::string& text, const std::string& nameForErrors);
 
