@@ -178,9 +178,17 @@ bool Texture::readPNGSize(const std::string& path, int& pixelsWide, int& pixelsH
     return true;
 }
 
+namespace {
+// A picture without pixels (0 wide or high) is as unreadable as a broken one: nothing would
+// ever show where it should be.
+bool isDrawableSize(int w, int h) {
+    return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide;
+}
+}  // namespace
+
 Texture* Texture::createFromPNG(const std::string& path) {
     int w = 0, h = 0;
-    if (readPNGSize(path, w, h) && (w > kMaxSide || h > kMaxSide)) return nullptr;
+    if (readPNGSize(path, w, h) && !isDrawableSize(w, h)) return nullptr;
     cairo_surface_t* decoded = decodePng(path);
     return decoded ? adoptSurface(decoded, path) : nullptr;
 }
@@ -251,7 +259,7 @@ void Texture::setDecodeAhead(bool ahead) {
 
 Texture* Texture::createFromPNGLazily(const std::string& path) {
     int w = 0, h = 0;
-    if (!readPNGSize(path, w, h) || w > kMaxSide || h > kMaxSide) return nullptr;
+    if (!readPNGSize(path, w, h) || !isDrawableSize(w, h)) return nullptr;
     std::shared_ptr<DecodeJob> job;
     if (gDecodeAhead) job = DecodePool::instance().decode(path);
     auto pixels =

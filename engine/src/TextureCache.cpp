@@ -28,9 +28,12 @@ Texture* TextureCache::load(const std::string& file) {
         texture->setName(file);
         return texture;
     } else if (int w = 0, h = 0; Texture::readPNGSize(path, w, h)) {
-        // Only the refusal reads the header a second time, to say why.
-        const std::string why = "is too large (" + std::to_string(w) + " x " + std::to_string(h) +
-                                "; at most " + std::to_string(Texture::kMaxSide) + " a side)";
+        // Only the refusal reads the header a second time, to say why: no pixels, or too many.
+        const std::string size = " (" + std::to_string(w) + " x " + std::to_string(h);
+        const std::string why = w == 0 || h == 0
+                                    ? "has no pixels" + size + ")"
+                                    : "is too large" + size + "; at most " +
+                                          std::to_string(Texture::kMaxSide) + " a side)";
         reportOnce(file, why.c_str());
     } else {
         reportOnce(file, "is not a readable PNG");

@@ -161,6 +161,30 @@ TEST_F(TextureTest, HugePicturesAreRefusedBeforeDecoding) {
     EXPECT_TRUE(Trace::instance().contains("\"" + name + "\" is too large (16384 x 16384"));
 }
 
+// A picture 0 wide or high would never be drawn, so it would be missing without a word: it is
+// unreadable like a broken one.
+TEST_F(TextureTest, PicturesWithoutPixelsAreUnreadable) {
+    const std::string tag = fs::path(dir).filename().string();
+    auto bigEndian = [](uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                           static_cast<char>(v >> 8), static_cast<char>(v)};
+    };
+    for (auto [w, h] : {std::pair{0u, 0u}, {16u, 0u}, {0u, 16u}}) {
+        const std::string size = std::to_string(w) + " x " + std::to_string(h);
+        const std::string name =
+            "empty-" + std::to_string(w) + "x" + std::to_string(h) + "-" + tag + ".png";
+        SCOPED_TRACE(name);
+        // The signature and an IHDR chunk for w x h, 8-bit RGBA; no pixels follow.
+        writeFile(name, std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16) + bigEndian(w) +
+                            bigEndian(h) + std::string("\x08\x06\0\0\0", 5));
+        EXPECT_EQ(Texture::createFromPNG(dir + "/" + name), nullptr);
+        EXPECT_EQ(Texture::createFromPNGLazily(dir + "/" + name), nullptr);
+        Texture* shown = TextureCache::instance().addImage(name);
+        EXPECT_EQ(shown->getContentSize(), Size(64, 64)) << "the placeholder";
+        EXPECT_TRUE(Trace::instance().contains("\"" + name + "\" has no pixels (" + size + ")"));
+    }
+}
+
 // The cache reads only a picture's header when it loads it; a file cut short after its header
 // shows the loud placeholder when first drawn, and says so naming the file.
 TEST_F(TextureTest, APictureCutShortShowsThePlaceholderWhenFirstDrawn) {

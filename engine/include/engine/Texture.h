@@ -19,11 +19,13 @@ class Texture : public Ref {
     // Pictures larger than this on a side are refused before decoding: a tiny file can ask
     // for gigabytes of pixels.
     static constexpr int kMaxSide = 8192;
-    // nullptr when the file is missing, not a PNG, or larger than kMaxSide on a side.
+    // nullptr when the file is missing, not a PNG, 0 wide or high, or larger than kMaxSide on
+    // a side.
     static Texture* createFromPNG(const std::string& path);
     // A picture whose pixels are decoded the first time they are needed (or ahead, on worker
     // threads, while decode-ahead is on); its size comes from the header now. nullptr when the
-    // header is no PNG's or too large. Pixels that then fail to decode read as transparent.
+    // header is no PNG's, has no pixels (0 wide or high) or is too large. Pixels that then fail
+    // to decode read as transparent.
     static Texture* createFromPNGLazily(const std::string& path);
     // Decode-ahead: front ends that draw every frame turn it on; headless runs that never draw
     // then decode nothing.

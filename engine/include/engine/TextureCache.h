@@ -1,7 +1,8 @@
 // Pictures by file name, loaded once and shared by every sprite that shows them.
 // Rules kept here:
-// - `addImage` never returns nullptr: a missing or corrupt picture is logged once, naming the
-//   file, and answered with a visible 64 x 64 placeholder that is cached under its name.
+// - `addImage` never returns nullptr: a missing or corrupt picture (a 0 x 0 one too) is logged
+//   once, naming the file, and answered with a visible 64 x 64 placeholder that is cached under
+//   its name.
 // - Dropping textures from the cache never takes them from sprites that show them: sprites
 //   retain their textures. The next `addImage` of a dropped name loads the file again (its
 //   header at once, its pixels when first drawn).
