@@ -47,6 +47,8 @@ bool inTimeRange(float seconds) {
     return seconds >= 0 && seconds <= kMaxSeconds;
 }
 
+}  // namespace
+
 // A seed is a whole number that fits the platform source's 32 bits; "-1" is not one.
 bool toSeed(const std::string& s, uint32_t& out) {
     if (s.empty() || s.size() > 10 || !std::all_of(s.begin(), s.end(), [](char c) {
@@ -58,6 +60,8 @@ bool toSeed(const std::string& s, uint32_t& out) {
     out = static_cast<uint32_t>(value);
     return true;
 }
+
+namespace {
 
 // Everything after the call-back's name and the one space that follows it, blanks included: a
 // host report may begin with spaces.

@@ -48,6 +48,10 @@ class Scene;
 
 namespace driver {
 
+// A whole number from 0 to 4294967295, as the script's `seed` and `monkey` take it (and the
+// command line's --seed and --monkey); false for anything else ("-1", "4294967296", "1e3").
+bool toSeed(const std::string& text, uint32_t& out);
+
 class ScriptRunner {
   public:
     ScriptRunner(launch::Options options, std::ostream& err, std::string shotDir = "");

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "ScriptRunner.h"
@@ -19,21 +20,32 @@ int usage() {
                  "--monkey N [--seed S]\n"
                  "  --shots DIR    where `shot` writes (default $WARDLARK_SHOTS, else here)\n"
                  "  --screen-time  at the end, print \"screen-time NAME SECONDS\" lines on "
-                 "standard error\n";
+                 "standard error\n"
+                 "  N and S: whole numbers from 0 to 4294967295\n";
     return 2;
 }
 
-bool parseNumber(const char* s, unsigned long long& out) {
-    char* end = nullptr;
-    out = std::strtoull(s, &end, 10);
-    return end && *end == '\0' && end != s;
+int refuse(const std::string& message) {
+    std::cerr << "wardlark-script: " << message << "\n";
+    return 2;
+}
+
+// The whole script, read only from a regular file: a folder or a FIFO is no script.
+bool readScript(const std::string& path, std::string& text) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    text = all.str();
+    return in.good() || in.eof();
 }
 }  // namespace
 
 int main(int argc, char** argv) {
     launch::Options options;
     std::string script;
-    unsigned long long monkeyEvents = 0, seed = 1;
+    uint32_t monkeyEvents = 0, seed = 1;
     bool monkey = false;
     bool screenTime = false;
     const char* shotsFromEnvironment = std::getenv("WARDLARK_SHOTS");
@@ -46,14 +58,16 @@ int main(int argc, char** argv) {
         } else if (arg == "--content" && hasValue) {
             options.contentDir = argv[++i];
         } else if (arg == "--monkey" && hasValue) {
-            if (!parseNumber(argv[++i], monkeyEvents)) return usage();
+            if (!driver::toSeed(argv[++i], monkeyEvents))
+                return refuse("--monkey takes a whole number of events from 0 to 4294967295");
             monkey = true;
         } else if (arg == "--shots" && hasValue) {
             shotDir = argv[++i];
         } else if (arg == "--screen-time") {
             screenTime = true;
         } else if (arg == "--seed" && hasValue) {
-            if (!parseNumber(argv[++i], seed)) return usage();
+            if (!driver::toSeed(argv[++i], seed))
+                return refuse("--seed takes a whole number from 0 to 4294967295");
         } else if (!arg.empty() && arg[0] != '-' && script.empty()) {
             script = arg;
         } else {
@@ -61,6 +75,9 @@ int main(int argc, char** argv) {
         }
     }
     if (monkey == !script.empty()) return usage();
+    std::string scriptText;
+    if (!monkey && !readScript(script, scriptText))
+        return refuse("cannot read " + script + ": not a readable regular file");
 
     // A fresh settings folder unless one is given, removed at the end.
     std::filesystem::path fresh;
@@ -77,18 +94,13 @@ int main(int argc, char** argv) {
     engine::Trace::instance().setSink([](const std::string& line) { std::cout << line << '\n'; });
     int code = 0;
     {
-        options.seed = static_cast<uint32_t>(seed);
+        options.seed = seed;
         driver::ScriptRunner runner(options, std::cerr, shotDir);
         if (monkey) {
-            code = runner.monkey(monkeyEvents, static_cast<uint32_t>(seed));
+            code = runner.monkey(monkeyEvents, seed);
         } else {
-            std::ifstream in(script);
-            if (!in) {
-                std::cerr << "wardlark-script: cannot read " << script << "\n";
-                code = 2;
-            } else {
-                code = runner.run(in);
-            }
+            std::istringstream in(scriptText);
+            code = runner.run(in);
         }
         if (screenTime)
             for (const auto& [screen, seconds] : runner.screenTime())

@@ -1,5 +1,6 @@
 // Plays every script of tests/scripts through the headless driver and checks its trace.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <array>
@@ -43,9 +44,10 @@ struct ScriptRun {
     std::vector<std::string> trace;
 };
 
-ScriptRun play(const std::filesystem::path& script, const std::filesystem::path& workDir) {
+// Runs the driver with `arguments` (as the shell reads them) in `workDir`.
+ScriptRun drive(const std::string& arguments, const std::filesystem::path& workDir) {
     std::string command =
-        "cd '" + workDir.string() + "' && '" WARDLARK_SCRIPT_BIN "' '" + script.string() + "' 2>&1";
+        "cd '" + workDir.string() + "' && '" WARDLARK_SCRIPT_BIN "' " + arguments + " 2>&1";
     ScriptRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -62,6 +64,12 @@ ScriptRun play(const std::filesystem::path& script, const std::filesystem::path&
     int status = pclose(pipe);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+ScriptRun play(const std::filesystem::path& script, const std::filesystem::path& workDir) {
+    std::string quoted = "'";
+    quoted.append(script.string()).append("'");
+    return drive(quoted, workDir);
 }
 
 // Finds each expectation in order; returns the first one that is missing.
@@ -160,6 +168,42 @@ TEST(ScriptsDriver, AMalformedScriptExitsWithTwoAndNamesTheLine) {
         for (const auto& l : run.trace) mentioned |= l.find(c.message) != std::string::npos;
         EXPECT_TRUE(mentioned) << c.message;
     }
+}
+
+// The command line is checked as the script language is: numbers out of range are refused,
+// never wrapped (a seed of 2^32 + 1 is not seed 1, an event count past 32 bits would run for
+// ever), and a script must be a readable regular file.
+TEST(ScriptsDriver, ABadCommandLineExitsWithTwoAndSaysWhy) {
+    testing_support::TempDir folder("bad-command-line");
+    const auto& dir = folder.path();
+    std::filesystem::create_directory(dir / "folder.script");
+    ASSERT_EQ(mkfifo((dir / "fifo.script").c_str(), 0644), 0);
+    std::ofstream(dir / "fine.script") << "wait 0.1\n";
+    struct Case {
+        const char* arguments;
+        const char* message;
+    };
+    const Case kCases[] = {
+        {"--monkey 10 --seed 4294967297", "--seed takes a whole number from 0 to 4294967295"},
+        {"--monkey 10 --seed -1", "--seed takes a whole number from 0 to 4294967295"},
+        {"--monkey 10 --seed 1.5", "--seed takes a whole number from 0 to 4294967295"},
+        {"--monkey 99999999999999999999", "--monkey takes a whole number of events"},
+        {"--monkey 4294967296", "--monkey takes a whole number of events"},
+        {"--monkey -5", "--monkey takes a whole number of events"},
+        {"folder.script", "cannot read folder.script: not a readable regular file"},
+        {"fifo.script", "cannot read fifo.script: not a readable regular file"},
+        {"absent.script", "cannot read absent.script: not a readable regular file"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.arguments);
+        ScriptRun run = drive(c.arguments, dir);
+        EXPECT_EQ(run.exitCode, 2);
+        bool mentioned = false;
+        for (const auto& l : run.trace) mentioned |= l.find(c.message) != std::string::npos;
+        EXPECT_TRUE(mentioned) << c.message;
+    }
+    EXPECT_EQ(drive("fine.script", dir).exitCode, 0);
+    EXPECT_EQ(drive("--monkey 5 --seed 4294967295", dir).exitCode, 0);
 }
 
 }  // namespace
