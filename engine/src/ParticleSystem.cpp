@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <numbers>
 #include <set>
@@ -34,21 +35,42 @@ float radiansToDegrees(float radians) {
     return radians * 180.0f / static_cast<float>(std::numbers::pi);
 }
 
-float readReal(const PlistValue& dict, const char* key, float def) {
-    const PlistValue* v = dict.find(key);
-    return v ? static_cast<float>(v->asReal(def)) : def;
+bool firstReportOf(const std::string& key);
+
+// A particle file's keys, as its numbers are read.
+struct Keys {
+    const PlistValue& dict;
+    const std::string& file;
+};
+
+// The key's number; one that is no finite float (nan, inf, 1e300) is logged once, naming the
+// file and the key, and reads as `def`.
+double readNumber(const Keys& keys, const char* key, double def) {
+    const PlistValue* v = keys.dict.find(key);
+    if (!v) return def;
+    const double value = v->asReal(def);
+    if (std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max()) return value;
+    if (firstReportOf(keys.file + "|" + key))
+        errorLog("particle file %s: %s %g is not a finite number; using %g", keys.file.c_str(), key,
+                 value, def);
+    return def;
 }
 
-int readInt(const PlistValue& dict, const char* key, int def) {
-    const PlistValue* v = dict.find(key);
-    return v ? static_cast<int>(v->asInt(def)) : def;
+float readReal(const Keys& keys, const char* key, float def) {
+    return static_cast<float>(readNumber(keys, key, def));
 }
 
-Color4F readColor(const PlistValue& dict, const std::string& prefix, float def) {
-    return {readReal(dict, (prefix + "Red").c_str(), def),
-            readReal(dict, (prefix + "Green").c_str(), def),
-            readReal(dict, (prefix + "Blue").c_str(), def),
-            readReal(dict, (prefix + "Alpha").c_str(), def)};
+int readInt(const Keys& keys, const char* key, int def) {
+    constexpr double kLow = std::numeric_limits<int>::min(),
+                     kHigh = std::numeric_limits<int>::max();
+    return static_cast<int>(std::clamp(std::trunc(readNumber(keys, key, def)), kLow, kHigh));
+}
+
+Color4F readColor(const Keys& keys, const std::string& prefix, float def) {
+    return {readReal(keys, (prefix + "Red").c_str(), def),
+            readReal(keys, (prefix + "Green").c_str(), def),
+            readReal(keys, (prefix + "Blue").c_str(), def),
+            readReal(keys, (prefix + "Alpha").c_str(), def)};
 }
 
 float clamp01(float v) {
@@ -129,7 +151,8 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
     return true;
 }
 
-void ParticleSystem::readSettings(const PlistValue& d) {
+void ParticleSystem::readSettings(const PlistValue& dict) {
+    const Keys d{dict, file_};
     duration_ = readReal(d, "duration", kDurationInfinity);
     // A corrupt file must not ask for billions of particles.
     constexpr int kMostParticles = 10000;
@@ -190,7 +213,7 @@ void ParticleSystem::readSettings(const PlistValue& d) {
             break;
     }
     particles_.reserve(totalParticles_);
-    const PlistValue* texture = d.find("textureFileName");
+    const PlistValue* texture = dict.find("textureFileName");
     loadTexture(texture ? texture->asString() : std::string());
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -389,6 +390,31 @@ TEST_F(ParticleSystemTest, MissingTextureDrawsSoftDots) {
     EXPECT_GT(centre.r, 240);
     EXPECT_GT(centre.b, 240);
     EXPECT_LT(frame->getPixel(218, 200).a, centre.a);  // soft towards the rim
+}
+
+// Numbers no float can hold are replaced by the key's default, and each is logged naming the
+// file and the key, like every other value a file gets replaced.
+TEST_F(ParticleSystemTest, NumbersThatAreNotFiniteAreLoggedAndReadAsTheirDefault) {
+    PlistValue::Dict keys = burstKeys();
+    keys["speed"] = PlistValue::real(NAN);
+    keys["angle"] = PlistValue::real(INFINITY);
+    keys["gravityx"] = PlistValue::real(-1e300);
+    keys["startColorRed"] = PlistValue::string("inf");
+    keys["finishParticleSize"] = PlistValue::real(1e300);
+    keys["maxParticles"] = PlistValue::real(NAN);
+    ParticleSystem* p = ParticleSystem::create(writePlist("numbers.plist", keys));
+    EXPECT_TRUE(p->isLoaded());
+    EXPECT_FLOAT_EQ(p->getSpeed(), 0);
+    EXPECT_FLOAT_EQ(p->getAngle(), 0);
+    EXPECT_FLOAT_EQ(p->getGravity().x, 0);
+    EXPECT_FLOAT_EQ(p->getStartColor().r, 0);
+    EXPECT_FLOAT_EQ(p->getEndSize(), ParticleSystem::kStartSizeEqualToEndSize);
+    EXPECT_EQ(p->getTotalParticles(), 0u);
+    for (const char* key :
+         {"speed", "angle", "gravityx", "startColorRed", "finishParticleSize", "maxParticles"})
+        EXPECT_EQ(traceLinesWith(std::string("numbers.plist: ") + key + " ").size(), 1u) << key;
+    EXPECT_EQ(traceLinesWith("is not a finite number").size(), 6u);
+    EXPECT_EQ(traceLinesWith("numbers.plist").size(), 6u) << "nothing else is wrong with it";
 }
 
 TEST_F(ParticleSystemTest, BadFileGivesAnEmptyPlaceholderSystem) {
