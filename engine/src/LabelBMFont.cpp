@@ -2,6 +2,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -97,6 +98,15 @@ FntLine splitLine(const std::string& line) {
 
 // Parses the .fnt at `path`; on failure returns null and says why in `problem`. Page pictures
 // are named relative to the font's own name, so they are found (and cached) as content.
+// A page must sit beside its font or below it: "../x.png" or "/x.png" would be read from
+// anywhere.
+bool leavesTheFolder(const std::string& page) {
+    if (!page.empty() && page[0] == '/') return true;
+    for (const auto& part : std::filesystem::path(page))
+        if (part == "..") return true;
+    return false;
+}
+
 std::unique_ptr<LabelBMFont::Font> readFont(const std::string& path, const std::string& name,
                                             std::string& problem) {
     std::ifstream in(path, std::ios::binary);
@@ -117,6 +127,10 @@ std::unique_ptr<LabelBMFont::Font> readFont(const std::string& path, const std::
             font->lineHeight = line.number("lineHeight");
         } else if (line.tag == "page") {
             std::string file = line.text("file");
+            if (leavesTheFolder(file)) {
+                problem = "names page \"" + file + "\", which leaves the content folder";
+                return nullptr;
+            }
             const int id = static_cast<int>(line.integer("id", 0, kMaxPage, idsInRange));
             if (!file.empty() && idsInRange)
                 font->pages[id] = TextureCache::instance().addImage(directoryOf(name) + file);

@@ -259,6 +259,15 @@ TEST_F(BitmapFontTest, OutOfRangeNumbersAndCutFilesAreRefused) {
          "out of range"},
         {"cut in half", kHead + "chars count=3\nchar id=65 " + kGlyph + " page=0\n",
          "3 characters promised, 1 found"},
+        // A page outside the content folder: the line names the font as well as the page.
+        {"page above",
+         "common lineHeight=12\npage id=0 file=\"../fixture.png\"\nchar id=65 " + kGlyph +
+             " page=0\n",
+         "names page \"../fixture.png\", which leaves the content folder"},
+        {"page elsewhere",
+         "common lineHeight=12\npage id=0 file=\"/tmp/fixture.png\"\nchar id=65 " + kGlyph +
+             " page=0\n",
+         "names page \"/tmp/fixture.png\", which leaves the content folder"},
     };
     int n = 0;
     for (const Case& c : kCases) {
