@@ -123,6 +123,22 @@ void ActionManager::dropEmptyEntries() {
     for (Node* n : toRelease) n->release();
 }
 
+void ActionManager::releaseOrphans() {
+    // Letting go of an orphan releases its children, which may be orphans now in turn.
+    for (bool found = true; found;) {
+        found = false;
+        std::vector<Entry*> snapshot = order_;
+        for (Entry* e : snapshot) {
+            if (e->stepping || e->target->isRunning() || e->target->getReferenceCount() != 1)
+                continue;
+            for (size_t i = 0; i < e->actions.size(); ++i) detach(*e, i);
+            compact(*e);
+            found = true;
+        }
+        dropEmptyEntries();
+    }
+}
+
 void ActionManager::removeAllActions() {
     for (Entry* e : order_)
         for (size_t i = 0; i < e->actions.size(); ++i) detach(*e, i);

@@ -270,7 +270,10 @@ void Director::step() {
     ReleasePool::instance().drain();
     // Pictures only the cache still holds belong to scenes that are gone: a long game visits
     // every level, and memory must not keep them all.
-    if (scenesChanged_) TextureCache::instance().removeUnusedTextures();
+    if (scenesChanged_) {
+        actions_.releaseOrphans();
+        TextureCache::instance().removeUnusedTextures();
+    }
     scenesChanged_ = false;
     Settings::instance().flushPending();  // one write a frame, however many call-backs asked
     if (frameWanted_ && animating_) renderFrame();

@@ -97,6 +97,44 @@ TEST_F(DirectorTest, TheOutgoingSceneIsCleanedUp) {
     EXPECT_FALSE(outgoing->isScheduled(&NamedLayer::update));
 }
 
+// A node with actions is held by them; once it is out of every running scene and nothing else
+// holds it, it can never run them again. Such nodes (a scene dropped before it ran, a node
+// taken out without clean-up) are let go of at the next scene change, with all they show,
+// instead of living to the end of the run. One still held elsewhere keeps its actions.
+TEST_F(DirectorTest, NodesNobodyHoldsOutsideTheRunningSceneAreLetGoOfAtTheNextSceneChange) {
+    struct Watched : Node {
+        explicit Watched(int& gone) : gone_(gone) {}
+        ~Watched() override { ++gone_; }
+        int& gone_;
+    };
+    int gone = 0;
+    auto watched = [&gone](Node* parent) {
+        auto* n = makeAutoreleased<Watched>(gone);
+        parent->addChild(n);
+        n->runAction(RepeatForever::create(RotateBy::create(1, 90)));
+        return n;
+    };
+    auto* d = Director::getInstance();
+    // B is asked for and dropped before it ran; its node and its child run actions.
+    Scene* dropped = Scene::create();
+    watched(watched(dropped));
+    d->replaceScene(dropped);
+    // A node of A taken out without clean-up, and one held by a reference.
+    Node* sceneA = d->getRunningScene();
+    watched(sceneA)->removeFromParentAndCleanup(false);
+    RefPtr<Node> kept(watched(sceneA));
+    kept->removeFromParentAndCleanup(false);
+    d->replaceScene(NamedLayer::scene("C"));
+    stepFrames(1);
+    EXPECT_EQ(running(), "C");
+    EXPECT_EQ(gone, 3);
+    EXPECT_EQ(d->getActionManager()->numberOfRunningActionsInTarget(kept.get()), 1u);
+    d->getRunningScene()->addChild(kept.get());
+    const float before = kept->getRotation();
+    stepFrames(1);
+    EXPECT_NE(kept->getRotation(), before) << "its action runs again once it is back";
+}
+
 TEST_F(DirectorTest, TransitionEntersTheIncomingSceneAtOnceAndHandsOverWithoutReentering) {
     auto* d = Director::getInstance();
     d->replaceScene(TimedTransition::create(0.5, NamedLayer::scene("B")));

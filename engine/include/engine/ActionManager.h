@@ -1,4 +1,5 @@
-// Runs the actions of every node; see Action.h for the timing and stop rules.
+// Runs the actions of every node; see Action.h for the timing and stop rules. A node is
+// retained while it has actions, until `releaseOrphans` finds nothing else holds it.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,11 @@ class ActionManager {
     void beginFrame() { frameMark_ = nextSeq_; }
     void update(double dt);
     void removeAllActions();
+    // Lets go of targets that are not running and that nothing else holds, with their actions:
+    // such a node can never run them again, and its retain alone would keep it (and what it
+    // shows) alive for the rest of the run. The director does so after every scene change,
+    // when the nodes of scenes that are gone (or were dropped before they ever ran) become so.
+    void releaseOrphans();
 
   private:
     struct Entry {
