@@ -3,7 +3,9 @@
 
 #include <cstdio>
 #include <functional>
+#include <vector>
 
+#include "CairoTexture.h"
 #include "TestSupport.h"
 #include "cairo/CairoRenderer.h"
 #include "engine/Layer.h"
@@ -229,6 +231,26 @@ TEST_F(EngineTest, TheRunningSceneIsWhatAFrameShows) {
     EXPECT_EQ(frame->getPixelsWide(), 768);
     EXPECT_EQ(frame->getPixelsHigh(), 1024);
     expectPixels(frame, {{384, 1000, kRed}, {384, 24, kBlue}});
+}
+
+// Pre-turned copies of turned pictures are a cache: all of them together stay within a few
+// full-screen pictures, however many large pictures are drawn turned, so that they fit the
+// game's memory beside the scenes' own pictures.
+TEST_F(EngineTest, PreTurnedCopiesStayWithinTheirCap) {
+    RefPtr<Texture> target(Texture::create(64, 64));
+    CairoRenderer r(target.get());
+    const size_t before = turnedCopyBytes();
+    std::vector<RefPtr<Texture>> pictures;
+    for (int i = 0; i < 12; ++i) {
+        pictures.emplace_back(solid(1024, 1024, kRed));
+        // Turned by 30 degrees; the second draw of one way makes its copy.
+        const AffineTransform turned{0.866, 0.5, -0.5, 0.866, 10.25, 10.5};
+        for (int pass = 0; pass < 2; ++pass)
+            r.drawTexture(pictures.back().get(), Rect(0, 0, 1024, 1024), r.baseTransform() * turned,
+                          {255, 255, 255, 255}, kBlendNormal);
+    }
+    EXPECT_GT(turnedCopyBytes(), before) << "copies are made";
+    EXPECT_LE(turnedCopyBytes() - before, size_t{16} << 20);
 }
 
 }  // namespace

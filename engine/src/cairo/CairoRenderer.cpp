@@ -67,8 +67,9 @@ constexpr double kAngleStep = M_PI / 3600;
 constexpr int kPhaseSteps = 16;
 constexpr double kScaleSteps = 100000;
 constexpr size_t kTurnedCopiesPerTexture = 8;
-// All copies together stay below this; past it, pictures are turned directly.
-constexpr size_t kTurnedBytesAtMost = 64u << 20;
+// All copies together stay below this (five full-screen pictures), so that they fit the
+// game's memory beside the scenes' own pictures; past it, pictures are turned directly.
+constexpr size_t kTurnedBytesAtMost = 16u << 20;
 constexpr double kMaxTurnedPixels = 2048.0 * 2048.0;
 
 }  // namespace
