@@ -102,14 +102,14 @@ TEST_F(DirectorTest, TheOutgoingSceneIsCleanedUp) {
 // taken out without clean-up) are let go of at the next scene change, with all they show,
 // instead of living to the end of the run. One still held elsewhere keeps its actions.
 TEST_F(DirectorTest, NodesNobodyHoldsOutsideTheRunningSceneAreLetGoOfAtTheNextSceneChange) {
+    // Counted in a static: the node still held lives until the director's teardown.
+    static int gone;
+    gone = 0;
     struct Watched : Node {
-        explicit Watched(int& gone) : gone_(gone) {}
-        ~Watched() override { ++gone_; }
-        int& gone_;
+        ~Watched() override { ++gone; }
     };
-    int gone = 0;
-    auto watched = [&gone](Node* parent) {
-        auto* n = makeAutoreleased<Watched>(gone);
+    auto watched = [](Node* parent) {
+        auto* n = makeAutoreleased<Watched>();
         parent->addChild(n);
         n->runAction(RepeatForever::create(RotateBy::create(1, 90)));
         return n;
