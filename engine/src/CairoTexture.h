@@ -59,6 +59,9 @@ struct Texture::Pixels {
     bool whiteOnly = false;
     uint64_t opaqueCheckedAt = UINT64_MAX;  // the version `opaque` was found for
     bool opaque = false;
+    uint64_t oneColourCheckedAt = UINT64_MAX;  // the version `oneColour` was found for
+    bool oneColour = false;
+    uint32_t colour = 0;  // every pixel's (premultiplied ARGB) when `oneColour`
 
     // Pre-turned copies of the picture (see CairoRenderer): a turned picture that is drawn the
     // same way again is copied upright from one of these instead of being resampled.
@@ -103,6 +106,10 @@ void releaseTurnedCopy(Texture::Pixels::Turned& copy);
 // True when every pixel of the picture is fully opaque (so is any part of it). Found once per
 // change of the picture.
 bool isOpaque(const Texture& texture, const Rect& part);
+
+// True when every pixel of the picture is the same, given in `argb` (premultiplied): resampled
+// anywhere, the picture gives that colour exactly. Found once per change of the picture.
+bool isOneColour(const Texture& texture, uint32_t& argb);
 
 // Call before the first text is drawn: the font caches are handed back at exit.
 void releaseFontCachesAtExit();

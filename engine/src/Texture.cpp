@@ -410,6 +410,29 @@ bool isOpaque(const Texture& texture, const Rect& part) {
     return opaque;
 }
 
+bool isOneColour(const Texture& texture, uint32_t& argb) {
+    Texture::Pixels& px = texture.pixels();
+    if (px.oneColourCheckedAt != px.version) {
+        cairo_surface_t* surface = px.ready();
+        cairo_surface_flush(surface);
+        const int w = cairo_image_surface_get_width(surface);
+        const int h = cairo_image_surface_get_height(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        bool same = data != nullptr && w > 0 && h > 0;
+        const uint32_t first = same ? *reinterpret_cast<const uint32_t*>(data) : 0;
+        for (int y = 0; same && y < h; ++y) {
+            auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+            for (int x = 0; x < w && same; ++x) same = row[x] == first;
+        }
+        px.oneColourCheckedAt = px.version;
+        px.oneColour = same;
+        px.colour = first;
+    }
+    argb = px.colour;
+    return px.oneColour;
+}
+
 bool isWhiteOnly(const Texture& texture) {
     Texture::Pixels& px = texture.pixels();
     if (px.whiteCheckedAt == px.version) return px.whiteOnly;

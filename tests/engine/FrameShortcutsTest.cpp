@@ -3,8 +3,10 @@
 // every change shows in the next frame, and a frame looks as it does drawn the long way.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
+#include "CairoTexture.h"
 #include "TestSupport.h"
 #include "cairo/CairoRenderer.h"
 #include "cairo/DrawList.h"
@@ -160,6 +162,110 @@ TEST_F(FrameShortcutsTest, TheFrameIsDrawnOverAgainAndNothingOfTheLastOneShowsTh
     drawBothWays(quick, slow);  // drawn over the last frame, which showed the background
     EXPECT_LT(compareFrames(*quick, *slow, kLevels).over, kEdgePixels);
     EXPECT_LE(compareFrames(*quick, *slow, kLevels).largest, kLargestOnAnEdge);
+}
+
+Texture* oneColour(Color4B pixel) {
+    Texture* t = Texture::create(10, 10);
+    CairoRenderer r(t);
+    r.clear({pixel.r / 255.0f, pixel.g / 255.0f, pixel.b / 255.0f, pixel.a / 255.0f});
+    return t;
+}
+
+// Byte for byte: the premultiplied pixels as stored.
+bool samePixels(Texture& a, Texture& b) {
+    cairo_surface_t* x = cairoSurface(a);
+    cairo_surface_t* y = cairoSurface(b);
+    cairo_surface_flush(x);
+    cairo_surface_flush(y);
+    const int h = cairo_image_surface_get_height(x);
+    const int stride = cairo_image_surface_get_stride(x);
+    return h == cairo_image_surface_get_height(y) && stride == cairo_image_surface_get_stride(y) &&
+           std::memcmp(cairo_image_surface_get_data(x), cairo_image_surface_get_data(y),
+                       static_cast<size_t>(h) * stride) == 0;
+}
+
+// A canvas with something on it to erase or draw over, stamped with `stamp` as the hair
+// trimmer stamps its brush: scaled, at fractional places.
+RefPtr<Texture> stamped(Texture* stamp, const Rect& part, Color4B color, BlendFunc blend) {
+    RefPtr<Texture> canvas(filled(300, 200, {30, 120, 200, 255}, {200, 40, 40, 160}));
+    CairoRenderer r(canvas.get());
+    const float scales[][2] = {{15, 15}, {1, 1}, {2.37f, 0.61f}, {-3, 2}, {0.3f, 0.3f}};
+    float x = 3.3f;
+    for (const auto& scale : scales) {
+        const AffineTransform place =
+            r.baseTransform() * AffineTransform{scale[0], 0, 0, scale[1], x, 40.7f};
+        r.drawTexture(stamp, part, place, color, blend);
+        x += 57.45f;
+    }
+    return canvas;
+}
+
+TEST(OneColourPictureTest, DrawsAsABoxWithTheSamePixelsAsResamplingIt) {
+    struct Case {
+        const char* what;
+        Color4B pixel;
+        Color4B color;
+        BlendFunc blend;
+        Rect part;
+    };
+    const Rect whole(0, 0, 10, 10);
+    const Case kCases[] = {
+        {"erase, opaque white (the hair brush)",
+         {255, 255, 255, 255},
+         {255, 255, 255, 255},
+         {kBlendZero, kBlendOneMinusSrcAlpha},
+         whole},
+        {"over, translucent colour",
+         {200, 100, 50, 128},
+         {255, 255, 255, 255},
+         kBlendNormal,
+         whole},
+        {"over, faded", {20, 200, 90, 255}, {255, 255, 255, 120}, kBlendNormal, whole},
+        {"additive", {90, 60, 30, 200}, {255, 255, 255, 255}, kBlendAdditive, whole},
+        {"copy (unbounded)",
+         {10, 20, 250, 77},
+         {255, 255, 255, 255},
+         {kBlendOne, kBlendZero},
+         whole},
+        {"a part", {255, 255, 0, 255}, {255, 255, 255, 255}, kBlendNormal, Rect(2, 3, 5, 4)},
+        {"copy of clear", {0, 0, 0, 0}, {255, 255, 255, 255}, {kBlendOne, kBlendZero}, whole},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        RefPtr<Texture> stamp(oneColour(c.pixel));
+        uint32_t argb = 0;
+        ASSERT_TRUE(isOneColour(*stamp, argb));
+        CairoRenderer::setShortcuts(true);
+        RefPtr<Texture> quick = stamped(stamp.get(), c.part, c.color, c.blend);
+        CairoRenderer::setShortcuts(false);
+        RefPtr<Texture> slow = stamped(stamp.get(), c.part, c.color, c.blend);
+        CairoRenderer::setShortcuts(true);
+        EXPECT_TRUE(samePixels(*quick, *slow));
+        EXPECT_GT(
+            compareFrames(*quick, *filled(300, 200, {30, 120, 200, 255}, {200, 40, 40, 160}), 0)
+                .over,
+            0u)
+            << "the stamps show";
+    }
+}
+
+TEST(OneColourPictureTest, APictureDrawnIntoIsCheckedAgain) {
+    RefPtr<Texture> stamp(oneColour({255, 255, 255, 255}));
+    uint32_t argb = 0;
+    EXPECT_TRUE(isOneColour(*stamp, argb));
+    EXPECT_EQ(argb, 0xFFFFFFFFu);
+    {
+        CairoRenderer r(stamp.get());
+        r.fillRect(Rect(0, 0, 3, 10), r.baseTransform(), {0, 0, 0, 255});
+    }
+    EXPECT_FALSE(isOneColour(*stamp, argb));
+    RefPtr<Texture> quick =
+        stamped(stamp.get(), Rect(0, 0, 10, 10), {255, 255, 255, 255}, kBlendNormal);
+    CairoRenderer::setShortcuts(false);
+    RefPtr<Texture> slow =
+        stamped(stamp.get(), Rect(0, 0, 10, 10), {255, 255, 255, 255}, kBlendNormal);
+    CairoRenderer::setShortcuts(true);
+    EXPECT_TRUE(samePixels(*quick, *slow));
 }
 
 }  // namespace

@@ -210,6 +210,16 @@ CairoRenderer::~CairoRenderer() {
     markTextureChanged(*target_);
 }
 
+// Premultiplied 8-bit channels as cairo's colour: cairo premultiplies again and rounds to the
+// same 8 bits, so the box has the picture's exact pixel.
+void CairoRenderer::setSolidSource(uint32_t argb) {
+    const double a = (argb >> 24) / 255.0;
+    auto straight = [&](int shift) {
+        return a == 0 ? 0.0 : std::min(1.0, ((argb >> shift) & 0xFF) / 255.0 / a);
+    };
+    cairo_set_source_rgba(cr_, straight(16), straight(8), straight(0), a);
+}
+
 bool CairoRenderer::useMatrix(const AffineTransform& m) {
     if (!isUsable(m)) return false;
     cairo_matrix_t cm = toCairo(m);
@@ -260,7 +270,15 @@ void CairoRenderer::drawTexture(Texture* texture, const Rect& source,
                                   color.a / 255.0);
             cairo_mask(cr_, picture);
         } else {
-            cairo_set_source(cr_, picture);
+            // An upright untinted picture of one colour resamples to that colour everywhere
+            // inside its outline: a box of it, without fetching a single pixel. (Faded, cairo
+            // would fold the opacity into the colour and round it otherwise.)
+            uint32_t argb = 0;
+            if (!tinted && color.a == 255 && axisAligned && gShortcuts &&
+                isOneColour(*texture, argb))
+                setSolidSource(argb);
+            else
+                cairo_set_source(cr_, picture);
             if (needsOutline && color.a == 255 && !isUnbounded(op)) {
                 cairo_fill(cr_);
             } else {

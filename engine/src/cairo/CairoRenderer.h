@@ -30,9 +30,9 @@ class CairoRenderer : public Renderer {
     void popClip() override;
     AffineTransform baseTransform() const override { return base_; }
 
-    // The frame's shortcuts: pre-turned copies of turned pictures here, and skipping what an
-    // opaque full-screen picture covers in the director's frame. On by default; a test turns
-    // them off to compare frames drawn both ways.
+    // The frame's shortcuts: pre-turned copies of turned pictures and one-colour pictures drawn
+    // as boxes here, and skipping what an opaque full-screen picture covers in the director's
+    // frame. On by default; a test turns them off to compare frames drawn both ways.
     static void setShortcuts(bool on);
     static bool shortcuts();
 
@@ -44,6 +44,8 @@ class CairoRenderer : public Renderer {
   private:
     // Applies `m` as the context's matrix; false (and nothing is drawn) when it has no inverse.
     bool useMatrix(const AffineTransform& m);
+    // A solid source of one premultiplied ARGB pixel.
+    void setSolidSource(uint32_t argb);
     // Draws a turned picture from its pre-turned copy; false when it must be drawn directly.
     bool drawTurnedCopy(Texture& texture, cairo_surface_t* pixels, const Rect& source,
                         const AffineTransform& toPixels, Color3B tint, cairo_operator_t op,
