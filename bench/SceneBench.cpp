@@ -24,6 +24,7 @@
 #include "ScriptRunner.h"
 #include "core/GameGlobals.h"
 #include "engine/Director.h"
+#include "engine/TextureCache.h"
 #include "engine/Trace.h"
 
 namespace {
@@ -73,8 +74,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     engine::Trace::instance().setKeptLines(0);
+    engine::TextureCache::instance().setDecodingInFrames(true);
     // Measured on one core: decoding ahead on workers would only compete with the frame thread,
-    // so pictures decode when first drawn (the desktop decodes them ahead).
+    // so pictures named ahead decode on the frame thread, in what is left of frames that have
+    // room (the desktop decodes them on workers).
     std::map<std::string, Samples> screens;
     std::vector<std::pair<std::string, Samples>> steps;
     std::map<std::string, Entries> entries;

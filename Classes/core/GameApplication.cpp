@@ -9,6 +9,7 @@
 #include "engine/Director.h"
 #include "engine/Settings.h"
 #include "language/GameLanguage.h"
+#include "services/ScenePictures.h"
 #include "services/SkeletonCache.h"
 #include "shell/SplashScreen.h"
 
@@ -73,6 +74,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     director->getOpenGLView()->setDesignResolutionSize(kDesignWidth, kDesignHeight,
                                                        engine::ResolutionPolicy::ExactFit);
     GameLanguage::resolveAtLaunch();
+    ScenePictures::keepShell();
     storeStartupSettings();
     SkeletonCache::resetAtLaunch();
     GoogleAnalytics::setTrackerWithTrackingId(trackingId());

@@ -12,6 +12,7 @@
 #include "engine/Scene.h"
 #include "language/GameLanguage.h"
 #include "services/ParticleSetup.h"
+#include "services/ScenePictures.h"
 #include "services/SkeletonCache.h"
 #include "shell/LanguageSelection.h"
 #include "shell/Level_Screen.h"
@@ -80,6 +81,11 @@ MainScreen* MainScreen::create() {
     }
     layer->autorelease();
     return layer;
+}
+
+void MainScreen::onEnter() {
+    Layer::onEnter();
+    picturesAhead = ScenePictures::decodeAhead(ScenePictures::levelMap());
 }
 
 bool MainScreen::init() {

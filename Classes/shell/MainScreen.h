@@ -21,6 +21,7 @@
 #include "engine/ParticleSystem.h"
 #include "engine/Skeleton.h"
 #include "engine/Sprite.h"
+#include "services/ScenePictures.h"
 
 namespace engine {
 class Scene;
@@ -38,6 +39,8 @@ class MainScreen : public engine::Layer {
     // Null when the build step fails.
     static MainScreen* create();
     bool init() override;
+    // Names the map's pictures, to decode while the menu shows.
+    void onEnter() override;
 
     void TouchOn(float dt);
     void EnabledKeyBack(float dt);
@@ -72,6 +75,7 @@ class MainScreen : public engine::Layer {
     MainScreen() = default;
 
   private:
+    ScenePictures::Named picturesAhead;  // named for the next screen
     engine::Sprite* addPicture(const std::string& file, engine::Vec2 at, float scaleX, float scaleY,
                                int z = 0);
     void addCharacter();

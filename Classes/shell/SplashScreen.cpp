@@ -5,6 +5,7 @@
 #include "core/GoogleAnalytics.h"
 #include "core/demoClass.h"
 #include "engine/Scene.h"
+#include "services/ScenePictures.h"
 #include "shell/MainScreen.h"
 
 namespace {
@@ -41,6 +42,11 @@ bool SplashScreen::init() {
 
     scheduleOnce(&SplashScreen::RunMyScene, kSplashSeconds);
     return true;
+}
+
+void SplashScreen::onEnter() {
+    Layer::onEnter();
+    picturesAhead = ScenePictures::decodeAhead(ScenePictures::mainScreen());
 }
 
 void SplashScreen::RunMyScene(float) {

@@ -5,6 +5,7 @@
 
 #include "engine/Layer.h"
 #include "engine/Sprite.h"
+#include "services/ScenePictures.h"
 
 namespace engine {
 class Scene;
@@ -17,6 +18,8 @@ class SplashScreen : public engine::Layer {
     // Null when the build step fails.
     static SplashScreen* create();
     bool init() override;
+    // Names the main menu's pictures, to decode while the splash shows.
+    void onEnter() override;
 
     // Scheduled once, 0.5 s after the splash starts running.
     void RunMyScene(float dt);
@@ -27,5 +30,6 @@ class SplashScreen : public engine::Layer {
     SplashScreen() = default;
 
   private:
+    ScenePictures::Named picturesAhead;  // named for the next screen
     engine::Sprite* splashPicture = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "engine/Scene.h"
 #include "language/VeskMultiLanguageString.h"
 #include "levels/LevelScenes.h"
+#include "services/ScenePictures.h"
 #include "shell/Level_Screen.h"
 
 namespace {
@@ -115,6 +116,11 @@ StoryView::~StoryView() = default;
 engine::Vec2 StoryView::buttonScale() const {
     float mean = (designScaleX() + designScaleY()) / 2;
     return {designScaleX(), kButtonHeightShare * mean};
+}
+
+void StoryView::onEnter() {
+    TouchStoringLayer::onEnter();
+    picturesAhead = ScenePictures::decodeAhead(ScenePictures::level(whichLevel));
 }
 
 bool StoryView::init() {

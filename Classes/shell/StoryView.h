@@ -26,6 +26,7 @@
 #include "engine/Layer.h"
 #include "engine/Menu.h"
 #include "engine/Types.h"
+#include "services/ScenePictures.h"
 #include "services/TouchStoringLayer.h"
 #include "surgery/OpacityState.h"
 
@@ -47,6 +48,8 @@ class StoryView : public TouchStoringLayer {
     static StoryView* create();
     ~StoryView() override;
     bool init() override;
+    // Names the level's pictures, to decode while its story shows.
+    void onEnter() override;
 
     // Seconds each line of a level stays up, and how many lines it has; a level outside 1..10
     // (never chosen on the map) is told in three lines of 2 s.
@@ -89,6 +92,7 @@ class StoryView : public TouchStoringLayer {
     StoryView() = default;
 
   private:
+    ScenePictures::Named picturesAhead;  // named for the next screen
     engine::Vec2 buttonScale() const;
     void addLines();
 };

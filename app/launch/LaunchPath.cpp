@@ -61,13 +61,17 @@ bool Launcher::start() {
     auto manifest = engine::ContentManifest::load(manifestPath, &problem);
     if (manifest) {
         auto shared = std::make_shared<engine::ContentManifest>(std::move(*manifest));
+        engine::ContentManifest::setShared(shared);
         engine::AudioEngine::instance().setSoundLengthLookup(
             [shared](const std::string& name) { return shared->soundLength(name); });
-    } else if (problem.empty()) {
-        engine::errorLog("content manifest not found in %s; sounds last 1 s", content.c_str());
     } else {
-        engine::errorLog("content manifest %s %s; sounds last 1 s", manifestPath.c_str(),
-                         problem.c_str());
+        engine::ContentManifest::setShared(nullptr);
+        if (problem.empty()) {
+            engine::errorLog("content manifest not found in %s; sounds last 1 s", content.c_str());
+        } else {
+            engine::errorLog("content manifest %s %s; sounds last 1 s", manifestPath.c_str(),
+                             problem.c_str());
+        }
     }
 
     auto* director = engine::Director::getInstance();

@@ -41,6 +41,14 @@ struct Texture::Pixels {
     // The surface, decoded now if it is not yet.
     cairo_surface_t* ready();
     bool isDecoded() const { return surface != nullptr; }
+    // Decodes ahead of need on the calling thread, unless a worker has the picture; true when
+    // it did. A picture that fails to decode is left as it was, for `ready` to report when the
+    // picture is needed.
+    bool decodeAhead();
+    // Pixels a decode of the picture will produce (0 once decoded).
+    size_t pendingPixels() const {
+        return surface || width < 0 ? 0 : static_cast<size_t>(width) * static_cast<size_t>(height);
+    }
 
     struct Tinted {
         Color3B color;

@@ -124,11 +124,14 @@ ContentManifest ContentManifest::parse(const std::string& text, const std::strin
     ContentManifest manifest;
     std::istringstream in(text);
     std::string line;
+    std::string section;
     for (int number = 1; std::getline(in, line); ++number) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind(kSectionMark, 0) == 0) section = line.substr(std::strlen(kSectionMark));
         if (line.find_first_not_of(" \t") == std::string::npos || line[0] == '#') continue;
         Entry entry;
         entry.line = number;
+        entry.section = section;
         std::string error = readEntry(splitTabs(line, 4), entry);
         if (error.empty() && manifest.byName_.count(entry.name))
             error = "'" + entry.name + "' is listed twice";
@@ -140,6 +143,28 @@ ContentManifest ContentManifest::parse(const std::string& text, const std::strin
         manifest.entries_.push_back(std::move(entry));
     }
     return manifest;
+}
+
+std::vector<std::string> ContentManifest::picturesInSection(const std::string& titleStart) const {
+    std::vector<std::string> names;
+    for (const Entry& e : entries_)
+        if (e.kind == Kind::Picture && e.section.rfind(titleStart, 0) == 0) names.push_back(e.name);
+    return names;
+}
+
+namespace {
+std::shared_ptr<const ContentManifest>& sharedManifest() {
+    static std::shared_ptr<const ContentManifest> manifest;
+    return manifest;
+}
+}  // namespace
+
+void ContentManifest::setShared(std::shared_ptr<const ContentManifest> manifest) {
+    sharedManifest() = std::move(manifest);
+}
+
+const ContentManifest* ContentManifest::shared() {
+    return sharedManifest().get();
 }
 
 const ContentManifest::Entry* ContentManifest::find(const std::string& name) const {

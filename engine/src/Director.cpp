@@ -1,5 +1,8 @@
 #include "engine/Director.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "TouchDispatcher.h"
 #include "cairo/CairoRenderer.h"
 #include "cairo/DrawList.h"
@@ -246,6 +249,10 @@ void Director::dispatchInput() {
 }
 
 void Director::step() {
+    if (!frameStarted_) {
+        frameStarted_ = true;
+        frameStart_ = std::chrono::steady_clock::now();
+    }
     time_.store(time_.load() + interval_);
     ++frames_;
     // Whatever this frame starts (from host call-backs, input, actions or timers) first counts
@@ -299,7 +306,23 @@ Texture* Director::renderFrame() {
         }
     }
     lastFrame_ = frame;
+    decodeAheadInRoomLeft();
     return frame.get();
+}
+
+// Pictures named ahead decode in what is left of a 60 Hz frame, short of a margin, so a frame
+// that has room pays for the stall a later one would have had.
+void Director::decodeAheadInRoomLeft() {
+    TextureCache& cache = TextureCache::instance();
+    const bool started = frameStarted_;
+    frameStarted_ = false;
+    if (!cache.isDecodingInFrames() || cache.queuedForDecoding() == 0 || !started) return;
+    constexpr double kFrameMs = 1000.0 / 60, kMarginMs = 2.5, kBudgetMs = 8;
+    const double used =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart_)
+            .count();
+    const double room = kFrameMs - kMarginMs - used;
+    if (room > 0) cache.decodeAheadWithin(std::min(kBudgetMs, room), room);
 }
 
 // Nothing listens to engine notifications; they are logged so a run shows them.

@@ -144,6 +144,21 @@ cairo_surface_t* Texture::Pixels::ready() {
     return surface;
 }
 
+bool Texture::Pixels::decodeAhead() {
+    if (surface || job || !decode) return false;
+    cairo_surface_t* decoded = decode();
+    const bool asPromised = decoded && cairo_image_surface_get_width(decoded) == width &&
+                            cairo_image_surface_get_height(decoded) == height;
+    if (!asPromised) {
+        if (decoded) cairo_surface_destroy(decoded);
+        return true;
+    }
+    surface = decoded;
+    decode = nullptr;
+    width = height = -1;
+    return true;
+}
+
 Texture* adoptPixels(std::unique_ptr<Texture::Pixels> pixels, const std::string& name) {
     auto* texture = new Texture(std::move(pixels));
     texture->setName(name);
@@ -255,6 +270,10 @@ std::atomic<bool> gDecodeAhead{false};
 
 void Texture::setDecodeAhead(bool ahead) {
     gDecodeAhead = ahead;
+}
+
+bool Texture::decodesAhead() {
+    return gDecodeAhead;
 }
 
 Texture* Texture::createFromPNGLazily(const std::string& path) {

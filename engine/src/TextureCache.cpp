@@ -1,7 +1,10 @@
 #include "engine/TextureCache.h"
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
+#include "CairoTexture.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Texture.h"
@@ -58,12 +61,83 @@ void TextureCache::removeTextureForKey(const std::string& file) {
 
 void TextureCache::removeAllTextures() {
     textures_.clear();
+    queued_.clear();
 }
 
 void TextureCache::removeUnusedTextures() {
-    std::erase_if(textures_, [](const auto& entry) {
-        return entry.second && entry.second->getReferenceCount() == 1;
+    // What only the cache and the queue hold was named for a scene that never came.
+    std::erase_if(queued_, [](const RefPtr<Texture>& t) { return t->getReferenceCount() <= 2; });
+    std::erase_if(textures_, [this](const auto& entry) {
+        return entry.second && entry.second->getReferenceCount() == 1 && !isKept(entry.first);
     });
+}
+
+void TextureCache::keep(const std::string& file) {
+    kept_.insert(file);
+}
+
+std::vector<RefPtr<Texture>> TextureCache::decodeAhead(const std::vector<std::string>& files) {
+    std::vector<RefPtr<Texture>> named;
+    if (!decodingInFrames_ && !Texture::decodesAhead()) return named;
+    for (const std::string& file : files) {
+        Texture* texture = textureForKey(file);
+        if (!texture) {
+            // Quietly: a bad picture is reported when the game asks for it, as it always was.
+            const std::string path = FileUtils::instance().fullPathForFilename(file);
+            if (path.empty()) continue;
+            texture = Texture::createFromPNGLazily(path);
+            if (!texture) continue;
+            texture->setName(file);
+            textures_[file] = texture;
+        }
+        named.emplace_back(texture);
+        if (decodingInFrames_ && texture->pixels().pendingPixels() > 0) queued_.push_back(texture);
+    }
+    return named;
+}
+
+namespace {
+constexpr size_t kPixelsThatTellTheRate = 200000;
+}  // namespace
+
+bool TextureCache::decodeAheadWithin(double budget, double room) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    auto left = [&] {
+        return budget - std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    };
+    auto cost = [&](const RefPtr<Texture>& t) {
+        return static_cast<double>(t->pixels().pendingPixels()) * nanosecondsPerPixel_ / 1e6;
+    };
+    std::erase_if(queued_, [](const RefPtr<Texture>& t) { return t->getReferenceCount() <= 2; });
+    bool decodedAny = false;
+    while (!queued_.empty()) {
+        // The first that fits; a picture larger than the budget goes alone.
+        auto next = std::find_if(queued_.begin(), queued_.end(),
+                                 [&](const RefPtr<Texture>& t) { return cost(t) <= left(); });
+        if (next == queued_.end()) {
+            if (decodedAny) break;
+            next = std::min_element(queued_.begin(), queued_.end(),
+                                    [&](const RefPtr<Texture>& a, const RefPtr<Texture>& b) {
+                                        return cost(a) < cost(b);
+                                    });
+            if (cost(*next) > room) break;
+        }
+        Texture::Pixels& px = (*next)->pixels();
+        const size_t pixels = px.pendingPixels();
+        const auto before = Clock::now();
+        if (px.decodeAhead() && pixels > 0) {
+            const double took =
+                std::chrono::duration<double, std::milli>(Clock::now() - before).count();
+            // Small pictures cost mostly their setup: only large ones tell the rate.
+            if (pixels >= kPixelsThatTellTheRate)
+                nanosecondsPerPixel_ =
+                    std::clamp(took * 1e6 / static_cast<double>(pixels), 4.0, 40.0);
+            decodedAny = true;
+        }
+        queued_.erase(next);
+    }
+    return !queued_.empty();
 }
 
 }  // namespace engine

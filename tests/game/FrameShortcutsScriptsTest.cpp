@@ -2,17 +2,27 @@
 // one reused frame target) against the same frames drawn the long way: the menus, the map with
 // its swaying trees and the ambulance, and level 1 with its zooms. Only edges of turned
 // pictures may differ, and only a little.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <regex>
 #include <sstream>
+#include <string>
+#include <vector>
 
+#include "CairoTexture.h"
 #include "GameTestSupport.h"
 #include "ScriptRunner.h"
 #include "cairo/CairoRenderer.h"
 #include "engine/Director.h"
 #include "engine/Texture.h"
+#include "engine/TextureCache.h"
+#include "engine/Trace.h"
+#include "recording/RecordingAudio.h"
+#include "recording/RecordingHost.h"
 
 namespace {
 
@@ -77,5 +87,86 @@ INSTANTIATE_TEST_SUITE_P(Screens, FrameShortcutsScriptsTest,
                                         ? std::string("level_map")
                                         : name.substr(0, name.find('.'));
                          });
+
+// A level played through, every fifth frame drawn, with its pictures decoded ahead on the frame
+// thread or when first drawn: the same trace, and the same frames to the byte.
+struct PlayedThrough {
+    std::vector<std::string> trace;
+    std::vector<uint64_t> frameHashes;  // every 45th frame's
+};
+
+uint64_t hashOf(engine::Texture& frame) {
+    cairo_surface_t* s = engine::cairoSurface(frame);
+    cairo_surface_flush(s);
+    const size_t bytes = static_cast<size_t>(cairo_image_surface_get_stride(s)) *
+                         static_cast<size_t>(cairo_image_surface_get_height(s));
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    uint64_t h = 1469598103934665603ull;  // FNV-1a
+    for (size_t i = 0; i < bytes; ++i) h = (h ^ data[i]) * 1099511628211ull;
+    return h;
+}
+
+PlayedThrough playDrawing(const std::string& name, bool decodeAhead) {
+    testing_support::TempDir data("ahead-data"), shots("ahead-shots");
+    // As a fresh process starts.
+    engine::Director::reset();
+    engine::FileUtils::instance().reset();
+    engine::Settings::instance().reset();
+    engine::AudioEngine::instance().reset();
+    engine::setHost(nullptr);
+    engine::Trace::instance().clear();
+    resetGameGlobals();
+    engine::TextureCache::instance().setDecodingInFrames(decodeAhead);
+    std::ifstream script(std::string(WARDLARK_SOURCE_DIR "/tests/scripts/") + name);
+    launch::Options options;
+    options.dataDir = data.path().string();
+    options.audio = [] { return std::make_unique<engine::RecordingAudio>(); };
+    options.host = [] { return std::make_unique<engine::RecordingHost>(); };
+    std::ostringstream errors;
+    PlayedThrough played;
+    {
+        driver::ScriptRunner runner(options, errors, shots.path().string());
+        int frame = 0;
+        runner.setFrameStepper([&] {
+            auto* director = engine::Director::getInstance();
+            director->step();
+            // Pictures decode ahead in the room drawn frames leave.
+            if (++frame % 5 != 0) return;
+            engine::Texture* drawn = director->renderFrame();
+            if (frame % 45 == 0) played.frameHashes.push_back(hashOf(*drawn));
+        });
+        EXPECT_EQ(runner.run(script), 0) << errors.str();
+    }
+    engine::TextureCache::instance().setDecodingInFrames(false);
+    // Sound ids count on through the process: counted here from the run's first.
+    const std::regex soundId("^(.* id |\\S+ sound \\w+ )([0-9]+)(.*)$");
+    long first = -1;
+    for (const std::string& line : engine::Trace::instance().lines()) {
+        std::smatch m;
+        if (!std::regex_match(line, m, soundId)) {
+            played.trace.push_back(line);
+            continue;
+        }
+        const long id = std::stol(m[2].str());
+        if (first < 0) first = id;
+        played.trace.push_back(m[1].str() + std::to_string(id - first) + m[3].str());
+    }
+    engine::Director::reset();
+    resetGameGlobals();
+    return played;
+}
+
+class DecodeAheadScriptsTest : public GameTest {};
+
+TEST_F(DecodeAheadScriptsTest, PicturesDecodedAheadChangeNeitherTraceNorFrames) {
+    const PlayedThrough plain = playDrawing("level8.script", false);
+    const PlayedThrough ahead = playDrawing("level8.script", true);
+    ASSERT_GT(plain.frameHashes.size(), 50u);
+    EXPECT_EQ(plain.frameHashes.size(), ahead.frameHashes.size());
+    EXPECT_EQ(plain.trace.size(), ahead.trace.size());
+    for (size_t i = 0; i < std::min(plain.trace.size(), ahead.trace.size()); ++i)
+        ASSERT_EQ(plain.trace[i], ahead.trace[i]) << "line " << i;
+    EXPECT_EQ(plain.frameHashes, ahead.frameHashes);
+}
 
 }  // namespace

@@ -12,8 +12,11 @@
 //   never throwing. One that cannot be read gives nullopt, quietly: the caller says what it
 //   meant it for. `problem` then says why ("is not a regular file", "cannot be opened: ...",
 //   "cannot be read: ..."), or is empty when there is no such file.
+// - A comment line "# ---- TITLE" opens a section: every entry below it, up to the next, is in
+//   section TITLE (the screens that load it: "Level 1: caesarean delivery").
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -34,7 +37,9 @@ class ContentManifest {
         int height = 0;
         double seconds = -1;  // prompts, sounds and music
         int line = 0;
+        std::string section;  // the title of the section it is listed in; empty before any
     };
+    static constexpr const char* kSectionMark = "# ---- ";
 
     static std::optional<ContentManifest> load(const std::string& path,
                                                std::string* problem = nullptr);
@@ -45,6 +50,12 @@ class ContentManifest {
     // Seconds of a prompt, sound or music file; -1 when unknown.
     double soundLength(const std::string& name) const;
     const std::vector<Entry>& entries() const { return entries_; }
+    // The pictures of every section whose title starts with `titleStart`, in listed order.
+    std::vector<std::string> picturesInSection(const std::string& titleStart) const;
+
+    // The manifest of the content the game runs on, set by the launch path; null when none.
+    static void setShared(std::shared_ptr<const ContentManifest> manifest);
+    static const ContentManifest* shared();
 
   private:
     std::vector<Entry> entries_;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
@@ -129,6 +130,7 @@ class Director {
     void applyPendingReplace();
     void setRunning(Scene* scene);
     void teardown();
+    void decodeAheadInRoomLeft();
 
     std::vector<RefPtr<Scene>> stack_;
     RefPtr<Scene> pending_;
@@ -149,6 +151,8 @@ class Director {
     bool touchDispatchOn_ = true;
     bool frameWanted_ = false;
     bool scenesChanged_ = false;  // a replace happened this frame
+    bool frameStarted_ = false;   // a step since the last drawn frame, begun at frameStart_
+    std::chrono::steady_clock::time_point frameStart_;
     RefPtr<Texture> lastFrame_;
     std::mutex queueMutex_;
     std::deque<std::function<void()>> hostQueue_;

@@ -30,6 +30,7 @@ class Texture : public Ref {
     // Decode-ahead: front ends that draw every frame turn it on; headless runs that never draw
     // then decode nothing.
     static void setDecodeAhead(bool ahead);
+    static bool decodesAhead();
     // The size a PNG file's header states, without decoding it; false when it is no PNG.
     static bool readPNGSize(const std::string& path, int& pixelsWide, int& pixelsHigh);
     // A loud magenta box with `label` written on it, shown where a picture is missing.

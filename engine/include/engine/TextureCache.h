@@ -6,12 +6,17 @@
 // - Dropping textures from the cache never takes them from sprites that show them: sprites
 //   retain their textures. The next `addImage` of a dropped name loads the file again (its
 //   header at once, its pixels when first drawn).
-// - After every scene change the pictures no node holds any more are dropped.
+// - After every scene change the pictures no node holds any more are dropped, except those
+//   marked `keep` (what comes back often: the menu, the map, the fade's mask).
+// - Decoding ahead never changes what a frame shows, nor what is logged: a picture named ahead
+//   that is missing or unreadable is skipped quietly and reported when the game asks for it.
 #pragma once
 
+#include <deque>
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/Ref.h"
 #include "engine/Texture.h"
@@ -31,6 +36,24 @@ class TextureCache {
     void removeUnusedTextures();
     size_t size() const { return textures_.size(); }
 
+    // This picture stays in memory once loaded, through every scene change (until
+    // removeAllTextures).
+    void keep(const std::string& file);
+    bool isKept(const std::string& file) const { return kept_.count(file) != 0; }
+    // Names pictures a scene will soon show, to be decoded ahead: on worker threads while
+    // Texture's decode-ahead is on, else on the frame thread while `setDecodingInFrames` is on
+    // (by `decodeAheadWithin`); nothing is loaded when neither is. Returns the pictures, loaded
+    // (their headers); whoever named them holds them until the scene that shows them is built,
+    // and a picture nobody holds any more is not decoded.
+    std::vector<RefPtr<Texture>> decodeAhead(const std::vector<std::string>& files);
+    void setDecodingInFrames(bool on) { decodingInFrames_ = on; }
+    bool isDecodingInFrames() const { return decodingInFrames_; }
+    // Decodes queued pictures while they fit in `budget` milliseconds (by the time decoding has
+    // been taking per pixel); a picture larger than the budget is decoded alone, when it fits in
+    // `room`. True when some are still queued.
+    bool decodeAheadWithin(double budget, double room);
+    size_t queuedForDecoding() const { return queued_.size(); }
+
     static constexpr int kPlaceholderSide = 64;
 
   private:
@@ -40,6 +63,10 @@ class TextureCache {
 
     std::unordered_map<std::string, RefPtr<Texture>> textures_;
     std::set<std::string> reported_;  // files already logged as bad
+    std::set<std::string> kept_;
+    std::deque<RefPtr<Texture>> queued_;  // to decode ahead, first named first
+    bool decodingInFrames_ = false;
+    double nanosecondsPerPixel_ = 16;  // decoding's cost as last measured
 };
 
 }  // namespace engine
