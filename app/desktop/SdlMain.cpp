@@ -2,7 +2,10 @@
 // the headless driver. The mouse is the finger (the right button pins a second one for
 // pinches), Escape or Backspace is the back key, and leaving the window sends the game to the
 // background. For automation, --frames N quits after N frames and --shot saves the last one;
-// --timing on prints when the first frame was shown.
+// --timing on prints when the first frame was shown. --script FILE replays a driver script
+// (wardlark-script's language) in real time instead of the player's input, one frame shown per
+// 1/60 s; with --timing on it prints at exit, per screen, how many shown frames came later than
+// one 60 Hz frame after the one before.
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 #include <unistd.h>
@@ -11,16 +14,20 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "LaunchPath.h"
+#include "ScriptRunner.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/HostBridge.h"
 #include "engine/MessageBox.h"
+#include "engine/Scene.h"
 #include "engine/Texture.h"
 #include "sdl/SdlAudio.h"
 #include "sdl/SdlWindow.h"
@@ -38,11 +45,12 @@ struct DesktopOptions {
     bool timing = false;    // prints when the first frame was shown
     long long frames = -1;  // quit after this many frames; negative: when the window closes
     std::string shot;       // the last frame is saved here before quitting
+    std::string script;     // replayed instead of the player's input
 };
 
 int usage() {
     std::cerr << "usage: wardlark [--data DIR] [--lang CODE] [--content DIR] [--frames N]"
-                 " [--shot FILE.png] [--timing on]\n";
+                 " [--shot FILE.png] [--script FILE] [--timing on]\n";
     return 2;
 }
 
@@ -86,6 +94,8 @@ bool parseOptions(int argc, char** argv, DesktopOptions& options) {
             if (!parseCount(value, options.frames)) return false;
         } else if (arg == "--shot") {
             options.shot = value;
+        } else if (arg == "--script") {
+            options.script = value;
         } else if (arg == "--timing") {
             options.timing = std::string(value) == "on";
         } else {
@@ -295,6 +305,92 @@ bool runFrames(const DesktopOptions& options, DesktopInput& input, engine::SdlWi
     return false;
 }
 
+// Shown frames per screen, and those shown later than one 60 Hz frame after the one before.
+struct Pacing {
+    long long frames = 0;
+    long long late = 0;
+    double worstMs = 0;
+};
+
+double seconds(Uint64 ticks) {
+    return static_cast<double>(ticks) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+// Sleeps, then spins the last 3 ms (a busy machine wakes a sleeper late), so a frame goes out
+// on its tick and not a millisecond after it.
+void waitUntil(Uint64 tick) {
+    const Uint64 perMs = SDL_GetPerformanceFrequency() / 1000;
+    for (Uint64 now = SDL_GetPerformanceCounter(); now < tick; now = SDL_GetPerformanceCounter())
+        if (tick - now > 4 * perMs) SDL_Delay(static_cast<Uint32>((tick - now) / perMs - 3));
+}
+
+// The script is the finger: each of its frames is stepped, drawn and shown on the next 1/60 s
+// tick (a late frame moves the ticks on, as a stalled phone would). The window's own input is
+// dropped, so nothing but the script plays.
+int replayScript(const DesktopOptions& options, engine::SdlWindow& window) {
+    std::ifstream in(options.script);
+    if (!in) {
+        std::cerr << "wardlark: cannot read " << options.script << "\n";
+        return 2;
+    }
+    auto* director = engine::Director::getInstance();
+    const Uint64 interval = SDL_GetPerformanceFrequency() / 60;
+    const double lateAfter = 1.0 / 60 + 0.00003;  // 16.7 ms
+    Uint64 next = 0, last = 0;
+    std::map<std::string, Pacing> screens;
+    // As wardlark-script does: a script starts from fresh settings unless a folder is given.
+    launch::Options launchOptions = options.launch;
+    std::filesystem::path fresh;
+    if (launchOptions.dataDir.empty()) {
+        char pattern[] = "/tmp/wardlark-data-XXXXXX";
+        if (!mkdtemp(pattern)) {
+            std::perror("wardlark: mkdtemp");
+            return 2;
+        }
+        fresh = pattern;
+        launchOptions.dataDir = fresh.string();
+    }
+    driver::ScriptRunner runner(launchOptions, std::cerr);
+    runner.setFrameStepper([&] {
+        for (SDL_Event event; SDL_PollEvent(&event);) {
+        }
+        director->step();
+        engine::Texture* frame = director->renderFrame();
+        if (next == 0) next = SDL_GetPerformanceCounter();
+        waitUntil(next);
+        const Uint64 shown = SDL_GetPerformanceCounter();
+        window.present(*frame);
+        engine::Scene* scene = director->getRunningScene();
+        Pacing& pacing = screens[scene ? scene->getDescription() : "none"];
+        ++pacing.frames;
+        if (last != 0) {
+            const double gap = seconds(shown - last);
+            if (gap > lateAfter) ++pacing.late;
+            pacing.worstMs = std::max(pacing.worstMs, gap * 1000);
+        }
+        last = shown;
+        next = std::max(next + interval, shown);
+    });
+    const int code = runner.run(in);
+    if (options.timing) {
+        long long frames = 0, late = 0;
+        for (const auto& [name, pacing] : screens) {
+            std::cerr << "wardlark: screen " << name << " frames " << pacing.frames << " late "
+                      << pacing.late << " worst " << std::llround(pacing.worstMs * 10) / 10.0
+                      << " ms\n";
+            frames += pacing.frames;
+            late += pacing.late;
+        }
+        std::cerr << "wardlark: frames " << frames << " late " << late
+                  << " (shown more than 16.7 ms after the one before)\n";
+    }
+    if (!fresh.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(fresh, ec);
+    }
+    return code;
+}
+
 void showMessageBox(const std::string& text, const std::string& title, SDL_Window* window) {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), window);
 }
@@ -345,6 +441,15 @@ int main(int argc, char** argv) {
 
         // Every frame is drawn: pictures decode on worker threads while scenes are built.
         engine::Texture::setDecodeAhead(true);
+        if (!options.script.empty()) {
+            code = replayScript(options, *window);
+            engine::Director::reset();
+            engine::AudioEngine::instance().setBackend(nullptr);
+            engine::setMessageBoxPresenter(nullptr);
+            window.reset();
+            SDL_Quit();
+            return code;
+        }
         auto launcher = std::make_unique<launch::Launcher>(options.launch);
         if (launcher->start()) {
             DesktopInput input(*launcher, *window);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The desktop game opens, plays 20 frames (the splash) in a virtual display and saves a real
-# 768 x 1024 picture of its last one; without any display it says so in one line and fails at once.
+# 768 x 1024 picture of its last one; it replays a driver script and reports its pacing;
+# without any display it says so in one line and fails at once.
 # Usage: desktop_smoke.sh PATH/TO/wardlark
 set -euo pipefail
 wardlark=${1:?usage: desktop_smoke.sh PATH/TO/wardlark}
@@ -61,6 +62,17 @@ for y in range(height):
 if len(colours) < 2:
     sys.exit("a single colour")
 PY
+
+# --- a driver script replayed in real time, with the pacing summary at exit
+scripts=$(cd "$(dirname "$0")/../scripts" && pwd)
+if ! SDL_AUDIODRIVER=dummy timeout 60 xvfb-run -a "$wardlark" --script "$scripts/boot.script" \
+    --timing on >"$tmp/script.log" 2>&1; then
+  cat "$tmp/script.log" >&2
+  fail "wardlark --script did not replay boot.script"
+fi
+grep -q "^wardlark: screen MainScreen frames [0-9]* late [0-9]*" "$tmp/script.log" ||
+  fail "no pacing line for the main menu"
+grep -q "^wardlark: frames [0-9]* late [0-9]*" "$tmp/script.log" || fail "no pacing summary"
 
 # --- with no display at all: one line, a failing exit, and no hang
 status=0
