@@ -67,6 +67,8 @@ struct Texture::Pixels {
     bool whiteOnly = false;
     uint64_t opaqueCheckedAt = UINT64_MAX;  // the version `opaque` was found for
     bool opaque = false;
+    bool visibleChecked = false;  // `visible*` found, for the picture as loaded
+    int visibleX0 = 0, visibleY0 = 0, visibleX1 = 0, visibleY1 = 0;
     uint64_t oneColourCheckedAt = UINT64_MAX;  // the version `oneColour` was found for
     bool oneColour = false;
     uint32_t colour = 0;  // every pixel's (premultiplied ARGB) when `oneColour`
@@ -114,6 +116,11 @@ void releaseTurnedCopy(Texture::Pixels::Turned& copy);
 // True when every pixel of the picture is fully opaque (so is any part of it). Found once per
 // change of the picture.
 bool isOpaque(const Texture& texture, const Rect& part);
+
+// The box (pixels, y down, ends exclusive) of every pixel that is not fully transparent: empty
+// when none is. Found once for a picture as loaded; false (no box) once it has been drawn into,
+// since a picture that changes would be searched again at every change.
+bool visibleBox(const Texture& texture, int& x0, int& y0, int& x1, int& y1);
 
 // True when every pixel of the picture is the same, given in `argb` (premultiplied): resampled
 // anywhere, the picture gives that colour exactly. Found once per change of the picture.

@@ -429,6 +429,37 @@ bool isOpaque(const Texture& texture, const Rect& part) {
     return opaque;
 }
 
+bool visibleBox(const Texture& texture, int& x0, int& y0, int& x1, int& y1) {
+    Texture::Pixels& px = texture.pixels();
+    if (px.version != 0) return false;
+    if (!px.visibleChecked) {
+        cairo_surface_t* surface = px.ready();
+        cairo_surface_flush(surface);
+        const int w = cairo_image_surface_get_width(surface);
+        const int h = cairo_image_surface_get_height(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        int left = w, top = h, right = 0, bottom = 0;
+        for (int y = 0; data && y < h; ++y) {
+            auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+            int first = 0;
+            while (first < w && (row[first] >> 24) == 0) ++first;
+            if (first == w) continue;
+            int last = w - 1;
+            while ((row[last] >> 24) == 0) --last;
+            left = std::min(left, first);
+            right = std::max(right, last + 1);
+            top = std::min(top, y);
+            bottom = y + 1;
+        }
+        if (left >= right) left = top = right = bottom = 0;
+        px.visibleX0 = left, px.visibleY0 = top, px.visibleX1 = right, px.visibleY1 = bottom;
+        px.visibleChecked = true;
+    }
+    x0 = px.visibleX0, y0 = px.visibleY0, x1 = px.visibleX1, y1 = px.visibleY1;
+    return true;
+}
+
 bool isOneColour(const Texture& texture, uint32_t& argb) {
     Texture::Pixels& px = texture.pixels();
     if (px.oneColourCheckedAt != px.version) {

@@ -3,6 +3,7 @@
 // every change shows in the next frame, and a frame looks as it does drawn the long way.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 
@@ -200,7 +201,10 @@ RefPtr<Texture> stamped(Texture* stamp, const Rect& part, Color4B color, BlendFu
     return canvas;
 }
 
-TEST(OneColourPictureTest, DrawsAsABoxWithTheSamePixelsAsResamplingIt) {
+// Pictures made here are autoreleased: the fixture's director drains them.
+class OneColourPictureTest : public EngineTest {};
+
+TEST_F(OneColourPictureTest, DrawsAsABoxWithTheSamePixelsAsResamplingIt) {
     struct Case {
         const char* what;
         Color4B pixel;
@@ -249,7 +253,7 @@ TEST(OneColourPictureTest, DrawsAsABoxWithTheSamePixelsAsResamplingIt) {
     }
 }
 
-TEST(OneColourPictureTest, APictureDrawnIntoIsCheckedAgain) {
+TEST_F(OneColourPictureTest, APictureDrawnIntoIsCheckedAgain) {
     RefPtr<Texture> stamp(oneColour({255, 255, 255, 255}));
     uint32_t argb = 0;
     EXPECT_TRUE(isOneColour(*stamp, argb));
@@ -266,6 +270,77 @@ TEST(OneColourPictureTest, APictureDrawnIntoIsCheckedAgain) {
         stamped(stamp.get(), Rect(0, 0, 10, 10), {255, 255, 255, 255}, kBlendNormal);
     CairoRenderer::setShortcuts(true);
     EXPECT_TRUE(samePixels(*quick, *slow));
+}
+
+// A picture with a wide clear border, as most props and overlays have: drawn upright and
+// unscaled, only its visible box is drawn, with the same pixels as drawing it whole (scaled, it
+// is drawn whole).
+Texture* framedPicture(int w, int h) {
+    Texture* t = Texture::create(w, h);
+    cairo_surface_t* s = cairoSurface(*t);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgba(cr, 0.9, 0.4, 0.1, 0.8);
+    cairo_arc(cr, w * 0.45, h * 0.55, w * 0.2, 0, 2 * M_PI);
+    cairo_fill(cr);
+    cairo_set_source_rgba(cr, 0.1, 0.3, 0.9, 1);
+    cairo_rectangle(cr, w * 0.3, h * 0.3, w * 0.25, 3);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    cairo_surface_mark_dirty(s);
+    return t;  // as loaded: never drawn into through the engine
+}
+
+class VisibleBoxTest : public EngineTest {};
+
+TEST_F(VisibleBoxTest, AnUprightPictureIsDrawnOverItsVisibleBoxWithTheSamePixels) {
+    RefPtr<Texture> picture(framedPicture(90, 70));
+    RefPtr<Texture> clear(Texture::create(40, 40));
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    ASSERT_TRUE(visibleBox(*picture, x0, y0, x1, y1));
+    EXPECT_GT(x0, 10);
+    EXPECT_LT(x1, 80);
+    struct Case {
+        const char* what;
+        Color4B color;
+        BlendFunc blend;
+        Rect part;
+    };
+    const Case kCases[] = {
+        {"over", {255, 255, 255, 255}, kBlendNormal, Rect(0, 0, 90, 70)},
+        {"faded", {255, 255, 255, 140}, kBlendNormal, Rect(0, 0, 90, 70)},
+        {"tinted", {120, 255, 60, 255}, kBlendNormal, Rect(0, 0, 90, 70)},
+        {"additive", {255, 255, 255, 255}, kBlendAdditive, Rect(0, 0, 90, 70)},
+        {"erase", {255, 255, 255, 255}, {kBlendZero, kBlendOneMinusSrcAlpha}, Rect(0, 0, 90, 70)},
+        {"a part", {255, 255, 255, 255}, kBlendNormal, Rect(20, 10, 50, 40)},
+        {"a part of the border", {255, 255, 255, 255}, kBlendNormal, Rect(0, 0, 12, 70)},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        CairoRenderer::setShortcuts(true);
+        RefPtr<Texture> quick = stamped(picture.get(), c.part, c.color, c.blend);
+        CairoRenderer::setShortcuts(false);
+        RefPtr<Texture> slow = stamped(picture.get(), c.part, c.color, c.blend);
+        CairoRenderer::setShortcuts(true);
+        EXPECT_TRUE(samePixels(*quick, *slow));
+    }
+    // Drawn into, a picture is drawn whole again: its box would have to be searched anew.
+    {
+        CairoRenderer r(picture.get());
+        r.fillRect(Rect(0, 0, 5, 5), r.baseTransform(), {0, 255, 0, 255});
+    }
+    EXPECT_FALSE(visibleBox(*picture, x0, y0, x1, y1));
+    RefPtr<Texture> quick =
+        stamped(picture.get(), Rect(0, 0, 90, 70), {255, 255, 255, 255}, kBlendNormal);
+    CairoRenderer::setShortcuts(false);
+    RefPtr<Texture> slow =
+        stamped(picture.get(), Rect(0, 0, 90, 70), {255, 255, 255, 255}, kBlendNormal);
+    CairoRenderer::setShortcuts(true);
+    EXPECT_TRUE(samePixels(*quick, *slow));
+    // A clear picture draws nothing at all, as it always looked.
+    EXPECT_TRUE(
+        samePixels(*stamped(clear.get(), Rect(0, 0, 40, 40), {255, 255, 255, 255}, kBlendNormal),
+                   *filled(300, 200, {30, 120, 200, 255}, {200, 40, 40, 160})));
 }
 
 }  // namespace

@@ -250,6 +250,28 @@ void CairoRenderer::drawTexture(Texture* texture, const Rect& source,
                        color.a))
         return;
 
+    // The outline, in the picture's pixels (y down).
+    double ox = source.origin.x, oy = texH - source.origin.y - source.size.height;
+    double ow = source.size.width, oh = source.size.height;
+    const bool unscaled = std::fabs(std::fabs(toPixels.a) - 1) < 1e-12 &&
+                          std::fabs(std::fabs(toPixels.d) - 1) < 1e-12;
+    if (axisAligned && unscaled && gShortcuts && !isUnbounded(op)) {
+        // What a bounded draw does with a fully transparent pixel is nothing: an upright picture
+        // is drawn only over its visible box, widened so that every pixel left out sampled
+        // only transparent ones (bilinear reaches a pixel further). Only unscaled: pixman
+        // steps a scaled picture's sample points from where the drawn box starts, and a box
+        // that starts elsewhere would round some of them a level differently.
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        if (visibleBox(*texture, x0, y0, x1, y1)) {
+            if (x0 >= x1 || y0 >= y1) return;  // nothing shows
+            constexpr double mx = 3, my = 3;
+            const double left = std::max(ox, x0 - mx), top = std::max(oy, y0 - my);
+            const double right = std::min(ox + ow, x1 + mx), bottom = std::min(oy + oh, y1 + my);
+            if (right <= left || bottom <= top) return;
+            ox = left, oy = top, ow = right - left, oh = bottom - top;
+        }
+    }
+
     cairo_save(cr_);
     if (useMatrix(toPixels)) {
         cairo_set_operator(cr_, op);
@@ -261,9 +283,7 @@ void CairoRenderer::drawTexture(Texture* texture, const Rect& source,
         // slow polygon clip; their edges come out antialiased.
         cairo_pattern_set_extend(picture, axisAligned ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
         const bool needsOutline = axisAligned || !whole || isUnbounded(op);
-        if (needsOutline)
-            cairo_rectangle(cr_, source.origin.x, texH - source.origin.y - source.size.height,
-                            source.size.width, source.size.height);
+        if (needsOutline) cairo_rectangle(cr_, ox, oy, ow, oh);
         if (asMask) {
             if (needsOutline) cairo_clip(cr_);
             cairo_set_source_rgba(cr_, color.r / 255.0, color.g / 255.0, color.b / 255.0,
