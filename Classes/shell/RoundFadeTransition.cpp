@@ -11,6 +11,9 @@ constexpr const char* kMaskPicture = "RoundFadeMask.png";
 constexpr float kOpenScale = 17;
 constexpr float kClosedScale = 1;
 constexpr int kMaskZ = 2;
+// The mask's clear disc (radius 40 of its 800 pixels' width, at its centre) with its
+// antialiased rim and what resampling reaches past it: outside this, the mask is opaque.
+constexpr float kHoleReachOfWidth = 44.0f / 800;
 
 void restore(engine::Scene* scene, bool visible) {
     if (!scene) return;
@@ -68,6 +71,26 @@ void RoundFadeTransition::onEnter() {
 void RoundFadeTransition::onExit() {
     TransitionScene::onExit();
     removeChildByTag(kMaskTag, false);
+}
+
+void RoundFadeTransition::visit(engine::Renderer& renderer,
+                                const engine::AffineTransform& parentToTarget) {
+    engine::Node* mask = getChildByTag(kMaskTag);
+    if (!isVisible() || !mask || !mask->isVisible() || !engine::frameShortcuts()) {
+        TransitionScene::visit(renderer, parentToTarget);
+        return;
+    }
+    const engine::Rect box = mask->getBoundingBox();
+    const float reach = box.size.width * kHoleReachOfWidth;
+    const engine::Rect hole(box.getMidX() - reach, box.getMidY() - reach, 2 * reach, 2 * reach);
+    const engine::AffineTransform mine = parentToTarget * nodeToParentTransform();
+    renderer.pushClip(hole, mine);
+    engine::Scene* first = inOnTop_ ? out_ : in_;
+    engine::Scene* second = inOnTop_ ? in_ : out_;
+    if (first) first->visit(renderer, mine);
+    if (second) second->visit(renderer, mine);
+    renderer.popClip();
+    engine::Node::visit(renderer, parentToTarget);
 }
 
 void RoundFadeTransition::finishAndHandOver() {

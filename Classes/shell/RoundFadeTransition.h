@@ -29,6 +29,8 @@ class RoundFadeTransition : public engine::TransitionScene {
 
     void onEnter() override;
     void onExit() override;
+    // The scenes are drawn only inside the mask's hole: the opaque mask hides the rest.
+    void visit(engine::Renderer& renderer, const engine::AffineTransform& parentToTarget) override;
     std::string getDescription() const override { return "RoundFadeTransition"; }
 
     const engine::Color4B& getColour() const { return colour; }

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "GameTestSupport.h"
+#include "TestSupport.h"
+#include "cairo/CairoRenderer.h"
 #include "engine/Layer.h"
+#include "engine/Sprite.h"
 #include "engine/Texture.h"
 #include "shell/RoundFadeTransition.h"
 
 using namespace game_testing;
+using engine::Color4B;
 
 namespace {
 
@@ -171,6 +175,49 @@ TEST_F(RoundFadeTransitionTest, KeepsItsColourWithAlphaZeroAndDrawsTheSame) {
     engine::RefPtr<engine::Texture> black(engine::Director::getInstance()->renderFrame());
     for (int y = 0; y < 1024; y += 16)
         for (int x = 0; x < 768; x += 16) ASSERT_EQ(red->getPixel(x, y), black->getPixel(x, y));
+}
+
+// Stripes, so that what shows through the hole is seen to be the scene's.
+engine::Texture* striped(Color4B a, Color4B b) {
+    engine::Texture* t = engine::Texture::create(768, 1024);
+    engine::CairoRenderer r(t);
+    r.fillRect(engine::Rect(0, 0, 768, 1024), r.baseTransform(), a);
+    for (int x = 0; x < 768; x += 24) r.fillRect(engine::Rect(x, 0, 9, 1024), r.baseTransform(), b);
+    return t;
+}
+
+TEST_F(RoundFadeTransitionTest, DrawsTheScenesOnlyInsideTheHoleWithTheSameFrames) {
+    auto* under =
+        engine::Sprite::createWithTexture(striped({30, 90, 160, 255}, {240, 200, 40, 255}));
+    under->setPosition(384, 512);
+    under->setScale(1.13f);  // scaled: drawn inside a clip, its samples may round differently
+    outLayer->addChild(under);
+    startFade(1.5f);
+    auto* over =
+        engine::Sprite::createWithTexture(striped({160, 30, 60, 255}, {20, 220, 120, 255}));
+    over->setAnchorPoint({0, 0});
+    inLayer->addChild(over);
+    auto* director = engine::Director::getInstance();
+    int compared = 0;
+    for (int frame = 0; frame < 90; frame += 4) {
+        stepFrames(4);
+        if (running() != fade) break;
+        engine::RefPtr<engine::Texture> quick(engine::Texture::create(768, 1024));
+        {
+            engine::CairoRenderer copy(quick.get());
+            copy.drawTexture(director->renderFrame(), engine::Rect(0, 0, 768, 1024),
+                             copy.baseTransform(), {255, 255, 255, 255},
+                             {engine::kBlendOne, engine::kBlendZero});
+        }
+        engine::CairoRenderer::setShortcuts(false);
+        engine::Texture* slow = director->renderFrame();
+        engine::CairoRenderer::setShortcuts(true);
+        const auto d = testing_support::compareFrames(*quick, *slow, 2);
+        EXPECT_EQ(d.over, 0u) << "frame " << frame;
+        EXPECT_LE(d.largest, 2) << "frame " << frame;
+        ++compared;
+    }
+    EXPECT_GT(compared, 15);
 }
 
 TEST_F(RoundFadeTransitionTest, NeedsAnIncomingScene) {

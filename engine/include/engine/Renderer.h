@@ -30,6 +30,10 @@ struct BlendFunc {
 constexpr BlendFunc kBlendNormal{kBlendOne, kBlendOneMinusSrcAlpha};
 constexpr BlendFunc kBlendAdditive{kBlendSrcAlpha, kBlendOne};
 
+// True while the frame's shortcuts are on (the default); a test turns them off to compare
+// frames drawn the long way, and a node that draws less than it could asks here.
+bool frameShortcuts();
+
 class Renderer {
   public:
     virtual ~Renderer() = default;

@@ -82,6 +82,10 @@ bool CairoRenderer::shortcuts() {
     return gShortcuts;
 }
 
+bool frameShortcuts() {
+    return gShortcuts;
+}
+
 // A turned (rotated, maybe scaled or mirrored, never skewed) picture is rendered once into an
 // upright copy, its angle rounded to a twentieth of a degree and its position's fraction to a
 // sixteenth of a pixel, and then copied at a whole pixel: no resampling while it holds still. A way
