@@ -305,12 +305,21 @@ bool runFrames(const DesktopOptions& options, DesktopInput& input, engine::SdlWi
     return false;
 }
 
-// Shown frames per screen, and those shown later than one 60 Hz frame after the one before.
+// Shown frames per screen, those shown later than one 60 Hz frame after the one before, and of
+// those, the ones whose own work (step, draw, show) took more than a frame of the frame thread's
+// CPU time: the others were late because the machine gave the game no CPU.
 struct Pacing {
     long long frames = 0;
     long long late = 0;
+    long long lateByWork = 0;
     double worstMs = 0;
 };
+
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 double seconds(Uint64 ticks) {
     return static_cast<double>(ticks) / static_cast<double>(SDL_GetPerformanceFrequency());
@@ -337,6 +346,7 @@ int replayScript(const DesktopOptions& options, engine::SdlWindow& window) {
     const Uint64 interval = SDL_GetPerformanceFrequency() / 60;
     const double lateAfter = 1.0 / 60 + 0.00003;  // 16.7 ms
     Uint64 next = 0, last = 0;
+    double lastShowWork = 0;
     std::map<std::string, Pacing> screens;
     // As wardlark-script does: a script starts from fresh settings unless a folder is given.
     launch::Options launchOptions = options.launch;
@@ -354,11 +364,14 @@ int replayScript(const DesktopOptions& options, engine::SdlWindow& window) {
     runner.setFrameStepper([&] {
         for (SDL_Event event; SDL_PollEvent(&event);) {
         }
+        const double workStart = threadCpuSeconds();
         director->step();
         engine::Texture* frame = director->renderFrame();
+        const double drawn = threadCpuSeconds();
         if (next == 0) next = SDL_GetPerformanceCounter();
         waitUntil(next);
         const Uint64 shown = SDL_GetPerformanceCounter();
+        const double beforeShow = threadCpuSeconds();
         window.present(*frame);
         engine::Scene* scene = director->getRunningScene();
         Pacing& pacing = screens[scene ? scene->getDescription() : "none"];
@@ -366,23 +379,29 @@ int replayScript(const DesktopOptions& options, engine::SdlWindow& window) {
         if (last != 0) {
             const double gap = seconds(shown - last);
             if (gap > lateAfter) ++pacing.late;
+            // The work between two shows: showing the last one, stepping and drawing this one.
+            if (gap > lateAfter && lastShowWork + (drawn - workStart) > lateAfter)
+                ++pacing.lateByWork;
             pacing.worstMs = std::max(pacing.worstMs, gap * 1000);
         }
         last = shown;
+        lastShowWork = threadCpuSeconds() - beforeShow;
         next = std::max(next + interval, shown);
     });
     const int code = runner.run(in);
     if (options.timing) {
-        long long frames = 0, late = 0;
+        long long frames = 0, late = 0, lateByWork = 0;
         for (const auto& [name, pacing] : screens) {
             std::cerr << "wardlark: screen " << name << " frames " << pacing.frames << " late "
-                      << pacing.late << " worst " << std::llround(pacing.worstMs * 10) / 10.0
-                      << " ms\n";
+                      << pacing.late << " by-work " << pacing.lateByWork << " worst "
+                      << std::llround(pacing.worstMs * 10) / 10.0 << " ms\n";
             frames += pacing.frames;
             late += pacing.late;
+            lateByWork += pacing.lateByWork;
         }
-        std::cerr << "wardlark: frames " << frames << " late " << late
-                  << " (shown more than 16.7 ms after the one before)\n";
+        std::cerr << "wardlark: frames " << frames << " late " << late << " by-work " << lateByWork
+                  << " (shown more than 16.7 ms after the one before; by-work: the frame's own"
+                     " work took that long)\n";
     }
     if (!fresh.empty()) {
         std::error_code ec;
