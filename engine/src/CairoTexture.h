@@ -69,6 +69,11 @@ struct Texture::Pixels {
     bool opaque = false;
     bool visibleChecked = false;  // `visible*` found, for the picture as loaded
     int visibleX0 = 0, visibleY0 = 0, visibleX1 = 0, visibleY1 = 0;
+    bool framedChecked = false;  // `framed*` found, for the picture as loaded
+    bool framed = false;
+    uint32_t frameColour = 0;
+    int framedBox[4] = {0, 0, 0, 0};  // x0, y0, x1, y1 of the pixels not of the frame's colour
+    int clearBox[4] = {0, 0, 0, 0};   // the clear square centred in it (may be empty)
     uint64_t oneColourCheckedAt = UINT64_MAX;  // the version `oneColour` was found for
     bool oneColour = false;
     uint32_t colour = 0;  // every pixel's (premultiplied ARGB) when `oneColour`
@@ -125,6 +130,17 @@ bool visibleBox(const Texture& texture, int& x0, int& y0, int& x1, int& y1);
 // True when every pixel of the picture is the same, given in `argb` (premultiplied): resampled
 // anywhere, the picture gives that colour exactly. Found once per change of the picture.
 bool isOneColour(const Texture& texture, uint32_t& argb);
+
+// A picture of one opaque colour (`argb`) but for a small box in it (pixels, y down, ends
+// exclusive), with the largest fully transparent square centred in that box (empty when there
+// is none): the round fade's black mask with its clear disc. Found once for a picture as loaded;
+// false when it is not such a picture or has been drawn into.
+struct FramedBox {
+    uint32_t argb = 0;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    int clearX0 = 0, clearY0 = 0, clearX1 = 0, clearY1 = 0;
+};
+bool framedBox(const Texture& texture, FramedBox& frame);
 
 // Call before the first text is drawn: the font caches are handed back at exit.
 void releaseFontCachesAtExit();

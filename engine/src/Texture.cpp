@@ -460,6 +460,75 @@ bool visibleBox(const Texture& texture, int& x0, int& y0, int& x1, int& y1) {
     return true;
 }
 
+namespace {
+
+// The box of pixels other than `colour`, and whether it is small enough for the frame around it
+// to be worth filling as a box.
+bool findFramedBox(const uint32_t* data, int w, int h, int stride, uint32_t colour, int box[4]) {
+    int left = w, top = h, right = 0, bottom = 0;
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* row = data + static_cast<size_t>(y) * stride;
+        int first = 0;
+        while (first < w && row[first] == colour) ++first;
+        if (first == w) continue;
+        int last = w - 1;
+        while (row[last] == colour) --last;
+        left = std::min(left, first);
+        right = std::max(right, last + 1);
+        top = std::min(top, y);
+        bottom = y + 1;
+    }
+    box[0] = left, box[1] = top, box[2] = right, box[3] = bottom;
+    const long area = static_cast<long>(right - left) * (bottom - top);
+    return left < right && area * 4 <= static_cast<long>(w) * h;
+}
+
+// The largest fully transparent square centred in `box`, grown one ring of pixels at a time.
+void findClearSquare(const uint32_t* data, int stride, const int box[4], int clear[4]) {
+    const int cx = (box[0] + box[2]) / 2, cy = (box[1] + box[3]) / 2;
+    auto clearAt = [&](int x, int y) {
+        return x >= box[0] && x < box[2] && y >= box[1] && y < box[3] &&
+               data[static_cast<size_t>(y) * stride + x] == 0;
+    };
+    int half = 0;  // the square [cx - half, cx + half) is clear
+    for (bool grows = true; grows;) {
+        const int out = half + 1;  // the next ring: offsets -out and half from the centre
+        for (int k = -out; grows && k <= half; ++k)
+            grows = clearAt(cx + k, cy - out) && clearAt(cx + k, cy + half) &&
+                    clearAt(cx - out, cy + k) && clearAt(cx + half, cy + k);
+        if (grows) ++half;
+    }
+    clear[0] = cx - half, clear[1] = cy - half, clear[2] = cx + half, clear[3] = cy + half;
+}
+
+}  // namespace
+
+bool framedBox(const Texture& texture, FramedBox& frame) {
+    Texture::Pixels& px = texture.pixels();
+    if (px.version != 0) return false;
+    if (!px.framedChecked) {
+        px.framedChecked = true;
+        cairo_surface_t* surface = px.ready();
+        cairo_surface_flush(surface);
+        const int w = cairo_image_surface_get_width(surface);
+        const int h = cairo_image_surface_get_height(surface);
+        const int stride = cairo_image_surface_get_stride(surface) / 4;
+        const auto* data = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface));
+        if (data && w > 0 && h > 0 && (data[0] >> 24) == 0xFF) {
+            px.frameColour = data[0];
+            px.framed = findFramedBox(data, w, h, stride, px.frameColour, px.framedBox);
+            if (px.framed) findClearSquare(data, stride, px.framedBox, px.clearBox);
+        }
+    }
+    if (!px.framed) return false;
+    frame.argb = px.frameColour;
+    frame.x0 = px.framedBox[0], frame.y0 = px.framedBox[1];
+    frame.x1 = px.framedBox[2], frame.y1 = px.framedBox[3];
+    frame.clearX0 = px.clearBox[0], frame.clearY0 = px.clearBox[1];
+    frame.clearX1 = px.clearBox[2], frame.clearY1 = px.clearBox[3];
+    return true;
+}
+
 bool isOneColour(const Texture& texture, uint32_t& argb) {
     Texture::Pixels& px = texture.pixels();
     if (px.oneColourCheckedAt != px.version) {

@@ -343,4 +343,85 @@ TEST_F(VisibleBoxTest, AnUprightPictureIsDrawnOverItsVisibleBoxWithTheSamePixels
                    *filled(300, 200, {30, 120, 200, 255}, {200, 40, 40, 160})));
 }
 
+// An opaque picture with a small clear disc and an antialiased rim, as the round fade's mask.
+Texture* maskWithAHole(int w, int h, double radius) {
+    Texture* t = Texture::create(w, h);
+    cairo_surface_t* s = cairoSurface(*t);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_arc(cr, w / 2.0, h / 2.0, radius, 0, 2 * M_PI);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    cairo_surface_mark_dirty(s);
+    return t;  // as loaded
+}
+
+class FramedPictureTest : public EngineTest {};
+
+TEST_F(FramedPictureTest, FindsTheFramesColourTheOddBoxAndTheClearSquareInIt) {
+    RefPtr<Texture> mask(maskWithAHole(200, 260, 20));
+    FramedBox frame;
+    ASSERT_TRUE(framedBox(*mask, frame));
+    EXPECT_EQ(frame.argb, 0xFF000000u);
+    EXPECT_EQ(frame.x0, 80);
+    EXPECT_EQ(frame.x1, 120);
+    EXPECT_EQ(frame.y0, 110);
+    EXPECT_EQ(frame.y1, 150);
+    // The disc's inscribed square is about 28 pixels wide.
+    EXPECT_GE(frame.clearX1 - frame.clearX0, 24);
+    EXPECT_LE(frame.clearX1 - frame.clearX0, 30);
+    EXPECT_EQ(frame.clearX1 - frame.clearX0, frame.clearY1 - frame.clearY0);
+    // A picture that is mostly not its corner's colour, or whose corner is see-through, is not.
+    RefPtr<Texture> wide(maskWithAHole(100, 100, 45));
+    EXPECT_FALSE(framedBox(*wide, frame));
+    RefPtr<Texture> clear(framedPicture(90, 70));
+    EXPECT_FALSE(framedBox(*clear, frame));
+    // Drawn into, it is searched no more.
+    {
+        CairoRenderer r(mask.get());
+        r.fillRect(Rect(0, 0, 5, 5), r.baseTransform(), {0, 255, 0, 255});
+    }
+    EXPECT_FALSE(framedBox(*mask, frame));
+}
+
+// The frame's colour is filled as a box and the clear square is skipped; only the ring is
+// resampled, its samples started from its own edges: at most 2 levels differ on any pixel.
+TEST_F(FramedPictureTest, IsDrawnInPartsWithinTwoLevelsOfDrawingItWhole) {
+    constexpr int kLargest = 2;
+    RefPtr<Texture> mask(maskWithAHole(80, 106, 4));
+    const float kScales[][2] = {{1, 1}, {17, 17}, {5.37f, 5.37f}, {1.9f, -2.3f}, {0.6f, 0.6f}};
+    const float kPlaces[][2] = {{150.3f, 100.6f}, {140, 95}, {20.7f, 180.2f}};
+    int compared = 0;
+    for (const auto& scale : kScales) {
+        for (const auto& place : kPlaces) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale[0] << " at " << place[0]);
+            auto draw = [&] {
+                RefPtr<Texture> canvas(filled(300, 200, {30, 120, 200, 255}, {200, 40, 40, 160}));
+                CairoRenderer r(canvas.get());
+                const AffineTransform at =
+                    r.baseTransform() *
+                    AffineTransform{scale[0], 0, 0, scale[1], place[0], place[1]} *
+                    AffineTransform{1, 0, 0, 1, -40, -53};
+                r.drawTexture(mask.get(), Rect(0, 0, 80, 106), at, {255, 255, 255, 255},
+                              kBlendNormal);
+                return canvas;
+            };
+            CairoRenderer::setShortcuts(true);
+            RefPtr<Texture> quick = draw();
+            CairoRenderer::setShortcuts(false);
+            RefPtr<Texture> slow = draw();
+            CairoRenderer::setShortcuts(true);
+            EXPECT_LE(compareFrames(*quick, *slow, kLargest).largest, kLargest);
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 15);
+    // The shortcut was taken: the picture is one.
+    FramedBox frame;
+    EXPECT_TRUE(framedBox(*mask, frame));
+}
+
 }  // namespace

@@ -195,6 +195,91 @@ bool CairoRenderer::drawTurnedCopy(Texture& texture, cairo_surface_t* pixels, co
     return true;
 }
 
+namespace {
+
+// The whole pixels `r` touches, or those wholly inside it.
+Rect pixelsTouched(const Rect& r) {
+    const double x0 = std::floor(r.getMinX()), y0 = std::floor(r.getMinY());
+    return Rect(x0, y0, std::ceil(r.getMaxX()) - x0, std::ceil(r.getMaxY()) - y0);
+}
+Rect pixelsInside(const Rect& r) {
+    const double x0 = std::ceil(r.getMinX()), y0 = std::ceil(r.getMinY());
+    const double x1 = std::floor(r.getMaxX()), y1 = std::floor(r.getMaxY());
+    return Rect(x0, y0, std::max(0.0, x1 - x0), std::max(0.0, y1 - y0));
+}
+
+}  // namespace
+
+void CairoRenderer::clipToRing(const Rect& outer, const Rect& inner) {
+    const double ox0 = outer.getMinX(), oy0 = outer.getMinY();
+    const double ox1 = outer.getMaxX(), oy1 = outer.getMaxY();
+    const double ix0 = std::clamp<double>(inner.getMinX(), ox0, ox1);
+    const double ix1 = std::clamp<double>(inner.getMaxX(), ix0, ox1);
+    const double iy0 = std::clamp<double>(inner.getMinY(), oy0, oy1);
+    const double iy1 = std::clamp<double>(inner.getMaxY(), iy0, oy1);
+    if (inner.size.width <= 0 || inner.size.height <= 0) {
+        cairo_rectangle(cr_, ox0, oy0, ox1 - ox0, oy1 - oy0);
+    } else {
+        cairo_rectangle(cr_, ox0, oy0, ox1 - ox0, iy0 - oy0);  // above
+        cairo_rectangle(cr_, ox0, iy1, ox1 - ox0, oy1 - iy1);  // below
+        cairo_rectangle(cr_, ox0, iy0, ix0 - ox0, iy1 - iy0);  // left
+        cairo_rectangle(cr_, ix1, iy0, ox1 - ix1, iy1 - iy0);  // right
+    }
+    cairo_clip(cr_);
+}
+
+// Outside the odd box's reach (a texel past it, as bilinear reads one further) every sample is
+// the frame's colour, so a box of it gives the same pixels; inside the clear square (a texel
+// short of it) every sample is clear and draws nothing. Only the ring between is resampled. The
+// clips are whole pixels, so no pixel is drawn twice; the ring's samples start from its own
+// edges, which may round them a level or two differently from a draw of the whole picture.
+bool CairoRenderer::drawFramed(Texture& texture, cairo_surface_t* pixels,
+                               const AffineTransform& toPixels) {
+    // Mirrored, pixman steps the ring's samples the other way and rounds them further apart.
+    if (toPixels.a <= 0 || toPixels.d <= 0) return false;
+    FramedBox frame;
+    if (!framedBox(texture, frame)) return false;
+    const Rect odd(frame.x0 - 1, frame.y0 - 1, frame.x1 - frame.x0 + 2, frame.y1 - frame.y0 + 2);
+    const Rect ring = pixelsTouched(toPixels.applyToRect(odd));
+    Rect hole;
+    if (frame.clearX1 - frame.clearX0 > 2 && frame.clearY1 - frame.clearY0 > 2) {
+        const Rect clear(frame.clearX0 + 1, frame.clearY0 + 1, frame.clearX1 - frame.clearX0 - 2,
+                         frame.clearY1 - frame.clearY0 - 2);
+        hole = pixelsInside(toPixels.applyToRect(clear));
+    }
+    const Size px = target_->getContentSize();
+    const double x0 = std::min<double>(0, ring.getMinX()) - 1;
+    const double y0 = std::min<double>(0, ring.getMinY()) - 1;
+    const double x1 = std::max<double>(px.width, ring.getMaxX()) + 1;
+    const double y1 = std::max<double>(px.height, ring.getMaxY()) + 1;
+    const Rect everywhere(x0, y0, x1 - x0, y1 - y0);
+    const int texW = texture.getPixelsWide(), texH = texture.getPixelsHigh();
+    cairo_matrix_t m = toCairo(toPixels);
+
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    clipToRing(everywhere, ring);
+    cairo_set_matrix(cr_, &m);
+    setSolidSource(frame.argb);
+    cairo_rectangle(cr_, 0, 0, texW, texH);
+    cairo_fill(cr_);
+    cairo_restore(cr_);
+
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    clipToRing(ring, hole);
+    cairo_set_matrix(cr_, &m);
+    cairo_pattern_t* picture = cairo_pattern_create_for_surface(pixels);
+    cairo_pattern_set_filter(picture, CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_extend(picture, CAIRO_EXTEND_PAD);
+    cairo_set_source(cr_, picture);
+    cairo_rectangle(cr_, 0, 0, texW, texH);
+    cairo_fill(cr_);
+    cairo_pattern_destroy(picture);
+    cairo_restore(cr_);
+    return true;
+}
+
 CairoRenderer::CairoRenderer(Texture* target)
     : CairoRenderer(target, target ? target->getContentSize() : Size{}) {}
 
@@ -252,6 +337,10 @@ void CairoRenderer::drawTexture(Texture* texture, const Rect& source,
     if (!axisAligned && !asMask && !isUnbounded(op) && gShortcuts && isUsable(toPixels) &&
         drawTurnedCopy(*texture, pixels, source, toPixels, {color.r, color.g, color.b}, op,
                        color.a))
+        return;
+
+    if (axisAligned && whole && !tinted && color.a == 255 && op == CAIRO_OPERATOR_OVER &&
+        gShortcuts && isUsable(toPixels) && drawFramed(*texture, pixels, toPixels))
         return;
 
     // The outline, in the picture's pixels (y down).

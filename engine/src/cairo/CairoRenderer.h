@@ -51,6 +51,13 @@ class CairoRenderer : public Renderer {
                         const AffineTransform& toPixels, Color3B tint, cairo_operator_t op,
                         uint8_t alpha);
 
+    // Draws a whole upright picture that is one opaque colour but for a small box (the round
+    // fade's mask) as a box of that colour, its small box resampled and the clear square inside
+    // that left out; false when it is no such picture.
+    bool drawFramed(Texture& texture, cairo_surface_t* pixels, const AffineTransform& toPixels);
+    // Clips to `outer` but for `inner` (target pixels; `inner` may be empty or reach past it).
+    void clipToRing(const Rect& outer, const Rect& inner);
+
     RefPtr<Texture> target_;
     cairo_t* cr_ = nullptr;
     AffineTransform base_;
