@@ -338,6 +338,7 @@ bool isPlainPicture(const Entry& e) {
 // two drawings of one look differ only where the name itself is written.
 std::string sameTintName(const std::string& name) {
     auto dot = name.rfind('.');
+    if (dot == std::string::npos || dot < 2) return name;
     const std::string digits = "abcdefghijklmnopqrstuvwxyz0123456789";
     for (char a : digits)
         for (char b : digits) {
