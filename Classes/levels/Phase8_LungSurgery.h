@@ -58,16 +58,17 @@ class Phase8_LungSurgery : public ChestScene {
     // Null when the build step fails.
     static Phase8_LungSurgery* create() { return createOf<Phase8_LungSurgery>(); }
 
-    // Pick-up routines of level 8's own tools (the names are the chest frame's: HeartAction
-    // takes the new lung, Electric_ToolAction the air pump, HeartInSideAction the old lung).
+    std::string getDescription() const override { return "Phase8_LungSurgery"; }
+
+  protected:
+    // Pick-up routines of level 8's own tools, named as level 5's (the new lung is picked by
+    // the chest frame's transplant): Electric_ToolAction takes the air pump, HeartInSideAction
+    // the old lung.
     void Electric_ToolAction();
     void HeartInSideAction();
     // Both lungs breathe again, after the second pump stroke.
     void RunBoth();
 
-    std::string getDescription() const override { return "Phase8_LungSurgery"; }
-
-  protected:
     friend class SurgeryScene;
     friend struct ChestProbe;
     Phase8_LungSurgery();

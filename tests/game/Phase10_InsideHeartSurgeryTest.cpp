@@ -157,7 +157,7 @@ class Phase10Test : public ChestLevelTest<P10> {
         stapler();
     }
     // Where the hint hand is near the end of its first glide, in design units less the hand's
-    // offset, `armedAt` seconds after the hint was armed with a 0.5 s delay.
+    // offset, `armedAgo` seconds after the hint was armed with a 0.5 s delay.
     Vec2 handNearItsEnd(double armedAgo) {
         seconds(0.5 + 0.95 - armedAgo);
         Vec2 p = level->hint->hintHand->getPosition();
