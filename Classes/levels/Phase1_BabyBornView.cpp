@@ -717,14 +717,14 @@ void Phase1_BabyBornView::rub(int t) {
 
 void Phase1_BabyBornView::drawLines() {
     bool allDrawn = true;
-    for (engine::Sprite* line : markerLines) allDrawn = allDrawn && line->getOpacity() == 255;
+    for (engine::Sprite* line : markerLines) allDrawn = allDrawn && opacity_state::isArmed(line);
     if (allDrawn) {
         stepDone(kMarker, 2);
         return;
     }
     for (int i = 0; i < kLines; ++i) {
         engine::Sprite* line = markerLines[i];
-        if (line->getOpacity() == 255 || !tipMeets(line)) continue;
+        if (opacity_state::isArmed(line) || !tipMeets(line)) continue;
         drawMark(i, line, {0, line->getScaleY()});
     }
 }

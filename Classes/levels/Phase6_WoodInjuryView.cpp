@@ -703,7 +703,7 @@ void P6::staple() {
     engine::Sprite* stapler = panelTools[kStapler];
     for (int i = 1; i <= kPinCount; ++i) {
         engine::Sprite* pin = staplePin(i);
-        if (pin->getOpacity() == 255 || pin->numberOfRunningActions() > 0 || !tipMeets(pin))
+        if (opacity_state::isArmed(pin) || pin->numberOfRunningActions() > 0 || !tipMeets(pin))
             continue;
         audio().playEffect("Stapler Use.mp3");
         if (stapler->numberOfRunningActions() == 0) {
@@ -713,25 +713,26 @@ void P6::staple() {
         }
         parkArrow(i - 1);
         // Shown at once, so the move that sets the last pin ends the step.
-        pin->setOpacity(255);
+        opacity_state::arm(pin);
         pin->setScale(0);
         pin->runAction(easeBackOut(scaleTo(0.5, designX(), designY())));
         addRunOutParticles(kFountain, bodyLayer, pin->getPosition(), 0.5f, kBodyPieceZ);
     }
     for (engine::Sprite* pin : staplePins)
-        if (pin->getOpacity() != 255) return;
+        if (!opacity_state::isArmed(pin)) return;
     stepDone(kStapler, 2);
 }
 
 void P6::stitch() {
     for (int i = 1; i <= kStitchCount; ++i) {
         engine::Sprite* point = stitchPoint(i);
-        if (point->getOpacity() == 255 || point->numberOfRunningActions() > 0 || !tipMeets(point))
+        if (opacity_state::isArmed(point) || point->numberOfRunningActions() > 0 ||
+            !tipMeets(point))
             continue;
         makeStitch(kNeedle, i - 1, point, kProgressPerStitch, kBodyPieceZ);
     }
     for (engine::Sprite* point : stitchPoints)
-        if (point->getOpacity() != 255) return;
+        if (!opacity_state::isArmed(point)) return;
     progressBar->runAction(engine::ProgressTo::create(0.1, 100));
     stepDone(kNeedle, 2);
     progressBarOut();

@@ -629,12 +629,12 @@ void Phase7_ShoulderView::rub() {
 void Phase7_ShoulderView::drawLines() {
     for (int i = 1; i <= kLines; ++i) {
         engine::Sprite* line = markerLine(i);
-        if (line->getOpacity() == 255 || !tipMeets(line)) continue;
+        if (opacity_state::isArmed(line) || !tipMeets(line)) continue;
         // Drawn from its left end.
         drawMark(i - 1, line, {0, designY()});
     }
     for (engine::Sprite* line : markerLines)
-        if (line->getOpacity() != 255) return;
+        if (!opacity_state::isArmed(line)) return;
     stepDone(kMarker, 2);
 }
 
@@ -888,13 +888,14 @@ void Phase7_ShoulderView::screwsTurned() {
 void Phase7_ShoulderView::stitch() {
     for (int i = 1; i <= kStitches; ++i) {
         engine::Sprite* point = stitchPoint(i);
-        if (!tipMeets(point) || point->getOpacity() == 255) continue;
+        if (!tipMeets(point) || opacity_state::isArmed(point)) continue;
         if (progressBar->numberOfRunningActions() > 0) continue;
         // Set at once, so the move that sets the last one ends the step.
         makeStitch(kNeedle, i - 1, point, kBarPercentPerStitch, kStepSpriteZ);
     }
-    int stitched = static_cast<int>(std::count_if(stitchPoints.begin(), stitchPoints.end(),
-                                                  [](auto* p) { return p->getOpacity() == 255; }));
+    int stitched =
+        static_cast<int>(std::count_if(stitchPoints.begin(), stitchPoints.end(),
+                                       [](auto* p) { return opacity_state::isArmed(p); }));
     if (stitched >= kCarefulAfterStitches) prompt(kPromptCareful);
     if (stitched < kStitches) return;
 

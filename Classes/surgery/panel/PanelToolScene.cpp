@@ -726,7 +726,7 @@ void PanelToolScene::makeStitch(int t, int arrow, engine::Sprite* point, float p
     engine::Sprite* needle = panelTools[t];
     if (needle->numberOfRunningActions() == 0)
         needle->runAction(seq(rotateTo(0.1, 20), rotateTo(0.1, 0)));
-    point->setOpacity(255);
+    opacity_state::arm(point);
     point->setScale(0);
     point->runAction(easeBackOut(scaleTo(0.5, designX(), designY())));
     addRunOutParticles("Blood_Fountain.plist", bodyLayer, point->getPosition(), 0.5f, fountainZ);
@@ -799,7 +799,7 @@ bool PanelToolScene::tipNear(const engine::Node* node, float side) const {
 void PanelToolScene::drawMark(int arrow, engine::Sprite* mark, Vec2 from) {
     audio().playEffect("Marker pen.mp3");
     parkArrow(arrow);
-    mark->setOpacity(255);
+    opacity_state::arm(mark);
     mark->setScale(from.x, from.y);
     mark->runAction(easeBackOut(scaleTo(0.5, designX(), designY())));
 }
