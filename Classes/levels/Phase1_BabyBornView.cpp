@@ -716,17 +716,11 @@ void Phase1_BabyBornView::rub(int t) {
 }
 
 void Phase1_BabyBornView::drawLines() {
-    bool allDrawn = true;
-    for (engine::Sprite* line : markerLines) allDrawn = allDrawn && opacity_state::isArmed(line);
-    if (allDrawn) {
+    // The step ends on the move after the one that draws the last line. Drawn from its left end.
+    if (allDrawn(markerLines))
         stepDone(kMarker, 2);
-        return;
-    }
-    for (int i = 0; i < kLines; ++i) {
-        engine::Sprite* line = markerLines[i];
-        if (opacity_state::isArmed(line) || !tipMeets(line)) continue;
-        drawMark(i, line, {0, line->getScaleY()});
-    }
+    else
+        drawMarkerLines(markerLines, {0, designY()});
 }
 
 void Phase1_BabyBornView::cut() {

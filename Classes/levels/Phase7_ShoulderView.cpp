@@ -627,15 +627,8 @@ void Phase7_ShoulderView::rub() {
 }
 
 void Phase7_ShoulderView::drawLines() {
-    for (int i = 1; i <= kLines; ++i) {
-        engine::Sprite* line = markerLine(i);
-        if (opacity_state::isArmed(line) || !tipMeets(line)) continue;
-        // Drawn from its left end.
-        drawMark(i - 1, line, {0, designY()});
-    }
-    for (engine::Sprite* line : markerLines)
-        if (!opacity_state::isArmed(line)) return;
-    stepDone(kMarker, 2);
+    // Drawn from its left end.
+    if (drawMarkerLines(markerLines, {0, designY()})) stepDone(kMarker, 2);
 }
 
 // One stage per move at most, and only once the target has reached its last stage's point.

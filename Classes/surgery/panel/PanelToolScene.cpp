@@ -804,6 +804,20 @@ void PanelToolScene::drawMark(int arrow, engine::Sprite* mark, Vec2 from) {
     mark->runAction(easeBackOut(scaleTo(0.5, designX(), designY())));
 }
 
+bool PanelToolScene::drawMarkerLines(std::span<engine::Sprite* const> lines, Vec2 from) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        engine::Sprite* line = lines[i];
+        if (opacity_state::isArmed(line) || !tipMeets(line)) continue;
+        drawMark(static_cast<int>(i), line, from);
+    }
+    return allDrawn(lines);
+}
+
+bool PanelToolScene::allDrawn(std::span<engine::Sprite* const> marks) {
+    return std::all_of(marks.begin(), marks.end(),
+                       [](auto* mark) { return opacity_state::isArmed(mark); });
+}
+
 void PanelToolScene::spreadWhileRubbed(engine::Sprite* puddle) {
     bool full = puddle->getScaleX() >= designX() && puddle->getScaleY() >= designY();
     if (!full && puddle->numberOfRunningActions() == 0)

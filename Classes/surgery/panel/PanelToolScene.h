@@ -360,6 +360,11 @@ class PanelToolScene : public SurgeryScene {
     // Mark `mark` drawn by the marker, guide arrow `arrow` parked: the pen's sound, and it grows
     // from the scale `from` to full size. It counts as drawn at once.
     void drawMark(int arrow, engine::Sprite* mark, engine::Vec2 from);
+    // The marker's move over dashed lines: each undrawn line the tip meets is drawn (drawMark,
+    // its arrow the line's index); true once every line is drawn.
+    bool drawMarkerLines(std::span<engine::Sprite* const> lines, engine::Vec2 from);
+    // True when every one of the marks is drawn.
+    static bool allDrawn(std::span<engine::Sprite* const> marks);
     // A rubbed puddle grows toward its full size, 0.05 a half second.
     void spreadWhileRubbed(engine::Sprite* puddle);
     // The puddle soaked up: the cotton full, the puddle hidden at full size, t's step done.
