@@ -42,15 +42,6 @@ HeadSurgeryScene::HeadToolTable HeadSurgeryScene::headTools() {
     const Vec2 plateHint{486.39f, 712.56f};
     const Vec2 bottleHint{475.91f, 559.86f};
     const Vec2 cutterHint{339.1f, 748.66f};
-    // Every pick of it says its prompt, clicks, shows the arrow on the target (and zooms in).
-    auto speaks = [](ToolSpec row, int prompt, bool zooms) {
-        row.pickPrompt = prompt;
-        row.pickClick = Click::AfterPrompt;
-        row.pickArrow = PickArrow::OnTarget;
-        row.pickZooms = zooms;
-        row.pickState = kEveryPick;
-        return row;
-    };
     ToolSpec cutter{.instrument = &instruments::kCutter,
                     .dragOffset = tool_offsets::hangsHalfBelow,
                     .tipOffset = head_steps::cutterTip,

@@ -98,6 +98,16 @@ class PanelToolScene : public SurgeryScene {
         bool pickZooms = false;
         int pickState = 0;
     };
+    // The row, whose every pick says `prompt`, clicks, shows the arrow on the target (and zooms
+    // in).
+    static constexpr ToolSpec speaks(ToolSpec row, int prompt, bool zooms) {
+        row.pickPrompt = prompt;
+        row.pickClick = Click::AfterPrompt;
+        row.pickArrow = PickArrow::OnTarget;
+        row.pickZooms = zooms;
+        row.pickState = kEveryPick;
+        return row;
+    }
 
     // The guide arrows of a level.
     struct ArrowStyle {
