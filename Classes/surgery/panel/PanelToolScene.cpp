@@ -430,7 +430,7 @@ void PanelToolScene::runPickColumns(int t) {
 
 void PanelToolScene::prompt(int n) {
     if (n < 0 || static_cast<size_t>(n) >= config.prompts.size() || !config.prompts[n]) {
-        engine::debugLog("prompt %d is not in the level's table", n);
+        engine::errorLog("prompt %d is not in the level's table", n);
         return;
     }
     checkAndPlayVocalOnce(n, config.prompts[n]);
