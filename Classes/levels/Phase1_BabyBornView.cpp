@@ -757,7 +757,7 @@ void Phase1_BabyBornView::placeScissors() {
 
 void Phase1_BabyBornView::staple() {
     bool allSet = true;
-    for (engine::Sprite* pin : staplePins) allSet = allSet && pin->getOpacity() == 255;
+    for (engine::Sprite* pin : staplePins) allSet = allSet && opacity_state::isArmed(pin);
     if (allSet) {
         stopRedEffect();
         stepDone(kStapler, 2);
@@ -766,7 +766,7 @@ void Phase1_BabyBornView::staple() {
     engine::Sprite* stapler = panelTools[kStapler];
     for (int i = 0; i < kPins; ++i) {
         engine::Sprite* pin = staplePins[i];
-        if (pin->getOpacity() == 255 || pin->numberOfRunningActions() > 0 || !tipMeets(pin))
+        if (opacity_state::isArmed(pin) || pin->numberOfRunningActions() > 0 || !tipMeets(pin))
             continue;
         audio().playEffect("Stapler Use.mp3");
         parkArrow(i);
@@ -775,7 +775,7 @@ void Phase1_BabyBornView::staple() {
                 engine::Animation::createWithFiles({"Stepler_Open.png", "Stepler_Close.png"}, 0.1);
             stapler->runAction(engine::Animate::create(clack));
         }
-        pin->setOpacity(255);
+        opacity_state::arm(pin);
         pin->setScale(0);
         pin->runAction(easeBackOut(scaleTo(0.5, designX(), designY())));
         addRunOutParticles(kFountain, bodyLayer, pin->getPosition(), 0.5f, kStepSpriteZ);

@@ -900,13 +900,13 @@ void Phase4_ElbowSurgeryView::rub(int t) {
 
 int Phase4_ElbowSurgeryView::dotsDrawn() const {
     return static_cast<int>(std::count_if(markerLines.begin(), markerLines.end(),
-                                          [](auto* d) { return d->getOpacity() == 255; }));
+                                          [](auto* d) { return opacity_state::isArmed(d); }));
 }
 
 void Phase4_ElbowSurgeryView::drawDots() {
     for (int i = 0; i < kDots; ++i) {
         engine::Sprite* dot = markerLines[i];
-        if (!tipMeets(dot) || dot->getOpacity() == 255 || dot->numberOfRunningActions() > 0)
+        if (!tipMeets(dot) || opacity_state::isArmed(dot) || dot->numberOfRunningActions() > 0)
             continue;
         // Grows down from its top.
         drawMark(i, dot, {designX(), 0});
@@ -1373,13 +1373,13 @@ void Phase4_ElbowSurgeryView::setUpClosing() {
 
 int Phase4_ElbowSurgeryView::stitchesDone() const {
     return static_cast<int>(std::count_if(stitchPoints.begin(), stitchPoints.end(),
-                                          [](auto* s) { return s->getOpacity() == 255; }));
+                                          [](auto* s) { return opacity_state::isArmed(s); }));
 }
 
 void Phase4_ElbowSurgeryView::stitch() {
     for (int i = 0; i < kStitches; ++i) {
         engine::Sprite* spot = stitchPoints[i];
-        if (!tipMeets(spot) || spot->getOpacity() == 255 ||
+        if (!tipMeets(spot) || opacity_state::isArmed(spot) ||
             progressBar->numberOfRunningActions() > 0)
             continue;
         makeStitch(kNeedle, i, spot, 6, kStepSpriteZ);
