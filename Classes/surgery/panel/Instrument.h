@@ -1,4 +1,4 @@
-// What a panel tool is, whatever level it works in: its picture and how it hangs, its shadow, its
+// What a panel tool is, whatever level it works in: its picture and anchor, its shadow, its
 // cap, a bottle's front and pour emitter, a cotton's liquid. Where it works in a level (its tip,
 // stand, targets, scale) is the level's ToolSpec row, which names one of these. The instruments
 // several levels share are catalogued below; a level keeps its own for a tool only it has.
