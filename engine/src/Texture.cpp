@@ -409,21 +409,45 @@ void releaseTurnedCopy(Texture::Pixels::Turned& copy) {
     copy.surface = nullptr;
 }
 
+namespace {
+
+// A decoded picture's rows, read straight from its surface (flushed first).
+struct PixelRows {
+    int w = 0, h = 0, stride = 0;
+    const unsigned char* data = nullptr;
+
+    explicit PixelRows(Texture::Pixels& px) {
+        cairo_surface_t* surface = px.ready();
+        cairo_surface_flush(surface);
+        w = cairo_image_surface_get_width(surface);
+        h = cairo_image_surface_get_height(surface);
+        stride = cairo_image_surface_get_stride(surface);
+        data = cairo_image_surface_get_data(surface);
+    }
+    bool empty() const { return data == nullptr || w <= 0 || h <= 0; }
+    const uint32_t* row(int y) const {
+        return reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+    }
+    // Whether every pixel passes `test` (true for a picture with no pixels).
+    template <class Test>
+    bool every(Test test) const {
+        for (int y = 0; data && y < h; ++y) {
+            const uint32_t* r = row(y);
+            for (int x = 0; x < w; ++x)
+                if (!test(r[x])) return false;
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
 bool isOpaque(const Texture& texture, const Rect& part) {
     (void)part;  // the whole picture is checked: a part of an opaque one is opaque
     Texture::Pixels& px = texture.pixels();
     if (px.opaqueCheckedAt == px.version) return px.opaque;
-    cairo_surface_t* surface = px.ready();
-    cairo_surface_flush(surface);
-    const int w = cairo_image_surface_get_width(surface);
-    const int h = cairo_image_surface_get_height(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    bool opaque = data != nullptr && w > 0 && h > 0;
-    for (int y = 0; opaque && y < h; ++y) {
-        auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
-        for (int x = 0; x < w && opaque; ++x) opaque = (row[x] >> 24) == 0xFF;
-    }
+    const PixelRows rows(px);
+    const bool opaque = !rows.empty() && rows.every([](uint32_t p) { return (p >> 24) == 0xFF; });
     px.opaqueCheckedAt = px.version;
     px.opaque = opaque;
     return opaque;
@@ -433,15 +457,11 @@ bool visibleBox(const Texture& texture, int& x0, int& y0, int& x1, int& y1) {
     Texture::Pixels& px = texture.pixels();
     if (px.version != 0) return false;
     if (!px.visibleChecked) {
-        cairo_surface_t* surface = px.ready();
-        cairo_surface_flush(surface);
-        const int w = cairo_image_surface_get_width(surface);
-        const int h = cairo_image_surface_get_height(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const PixelRows rows(px);
+        const int w = rows.w, h = rows.h;
         int left = w, top = h, right = 0, bottom = 0;
-        for (int y = 0; data && y < h; ++y) {
-            auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+        for (int y = 0; rows.data && y < h; ++y) {
+            const uint32_t* row = rows.row(y);
             int first = 0;
             while (first < w && (row[first] >> 24) == 0) ++first;
             if (first == w) continue;
@@ -508,15 +528,12 @@ bool framedBox(const Texture& texture, FramedBox& frame) {
     if (px.version != 0) return false;
     if (!px.framedChecked) {
         px.framedChecked = true;
-        cairo_surface_t* surface = px.ready();
-        cairo_surface_flush(surface);
-        const int w = cairo_image_surface_get_width(surface);
-        const int h = cairo_image_surface_get_height(surface);
-        const int stride = cairo_image_surface_get_stride(surface) / 4;
-        const auto* data = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface));
-        if (data && w > 0 && h > 0 && (data[0] >> 24) == 0xFF) {
+        const PixelRows rows(px);
+        const uint32_t* data = rows.empty() ? nullptr : rows.row(0);
+        const int stride = rows.stride / 4;
+        if (data && (data[0] >> 24) == 0xFF) {
             px.frameColour = data[0];
-            px.framed = findFramedBox(data, w, h, stride, px.frameColour, px.framedBox);
+            px.framed = findFramedBox(data, rows.w, rows.h, stride, px.frameColour, px.framedBox);
             if (px.framed) findClearSquare(data, stride, px.framedBox, px.clearBox);
         }
     }
@@ -532,18 +549,9 @@ bool framedBox(const Texture& texture, FramedBox& frame) {
 bool isOneColour(const Texture& texture, uint32_t& argb) {
     Texture::Pixels& px = texture.pixels();
     if (px.oneColourCheckedAt != px.version) {
-        cairo_surface_t* surface = px.ready();
-        cairo_surface_flush(surface);
-        const int w = cairo_image_surface_get_width(surface);
-        const int h = cairo_image_surface_get_height(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        bool same = data != nullptr && w > 0 && h > 0;
-        const uint32_t first = same ? *reinterpret_cast<const uint32_t*>(data) : 0;
-        for (int y = 0; same && y < h; ++y) {
-            auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
-            for (int x = 0; x < w && same; ++x) same = row[x] == first;
-        }
+        const PixelRows rows(px);
+        const uint32_t first = rows.empty() ? 0 : rows.row(0)[0];
+        const bool same = !rows.empty() && rows.every([first](uint32_t p) { return p == first; });
         px.oneColourCheckedAt = px.version;
         px.oneColour = same;
         px.colour = first;
@@ -555,21 +563,12 @@ bool isOneColour(const Texture& texture, uint32_t& argb) {
 bool isWhiteOnly(const Texture& texture) {
     Texture::Pixels& px = texture.pixels();
     if (px.whiteCheckedAt == px.version) return px.whiteOnly;
-    cairo_surface_t* surface = px.ready();
-    cairo_surface_flush(surface);
-    const int w = cairo_image_surface_get_width(surface);
-    const int h = cairo_image_surface_get_height(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    bool white = data != nullptr;
-    for (int y = 0; white && y < h; ++y) {
-        auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
-        for (int x = 0; x < w && white; ++x) {
-            // Premultiplied white: every colour channel equals alpha.
-            uint32_t a = row[x] >> 24;
-            white = row[x] == (a << 24 | a << 16 | a << 8 | a);
-        }
-    }
+    const PixelRows rows(px);
+    // Premultiplied white: every colour channel equals alpha.
+    const bool white = rows.data != nullptr && rows.every([](uint32_t p) {
+        const uint32_t a = p >> 24;
+        return p == (a << 24 | a << 16 | a << 8 | a);
+    });
     px.whiteCheckedAt = px.version;
     px.whiteOnly = white;
     return white;
