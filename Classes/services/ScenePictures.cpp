@@ -38,6 +38,7 @@ constexpr LevelSections kLevelSections[] = {
     {"Level 7:", "Levels 6 and 7"}, {"Level 8:", "Chest scenes"}, {"Level 9:", "Levels 3 and 9"},
     {"Level 10:", "Chest scenes"},
 };
+// The manifest's designs a player can pick are left out: only the one picked ever shows.
 constexpr const char* kSharedSection = "Shared by several screens";
 
 void append(std::vector<std::string>& to, const std::vector<std::string>& more) {
@@ -76,7 +77,6 @@ std::vector<std::string> ScenePictures::level(int level) {
 
 void ScenePictures::keepShell() {
     engine::TextureCache& cache = engine::TextureCache::instance();
-    for (const std::string& picture : mainScreen()) cache.keep(picture);
     for (const std::string& picture : levelMap()) cache.keep(picture);
 }
 

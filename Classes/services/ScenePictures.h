@@ -1,8 +1,10 @@
 // The pictures a screen will show, named before it is built so that they decode ahead of its
 // first frame (naming builds nothing: no sound, no analytics, no log line), and the shell's
-// pictures that stay decoded while a level runs, since the game comes back to them.
-// - The splash names the main menu's, the menu names the map's and the round fade's mask, a
-//   level's story names the level's: its sections of the content manifest.
+// pictures that stay decoded while a level runs, since every level comes back to them.
+// - The splash and the map name the main menu's, the menu names the map's and the round fade's
+//   mask, a level's story names the level's: its sections of the content manifest.
+// - The map's pictures and the mask stay; the menu's go while a level runs (a level leaves for
+//   the map, never for the menu), which keeps a large level and the shell within memory.
 // - The naming layer holds what it named (`Named`) until it goes: the next scene is built by
 //   then, and holds what it shows.
 #pragma once
@@ -20,7 +22,7 @@ class ScenePictures {
     // The pictures of the manifest's sections for level `level` (1-10): its own, its frame's
     // and those all surgery scenes share. Empty without a manifest or for an unknown level.
     static std::vector<std::string> level(int level);
-    // Marks the menu's, the map's and the fade mask's pictures to stay once loaded.
+    // Marks the map's and the fade mask's pictures to stay once loaded.
     static void keepShell();
     using Named = std::vector<engine::RefPtr<engine::Texture>>;
     static Named decodeAhead(const std::vector<std::string>& pictures);

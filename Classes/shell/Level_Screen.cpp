@@ -158,6 +158,11 @@ Vec2 Level_Screen::iconPosition(int level) {
     return level >= 1 && level <= kLevelCount ? kIcons[level - 1] : kIcons[0];
 }
 
+void Level_Screen::onEnter() {
+    Layer::onEnter();
+    picturesAhead = ScenePictures::decodeAhead(ScenePictures::mainScreen());
+}
+
 bool Level_Screen::init() {
     if (!Layer::init()) return false;
     GoogleAnalytics::sendScreen(ScreenName::LevelScreen);

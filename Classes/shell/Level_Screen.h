@@ -26,6 +26,7 @@
 #include "core/GameGlobals.h"
 #include "engine/Layer.h"
 #include "engine/Sprite.h"
+#include "services/ScenePictures.h"
 
 namespace engine {
 class Scene;
@@ -45,6 +46,7 @@ class Level_Screen : public engine::Layer {
     // Null when the build step fails.
     static Level_Screen* create();
     bool init() override;
+    void onEnter() override;
 
     // The waypoint the ambulance stops at for a level; -1 outside 1-10.
     static int waypointOfLevel(int level);
@@ -93,6 +95,7 @@ class Level_Screen : public engine::Layer {
     int targetWaypoint = 0;
     int chosenLevel = 0;
     unsigned int sirenId = 0;
+    ScenePictures::Named picturesAhead;  // named for the main menu, the map's way back
 
   protected:
     Level_Screen() = default;

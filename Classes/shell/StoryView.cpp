@@ -118,8 +118,10 @@ engine::Vec2 StoryView::buttonScale() const {
     return {designScaleX(), kButtonHeightShare * mean};
 }
 
-void StoryView::onEnter() {
-    TouchStoringLayer::onEnter();
+// Named once the fade from the map is over: the map, and the menu's pictures it names, are gone
+// by then, so a large level does not decode beside them.
+void StoryView::onEnterTransitionDidFinish() {
+    TouchStoringLayer::onEnterTransitionDidFinish();
     picturesAhead = ScenePictures::decodeAhead(ScenePictures::level(whichLevel));
 }
 

@@ -49,7 +49,7 @@ class StoryView : public TouchStoringLayer {
     ~StoryView() override;
     bool init() override;
     // Names the level's pictures, to decode while its story shows.
-    void onEnter() override;
+    void onEnterTransitionDidFinish() override;
 
     // Seconds each line of a level stays up, and how many lines it has; a level outside 1..10
     // (never chosen on the map) is told in three lines of 2 s.
