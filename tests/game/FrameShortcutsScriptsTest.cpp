@@ -1,7 +1,8 @@
 // Real screens drawn with the frame's shortcuts (pre-turned pictures, skipped covered draws,
 // one reused frame target) against the same frames drawn the long way: the menus, the map with
 // its swaying trees and the ambulance, and level 1 with its zooms. Only edges of turned
-// pictures may differ, and only a little.
+// pictures may differ, and only a little. Then decoding ahead: a level played with and without
+// it, and which pictures are named while which screen runs.
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 
 #include "CairoTexture.h"
 #include "GameTestSupport.h"
+#include "LaunchPath.h"
 #include "ScriptRunner.h"
 #include "cairo/CairoRenderer.h"
 #include "engine/Director.h"
@@ -106,16 +108,11 @@ uint64_t hashOf(engine::Texture& frame) {
     return h;
 }
 
-PlayedThrough playDrawing(const std::string& name, bool decodeAhead) {
+// `afterStep`, when given, looks at the game after every step.
+PlayedThrough playDrawing(const std::string& name, bool decodeAhead,
+                          const std::function<void()>& afterStep = {}) {
     testing_support::TempDir data("ahead-data"), shots("ahead-shots");
-    // As a fresh process starts.
-    engine::Director::reset();
-    engine::FileUtils::instance().reset();
-    engine::Settings::instance().reset();
-    engine::AudioEngine::instance().reset();
-    engine::setHost(nullptr);
-    engine::Trace::instance().clear();
-    resetGameGlobals();
+    launch::resetToFreshProcess();
     engine::TextureCache::instance().setDecodingInFrames(decodeAhead);
     std::ifstream script(std::string(WARDLARK_SOURCE_DIR "/tests/scripts/") + name);
     launch::Options options;
@@ -130,6 +127,7 @@ PlayedThrough playDrawing(const std::string& name, bool decodeAhead) {
         runner.setFrameStepper([&] {
             auto* director = engine::Director::getInstance();
             director->step();
+            if (afterStep) afterStep();
             // Pictures decode ahead in the room drawn frames leave.
             if (++frame % 5 != 0) return;
             engine::Texture* drawn = director->renderFrame();
@@ -167,6 +165,38 @@ TEST_F(DecodeAheadScriptsTest, PicturesDecodedAheadChangeNeitherTraceNorFrames) 
     for (size_t i = 0; i < std::min(plain.trace.size(), ahead.trace.size()); ++i)
         ASSERT_EQ(plain.trace[i], ahead.trace[i]) << "line " << i;
     EXPECT_EQ(plain.frameHashes, ahead.frameHashes);
+}
+
+// What is decoded beside what: a level's pictures are named only once the fade from the map is
+// over (the map, and the menu's pictures it names, gone by then), the menu's are named on the map,
+// and the designs a player picks are never named ahead.
+TEST_F(DecodeAheadScriptsTest, ALevelsPicturesAreNamedOnlyOnceTheMapIsGone) {
+    engine::TextureCache& cache = engine::TextureCache::instance();
+    auto cached = [&](const char* file) { return cache.textureForKey(file) != nullptr; };
+    std::string lastScreen;
+    int mapSteps = 0, mapToStorySteps = 0, storySteps = 0;
+    playDrawing("level2.script", true, [&] {
+        engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+        const std::string screen = scene ? scene->getDescription() : "";
+        const bool fade = screen == "RoundFadeTransition";
+        if (screen == "Level_Screen") {
+            ++mapSteps;
+            EXPECT_TRUE(cached("MS_bg.png")) << "the map names the menu's pictures";
+        } else if (fade && lastScreen == "Level_Screen") {
+            ++mapToStorySteps;
+            EXPECT_FALSE(cached("Ph2_BG_ipad.png")) << "named while the map is still there";
+        } else if (screen == "StoryView") {
+            ++storySteps;
+            EXPECT_TRUE(storySteps == 1 || cached("Ph2_BG_ipad.png")) << "named from the story";
+            EXPECT_FALSE(cached("MS_bg.png")) << "the menu's pictures outlive the map";
+            EXPECT_TRUE(cached("LS_bg.png")) << "the map's pictures stay";
+            EXPECT_FALSE(cached("InjectionOnBody3.png")) << "a design nobody picked";
+        }
+        if (!fade) lastScreen = screen;
+    });
+    EXPECT_GT(mapSteps, 0);
+    EXPECT_GT(mapToStorySteps, 60);
+    EXPECT_GT(storySteps, 60);
 }
 
 }  // namespace
