@@ -2,9 +2,12 @@
 // first frame (naming builds nothing: no sound, no analytics, no log line), and the shell's
 // pictures that stay decoded while a level runs, since every level comes back to them.
 // - The splash and the map name the main menu's, the menu names the map's and the round fade's
-//   mask, a level's story names the level's: its sections of the content manifest.
-// - The map's pictures and the mask stay; the menu's go while a level runs (a level leaves for
-//   the map, never for the menu), which keeps a large level and the shell within memory.
+//   mask, a level's story names the level's (its sections of the content manifest), and the
+//   level holds them while it runs.
+// - The story and the map name theirs once the fade into them is over, and the menu's pictures
+//   go while a level runs (a level leaves for the map, never for the menu): a level's pictures
+//   never decode beside the menu's, which keeps a large level and the shell within memory.
+// - The map's pictures and the mask stay.
 // - The naming layer holds what it named (`Named`) until it goes: the next scene is built by
 //   then, and holds what it shows.
 #pragma once

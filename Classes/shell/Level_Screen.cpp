@@ -158,8 +158,9 @@ Vec2 Level_Screen::iconPosition(int level) {
     return level >= 1 && level <= kLevelCount ? kIcons[level - 1] : kIcons[0];
 }
 
-void Level_Screen::onEnter() {
-    Layer::onEnter();
+// Named once the fade into the map is over, so that they never decode beside a level's.
+void Level_Screen::onEnterTransitionDidFinish() {
+    Layer::onEnterTransitionDidFinish();
     picturesAhead = ScenePictures::decodeAhead(ScenePictures::mainScreen());
 }
 

@@ -46,7 +46,7 @@ class Level_Screen : public engine::Layer {
     // Null when the build step fails.
     static Level_Screen* create();
     bool init() override;
-    void onEnter() override;
+    void onEnterTransitionDidFinish() override;
 
     // The waypoint the ambulance stops at for a level; -1 outside 1-10.
     static int waypointOfLevel(int level);

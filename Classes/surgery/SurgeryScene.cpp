@@ -51,6 +51,11 @@ bool SurgeryScene::addHintAndParticles(int hintZ, int particlesZ) {
     return true;
 }
 
+void SurgeryScene::onEnter() {
+    Layer::onEnter();
+    levelPictures = ScenePictures::decodeAhead(ScenePictures::level(whichLevel));
+}
+
 void SurgeryScene::sendScreenName() {
     if (screenNameSent) return;
     screenNameSent = true;

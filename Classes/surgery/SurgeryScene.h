@@ -56,6 +56,7 @@
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/Types.h"
+#include "services/ScenePictures.h"
 
 class SettingPanel;
 class HintAnimation;
@@ -150,6 +151,9 @@ class SurgeryScene : public engine::Layer {
     bool isZoomed() const;
 
     std::string getDescription() const override { return "SurgeryScene"; }
+    // Holds the pictures of the level being played (`whichLevel`) while the scene runs, so that
+    // those it first shows mid-level were decoded during its story, not when they first draw.
+    void onEnter() override;
 
     // --- state
     const char* screenName = "";
@@ -275,6 +279,8 @@ class SurgeryScene : public engine::Layer {
     static constexpr double kWayBackSeconds = 1.5;
 
   private:
+    ScenePictures::Named levelPictures;
+
     static engine::Scene* newSurgeryScene();
     void createProgressBarBeside(const ProgressBarStyle::Beside& beside);
     void moveProgressBar(bool in, double after);
