@@ -65,6 +65,12 @@ std::vector<std::string> ScenePictures::levelMap() {
     return pictures;
 }
 
+std::vector<std::string> ScenePictures::story(int level) {
+    char picture[32];
+    std::snprintf(picture, sizeof picture, "imgStory_%d.png", level);
+    return {picture, "imgStoryClose.png", "font.png"};
+}
+
 std::vector<std::string> ScenePictures::level(int level) {
     const engine::ContentManifest* manifest = engine::ContentManifest::shared();
     if (!manifest || level < 1 || level > static_cast<int>(std::size(kLevelSections))) return {};

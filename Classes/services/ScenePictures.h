@@ -2,7 +2,7 @@
 // first frame (naming builds nothing: no sound, no analytics, no log line), and the shell's
 // pictures that stay decoded while a level runs, since every level comes back to them.
 // - The splash and the map name the main menu's, the menu names the map's and the round fade's
-//   mask, a level's story names the level's (its sections of the content manifest), and the
+//   mask, the map names a story's when its level is tapped, a level's story names the level's (its sections of the content manifest), and the
 //   level holds them while it runs.
 // - The story and the map name theirs once the fade into them is over, and the menu's pictures
 //   go while a level runs (a level leaves for the map, never for the menu): a level's pictures
@@ -22,6 +22,8 @@ class ScenePictures {
   public:
     static std::vector<std::string> mainScreen();
     static std::vector<std::string> levelMap();
+    // The story's of level `level`: its picture, its close button and the bitmap font's page.
+    static std::vector<std::string> story(int level);
     // The pictures of the manifest's sections for level `level` (1-10): its own, its frame's
     // and those all surgery scenes share. Empty without a manifest or for an unknown level.
     static std::vector<std::string> level(int level);

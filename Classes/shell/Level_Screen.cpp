@@ -521,6 +521,7 @@ void Level_Screen::chooseLevel(int level) {
     chosenLevel = level;
     setLevel();
     demoClass::VESKPromotion_HideMoreButton();
+    storyPictures = ScenePictures::decodeAhead(ScenePictures::story(level));
 
     engine::Sprite* icon = levelIcons[level - 1];
     auto* burst = engine::ParticleSystem::create("Character_Select.plist");

@@ -96,6 +96,7 @@ class Level_Screen : public engine::Layer {
     int chosenLevel = 0;
     unsigned int sirenId = 0;
     ScenePictures::Named picturesAhead;  // named for the main menu, the map's way back
+    ScenePictures::Named storyPictures;  // named for the story of the level tapped
 
   protected:
     Level_Screen() = default;

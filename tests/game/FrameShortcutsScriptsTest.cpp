@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -167,36 +168,41 @@ TEST_F(DecodeAheadScriptsTest, PicturesDecodedAheadChangeNeitherTraceNorFrames) 
     EXPECT_EQ(plain.frameHashes, ahead.frameHashes);
 }
 
-// What is decoded beside what: a level's pictures are named only once the fade from the map is
-// over (the map, and the menu's pictures it names, gone by then), the menu's are named on the map,
-// and the designs a player picks are never named ahead.
-TEST_F(DecodeAheadScriptsTest, ALevelsPicturesAreNamedOnlyOnceTheMapIsGone) {
+// What is decoded beside what: the story's pictures are named when its level is tapped, the
+// level's only once the fade from the map is over (the map, and the menu's pictures it names,
+// gone by then), and the level holds them while it runs, also those it first shows late; the
+// menu's are named on the map once the fade into it is over; the designs a player picks are
+// never named ahead.
+TEST_F(DecodeAheadScriptsTest, ALevelsPicturesAreNamedOnlyOnceTheMapIsGoneAndHeldWhileItRuns) {
     engine::TextureCache& cache = engine::TextureCache::instance();
     auto cached = [&](const char* file) { return cache.textureForKey(file) != nullptr; };
     std::string lastScreen;
-    int mapSteps = 0, mapToStorySteps = 0, storySteps = 0;
+    std::map<std::string, int> steps;
     playDrawing("level2.script", true, [&] {
         engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
         const std::string screen = scene ? scene->getDescription() : "";
         const bool fade = screen == "RoundFadeTransition";
-        if (screen == "Level_Screen") {
-            ++mapSteps;
-            EXPECT_TRUE(cached("MS_bg.png")) << "the map names the menu's pictures";
-        } else if (fade && lastScreen == "Level_Screen") {
-            ++mapToStorySteps;
+        const std::string moment = fade ? lastScreen + " fade" : screen;
+        const int step = ++steps[moment];
+        if (moment == "Level_Screen") {
+            EXPECT_TRUE(step == 1 || cached("MS_bg.png")) << "the map names the menu's pictures";
+        } else if (moment == "Level_Screen fade") {
+            EXPECT_TRUE(cached("imgStory_2.png")) << "named when the level was tapped";
             EXPECT_FALSE(cached("Ph2_BG_ipad.png")) << "named while the map is still there";
-        } else if (screen == "StoryView") {
-            ++storySteps;
-            EXPECT_TRUE(storySteps == 1 || cached("Ph2_BG_ipad.png")) << "named from the story";
+        } else if (moment == "StoryView") {
+            EXPECT_TRUE(step == 1 || cached("Ph2_BG_ipad.png")) << "named from the story";
             EXPECT_FALSE(cached("MS_bg.png")) << "the menu's pictures outlive the map";
             EXPECT_TRUE(cached("LS_bg.png")) << "the map's pictures stay";
             EXPECT_FALSE(cached("InjectionOnBody3.png")) << "a design nobody picked";
+        } else if (moment == "Phase2" || moment == "Phase2 fade") {
+            EXPECT_TRUE(cached("Ph2_Bone_Down_5.png")) << "let go before the level showed it";
+            EXPECT_FALSE(cached("MS_bg.png")) << "named beside the level's pictures";
         }
         if (!fade) lastScreen = screen;
     });
-    EXPECT_GT(mapSteps, 0);
-    EXPECT_GT(mapToStorySteps, 60);
-    EXPECT_GT(storySteps, 60);
+    for (const char* moment :
+         {"Level_Screen", "Level_Screen fade", "StoryView", "Phase2", "Phase2 fade"})
+        EXPECT_GT(steps[moment], 60) << moment;
 }
 
 }  // namespace
