@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "CairoTexture.h"
+#include "cairo/DotStamp.h"
 
 namespace engine {
 
@@ -280,6 +281,21 @@ bool CairoRenderer::drawFramed(Texture& texture, cairo_surface_t* pixels,
     return true;
 }
 
+// A small upright white-only picture (a particle dot) is stamped straight into the target's
+// pixels, without cairo's per-draw clip mask; not inside a pushed clip, which the stamp ignores.
+bool CairoRenderer::drawStamped(Texture& texture, const Rect& source,
+                                const AffineTransform& toPixels, Color4B color,
+                                cairo_operator_t op) {
+    if (clipDepth_ > 0 || (op != CAIRO_OPERATOR_OVER && op != CAIRO_OPERATOR_ADD)) return false;
+    if (std::fabs(toPixels.a) * source.size.width > kLargestStampSide ||
+        std::fabs(toPixels.d) * source.size.height > kLargestStampSide || !isWhiteOnly(texture))
+        return false;
+    const double oy = texture.getPixelsHigh() - source.origin.y - source.size.height;
+    return stampWhitePicture(cairoSurface(*target_), cairoSurface(texture), source.origin.x, oy,
+                             source.size.width, source.size.height, toPixels, color,
+                             op == CAIRO_OPERATOR_ADD);
+}
+
 CairoRenderer::CairoRenderer(Texture* target)
     : CairoRenderer(target, target ? target->getContentSize() : Size{}) {}
 
@@ -334,6 +350,7 @@ void CairoRenderer::drawTexture(Texture* texture, const Rect& source,
                        source.size.height >= texH;
     const AffineTransform toPixels = toTarget * texturePixelsToNode(source, texH);
     const bool axisAligned = std::fabs(toPixels.b) < 1e-9 && std::fabs(toPixels.c) < 1e-9;
+    if (axisAligned && gShortcuts && drawStamped(*texture, source, toPixels, color, op)) return;
     if (!axisAligned && !asMask && !isUnbounded(op) && gShortcuts && isUsable(toPixels) &&
         drawTurnedCopy(*texture, pixels, source, toPixels, {color.r, color.g, color.b}, op,
                        color.a))

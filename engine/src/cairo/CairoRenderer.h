@@ -55,6 +55,10 @@ class CairoRenderer : public Renderer {
     // fade's mask) as a box of that colour, its small box resampled and the clear square inside
     // that left out; false when it is no such picture.
     bool drawFramed(Texture& texture, cairo_surface_t* pixels, const AffineTransform& toPixels);
+    // Stamps a small upright white-only picture straight into the target (DotStamp.h); false
+    // when it must be drawn through cairo.
+    bool drawStamped(Texture& texture, const Rect& source, const AffineTransform& toPixels,
+                     Color4B color, cairo_operator_t op);
     // Clips to `outer` but for `inner` (target pixels; `inner` may be empty or reach past it).
     void clipToRing(const Rect& outer, const Rect& inner);
 
