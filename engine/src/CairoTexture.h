@@ -74,6 +74,8 @@ struct Texture::Pixels {
     uint32_t frameColour = 0;
     int framedBox[4] = {0, 0, 0, 0};  // x0, y0, x1, y1 of the pixels not of the frame's colour
     int clearBox[4] = {0, 0, 0, 0};   // the clear square centred in it (may be empty)
+    bool holeChecked = false;         // `hole` found, for the picture as loaded
+    int hole[4] = {0, 0, 0, 0};  // x0, y0, x1, y1 of a large fully transparent box (may be empty)
     uint64_t oneColourCheckedAt = UINT64_MAX;  // the version `oneColour` was found for
     bool oneColour = false;
     uint32_t colour = 0;  // every pixel's (premultiplied ARGB) when `oneColour`
@@ -141,6 +143,12 @@ struct FramedBox {
     int clearX0 = 0, clearY0 = 0, clearX1 = 0, clearY1 = 0;
 };
 bool framedBox(const Texture& texture, FramedBox& frame);
+
+// A large box (pixels, y down, ends exclusive) of fully transparent pixels around the picture's
+// centre, such as the clear middle of a full-screen frame overlay: empty when there is none or
+// it is under a quarter of the picture. Found once for a picture as loaded; false once it has
+// been drawn into.
+bool clearHole(const Texture& texture, int& x0, int& y0, int& x1, int& y1);
 
 // Call before the first text is drawn: the font caches are handed back at exit.
 void releaseFontCachesAtExit();

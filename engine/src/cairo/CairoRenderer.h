@@ -59,6 +59,8 @@ class CairoRenderer : public Renderer {
     // when it must be drawn through cairo.
     bool drawStamped(Texture& texture, const Rect& source, const AffineTransform& toPixels,
                      Color4B color, cairo_operator_t op);
+    // Clips out the clear middle of an upright unscaled picture, where drawing changes nothing.
+    void clipOutClearHole(Texture& texture, const AffineTransform& toPixels);
     // Clips to `outer` but for `inner` (target pixels; `inner` may be empty or reach past it).
     void clipToRing(const Rect& outer, const Rect& inner);
 
