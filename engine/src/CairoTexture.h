@@ -27,6 +27,13 @@ struct DecodeJob {
     std::shared_future<cairo_surface_t*> result;
 };
 
+// A number no other picture's pixels ever had, so that a cache can tell pictures apart after one
+// has gone and another has taken its place in memory.
+inline uint64_t newPixelsSerial() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
 struct Texture::Pixels {
     explicit Pixels(cairo_surface_t* s) : surface(s) {}
     // A picture whose pixels come later: from `job` (decoding ahead on a worker) or else from
@@ -56,6 +63,7 @@ struct Texture::Pixels {
         cairo_surface_t* surface = nullptr;
     };
 
+    const uint64_t serial = newPixelsSerial();
     cairo_surface_t* surface = nullptr;  // always CAIRO_FORMAT_ARGB32, owned; null until ready
     int width = -1, height = -1;         // of a picture not decoded yet
     std::shared_ptr<DecodeJob> job;

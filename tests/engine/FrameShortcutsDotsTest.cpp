@@ -3,7 +3,6 @@
 // dot sizes, places, tints, opacities and blends, over opaque and clear frames.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <random>
 
 #include "CairoTexture.h"
@@ -94,7 +93,6 @@ TEST(FrameShortcutsDotsTest, StampedDotsStayWithinTwoLevelsOfCairo) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
         const auto d = drawBothWays(c, dot.get());
-        std::printf("%s: largest %d over %zu\n", c.what, d.largest, d.over);
         EXPECT_LE(d.largest, kLargestDifference);
     }
 }
