@@ -307,6 +307,7 @@ Texture* Director::renderFrame() {
     RefPtr<Texture> frame = reuse ? lastFrame_ : RefPtr<Texture>(Texture::create(w, h));
     {
         CairoRenderer renderer(frame.get());
+        renderer.setStampsDots(true);
         DrawList draws(renderer);
         if (CairoRenderer::shortcuts()) {
             if (Scene* scene = getRunningScene()) scene->visit(draws, draws.baseTransform());

@@ -1,8 +1,10 @@
 // Small upright white-only pictures (particle dots) are stamped straight into the frame's pixels
 // instead of through cairo: every pixel must stay within two levels of cairo's drawing, across
-// dot sizes, places, tints, opacities and blends, over opaque and clear frames.
+// dot sizes, places, tints, opacities and blends, over opaque and clear frames; pictures the game
+// draws into itself (render textures) get cairo's pixels exactly.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 #include "CairoTexture.h"
@@ -57,6 +59,7 @@ testing_support::FrameDifference drawBothWays(const Case& c, Texture* dot) {
     for (int pass = 0; pass < 2; ++pass) {
         CairoRenderer::setShortcuts(pass == 0);
         CairoRenderer r(pass == 0 ? quick.get() : slow.get());
+        r.setStampsDots(true);  // as the director's frames do
         std::mt19937 random(7);
         std::uniform_real_distribution<double> unit(0, 1);
         for (int i = 0; i < 600; ++i) {
@@ -78,7 +81,33 @@ testing_support::FrameDifference drawBothWays(const Case& c, Texture* dot) {
     return compareFrames(*quick, *slow, 0);
 }
 
+bool sameBytes(Texture& a, Texture& b) {
+    cairo_surface_t* x = cairoSurface(a);
+    cairo_surface_t* y = cairoSurface(b);
+    cairo_surface_flush(x);
+    cairo_surface_flush(y);
+    const size_t bytes = static_cast<size_t>(cairo_image_surface_get_stride(x)) *
+                         static_cast<size_t>(cairo_image_surface_get_height(x));
+    return std::memcmp(cairo_image_surface_get_data(x), cairo_image_surface_get_data(y), bytes) ==
+           0;
+}
+
 }  // namespace
+
+TEST(FrameShortcutsDotsTest, PicturesOtherThanFramesGetCairosPixels) {
+    RefPtr<Texture> dot(softDot(32));
+    RefPtr<Texture> quick(background(true)), slow(background(true));
+    for (int pass = 0; pass < 2; ++pass) {
+        CairoRenderer::setShortcuts(pass == 0);
+        CairoRenderer r(pass == 0 ? quick.get() : slow.get());  // not a frame: no stamping
+        for (int i = 0; i < 40; ++i)
+            r.drawTexture(dot.get(), Rect(0, 0, 32, 32),
+                          r.baseTransform() * AffineTransform{0.3, 0, 0, 0.3, 5.3 * i, 3.7 * i},
+                          {200, 120, 40, 150}, kBlendAdditive);
+    }
+    CairoRenderer::setShortcuts(true);
+    EXPECT_TRUE(sameBytes(*quick, *slow));
+}
 
 TEST(FrameShortcutsDotsTest, StampedDotsStayWithinTwoLevelsOfCairo) {
     const Case kCases[] = {

@@ -286,7 +286,8 @@ bool CairoRenderer::drawFramed(Texture& texture, cairo_surface_t* pixels,
 bool CairoRenderer::drawStamped(Texture& texture, const Rect& source,
                                 const AffineTransform& toPixels, Color4B color,
                                 cairo_operator_t op) {
-    if (clipDepth_ > 0 || (op != CAIRO_OPERATOR_OVER && op != CAIRO_OPERATOR_ADD)) return false;
+    if (!stampsDots_ || clipDepth_ > 0 || (op != CAIRO_OPERATOR_OVER && op != CAIRO_OPERATOR_ADD))
+        return false;
     if (std::fabs(toPixels.a) * source.size.width > kLargestStampSide ||
         std::fabs(toPixels.d) * source.size.height > kLargestStampSide || !isWhiteOnly(texture))
         return false;

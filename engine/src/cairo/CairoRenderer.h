@@ -38,6 +38,10 @@ class CairoRenderer : public Renderer {
     static void setShortcuts(bool on);
     static bool shortcuts();
 
+    // The director's frames stamp small white-only pictures (DotStamp.h), a level or two off
+    // cairo's pixels; pictures the game may read back (render textures) are drawn by cairo alone.
+    void setStampsDots(bool on) { stampsDots_ = on; }
+
     // Sets every pixel of the target (inside the current clip) to `color`, alpha included.
     void clear(Color4F color);
     Texture* target() const { return target_.get(); }
@@ -70,6 +74,7 @@ class CairoRenderer : public Renderer {
     cairo_t* cr_ = nullptr;
     AffineTransform base_;
     int clipDepth_ = 0;
+    bool stampsDots_ = false;
 };
 
 }  // namespace engine
