@@ -92,9 +92,12 @@ bool sameBytes(Texture& a, Texture& b) {
            0;
 }
 
+// Pictures made here are autoreleased: the fixture's director drains them.
+class FrameShortcutsDotsTest : public testing_support::EngineTest {};
+
 }  // namespace
 
-TEST(FrameShortcutsDotsTest, PicturesOtherThanFramesGetCairosPixels) {
+TEST_F(FrameShortcutsDotsTest, PicturesOtherThanFramesGetCairosPixels) {
     RefPtr<Texture> dot(softDot(32));
     RefPtr<Texture> quick(background(true)), slow(background(true));
     for (int pass = 0; pass < 2; ++pass) {
@@ -109,7 +112,7 @@ TEST(FrameShortcutsDotsTest, PicturesOtherThanFramesGetCairosPixels) {
     EXPECT_TRUE(sameBytes(*quick, *slow));
 }
 
-TEST(FrameShortcutsDotsTest, StampedDotsStayWithinTwoLevelsOfCairo) {
+TEST_F(FrameShortcutsDotsTest, StampedDotsStayWithinTwoLevelsOfCairo) {
     const Case kCases[] = {
         {"tiny tinted dots blended over", 0.1, 0.3, true, false, true},
         {"tinted dots added", 0.1, 0.5, true, true, true},

@@ -51,9 +51,12 @@ Texture* scenery() {
     return t;
 }
 
+// Pictures made here are autoreleased: the fixture's director drains them.
+class FrameShortcutsHoleTest : public testing_support::EngineTest {};
+
 }  // namespace
 
-TEST(FrameShortcutsHoleTest, AnOverlaysClearMiddleIsLeftOutAndTheFrameIsTheSame) {
+TEST_F(FrameShortcutsHoleTest, AnOverlaysClearMiddleIsLeftOutAndTheFrameIsTheSame) {
     struct Case {
         const char* what;
         double x, y;
@@ -88,7 +91,7 @@ TEST(FrameShortcutsHoleTest, AnOverlaysClearMiddleIsLeftOutAndTheFrameIsTheSame)
     }
 }
 
-TEST(FrameShortcutsHoleTest, APictureWithoutALargeClearMiddleHasNoHole) {
+TEST_F(FrameShortcutsHoleTest, APictureWithoutALargeClearMiddleHasNoHole) {
     RefPtr<Texture> solid(scenery());
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     RefPtr<Texture> loaded(Texture::create(64, 64));  // all clear: the whole picture
