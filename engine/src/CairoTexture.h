@@ -27,6 +27,13 @@ struct DecodeJob {
     std::shared_future<cairo_surface_t*> result;
 };
 
+// A number no other picture's pixels ever had, so that a cache can tell pictures apart after one
+// has gone and another has taken its place in memory.
+inline uint64_t newPixelsSerial() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
 struct Texture::Pixels {
     explicit Pixels(cairo_surface_t* s) : surface(s) {}
     // A picture whose pixels come later: from `job` (decoding ahead on a worker) or else from
@@ -56,6 +63,7 @@ struct Texture::Pixels {
         cairo_surface_t* surface = nullptr;
     };
 
+    const uint64_t serial = newPixelsSerial();
     cairo_surface_t* surface = nullptr;  // always CAIRO_FORMAT_ARGB32, owned; null until ready
     int width = -1, height = -1;         // of a picture not decoded yet
     std::shared_ptr<DecodeJob> job;
@@ -74,6 +82,8 @@ struct Texture::Pixels {
     uint32_t frameColour = 0;
     int framedBox[4] = {0, 0, 0, 0};  // x0, y0, x1, y1 of the pixels not of the frame's colour
     int clearBox[4] = {0, 0, 0, 0};   // the clear square centred in it (may be empty)
+    bool holeChecked = false;         // `hole` found, for the picture as loaded
+    int hole[4] = {0, 0, 0, 0};  // x0, y0, x1, y1 of a large fully transparent box (may be empty)
     uint64_t oneColourCheckedAt = UINT64_MAX;  // the version `oneColour` was found for
     bool oneColour = false;
     uint32_t colour = 0;  // every pixel's (premultiplied ARGB) when `oneColour`
@@ -141,6 +151,12 @@ struct FramedBox {
     int clearX0 = 0, clearY0 = 0, clearX1 = 0, clearY1 = 0;
 };
 bool framedBox(const Texture& texture, FramedBox& frame);
+
+// A large box (pixels, y down, ends exclusive) of fully transparent pixels around the picture's
+// centre, such as the clear middle of a full-screen frame overlay: empty when there is none or
+// it is under a quarter of the picture. Found once for a picture as loaded; false once it has
+// been drawn into.
+bool clearHole(const Texture& texture, int& x0, int& y0, int& x1, int& y1);
 
 // Call before the first text is drawn: the font caches are handed back at exit.
 void releaseFontCachesAtExit();

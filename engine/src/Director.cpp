@@ -7,6 +7,7 @@
 #include "TouchDispatcher.h"
 #include "cairo/CairoRenderer.h"
 #include "cairo/DrawList.h"
+#include "cairo/FramePrefix.h"
 #include "engine/Audio.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
@@ -287,6 +288,16 @@ void Director::step() {
     if (frameWanted_ && animating_) renderFrame();
 }
 
+namespace {
+
+// The frame's opening draws kept as pixels, from one frame to the next.
+FramePrefix& framePrefix() {
+    static FramePrefix prefix;
+    return prefix;
+}
+
+}  // namespace
+
 Texture* Director::renderFrame() {
     Size win = getWinSize();
     const int w = static_cast<int>(win.width), h = static_cast<int>(win.height);
@@ -296,11 +307,12 @@ Texture* Director::renderFrame() {
     RefPtr<Texture> frame = reuse ? lastFrame_ : RefPtr<Texture>(Texture::create(w, h));
     {
         CairoRenderer renderer(frame.get());
+        renderer.setStampsDots(true);
         DrawList draws(renderer);
         if (CairoRenderer::shortcuts()) {
             if (Scene* scene = getRunningScene()) scene->visit(draws, draws.baseTransform());
             if (!draws.coversWholeFrame() && reuse) renderer.clear({0, 0, 0, 0});
-            draws.replayInto(renderer);
+            draws.replayInto(renderer, &framePrefix());
         } else {
             if (reuse) renderer.clear({0, 0, 0, 0});
             if (Scene* scene = getRunningScene()) scene->visit(renderer, renderer.baseTransform());

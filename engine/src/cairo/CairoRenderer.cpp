@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "CairoTexture.h"
+#include "cairo/DotStamp.h"
 
 namespace engine {
 
@@ -280,6 +281,41 @@ bool CairoRenderer::drawFramed(Texture& texture, cairo_surface_t* pixels,
     return true;
 }
 
+// A small upright white-only picture (a particle dot) is stamped straight into the target's
+// pixels, without cairo's per-draw clip mask; not inside a pushed clip, which the stamp ignores.
+bool CairoRenderer::drawStamped(Texture& texture, const Rect& source,
+                                const AffineTransform& toPixels, Color4B color,
+                                cairo_operator_t op) {
+    if (!stampsDots_ || clipDepth_ > 0 || (op != CAIRO_OPERATOR_OVER && op != CAIRO_OPERATOR_ADD))
+        return false;
+    if (std::fabs(toPixels.a) * source.size.width > kLargestStampSide ||
+        std::fabs(toPixels.d) * source.size.height > kLargestStampSide || !isWhiteOnly(texture))
+        return false;
+    const double oy = texture.getPixelsHigh() - source.origin.y - source.size.height;
+    return stampWhitePicture(cairoSurface(*target_), cairoSurface(texture), source.origin.x, oy,
+                             source.size.width, source.size.height, toPixels, color,
+                             op == CAIRO_OPERATOR_ADD);
+}
+
+// An upright unscaled picture with a large clear middle (a full-screen frame overlay) leaves the
+// pixels over that middle as they are, so they are clipped out: every pixel left out samples only
+// clear ones (a texel short of the hole's edge, as bilinear reaches one further), and the clip is
+// whole pixels, which an unscaled picture's sample points do not depend on.
+void CairoRenderer::clipOutClearHole(Texture& texture, const AffineTransform& toPixels) {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (!clearHole(texture, x0, y0, x1, y1) || x1 - x0 <= 2 || y1 - y0 <= 2) return;
+    const Rect hole =
+        pixelsInside(toPixels.applyToRect(Rect(x0 + 1, y0 + 1, x1 - x0 - 2, y1 - y0 - 2)));
+    if (hole.size.width <= 0 || hole.size.height <= 0) return;
+    const Size px = target_->getContentSize();
+    const double left = std::min<double>(0, hole.getMinX()) - 1;
+    const double top = std::min<double>(0, hole.getMinY()) - 1;
+    const double right = std::max<double>(px.width, hole.getMaxX()) + 1;
+    const double bottom = std::max<double>(px.height, hole.getMaxY()) + 1;
+    cairo_identity_matrix(cr_);
+    clipToRing(Rect(left, top, right - left, bottom - top), hole);
+}
+
 CairoRenderer::CairoRenderer(Texture* target)
     : CairoRenderer(target, target ? target->getContentSize() : Size{}) {}
 
@@ -334,6 +370,7 @@ void CairoRenderer::drawTexture(Texture* texture, const Rect& source,
                        source.size.height >= texH;
     const AffineTransform toPixels = toTarget * texturePixelsToNode(source, texH);
     const bool axisAligned = std::fabs(toPixels.b) < 1e-9 && std::fabs(toPixels.c) < 1e-9;
+    if (axisAligned && gShortcuts && drawStamped(*texture, source, toPixels, color, op)) return;
     if (!axisAligned && !asMask && !isUnbounded(op) && gShortcuts && isUsable(toPixels) &&
         drawTurnedCopy(*texture, pixels, source, toPixels, {color.r, color.g, color.b}, op,
                        color.a))
@@ -366,6 +403,8 @@ void CairoRenderer::drawTexture(Texture* texture, const Rect& source,
     }
 
     cairo_save(cr_);
+    if (axisAligned && unscaled && gShortcuts && !isUnbounded(op))
+        clipOutClearHole(*texture, toPixels);
     if (useMatrix(toPixels)) {
         cairo_set_operator(cr_, op);
         cairo_pattern_t* picture = cairo_pattern_create_for_surface(pixels);

@@ -30,11 +30,17 @@ class CairoRenderer : public Renderer {
     void popClip() override;
     AffineTransform baseTransform() const override { return base_; }
 
-    // The frame's shortcuts: pre-turned copies of turned pictures and one-colour pictures drawn
-    // as boxes here, and skipping what an opaque full-screen picture covers in the director's
-    // frame. On by default; a test turns them off to compare frames drawn both ways.
+    // The frame's shortcuts: pre-turned copies of turned pictures, one-colour pictures drawn
+    // as boxes, clear middles and borders left out and small white-only pictures stamped here,
+    // and skipping what an opaque full-screen picture covers and copying the opening draws the
+    // last frame began with in the director's frame. On by default; a test turns them off to
+    // compare frames drawn both ways.
     static void setShortcuts(bool on);
     static bool shortcuts();
+
+    // The director's frames stamp small white-only pictures (DotStamp.h), a level or two off
+    // cairo's pixels; pictures the game may read back (render textures) are drawn by cairo alone.
+    void setStampsDots(bool on) { stampsDots_ = on; }
 
     // Sets every pixel of the target (inside the current clip) to `color`, alpha included.
     void clear(Color4F color);
@@ -55,6 +61,12 @@ class CairoRenderer : public Renderer {
     // fade's mask) as a box of that colour, its small box resampled and the clear square inside
     // that left out; false when it is no such picture.
     bool drawFramed(Texture& texture, cairo_surface_t* pixels, const AffineTransform& toPixels);
+    // Stamps a small upright white-only picture straight into the target (DotStamp.h); false
+    // when it must be drawn through cairo.
+    bool drawStamped(Texture& texture, const Rect& source, const AffineTransform& toPixels,
+                     Color4B color, cairo_operator_t op);
+    // Clips out the clear middle of an upright unscaled picture, where drawing changes nothing.
+    void clipOutClearHole(Texture& texture, const AffineTransform& toPixels);
     // Clips to `outer` but for `inner` (target pixels; `inner` may be empty or reach past it).
     void clipToRing(const Rect& outer, const Rect& inner);
 
@@ -62,6 +74,7 @@ class CairoRenderer : public Renderer {
     cairo_t* cr_ = nullptr;
     AffineTransform base_;
     int clipDepth_ = 0;
+    bool stampsDots_ = false;
 };
 
 }  // namespace engine

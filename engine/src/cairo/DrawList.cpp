@@ -5,6 +5,7 @@
 
 #include "CairoTexture.h"
 #include "cairo/CairoRenderer.h"
+#include "cairo/FramePrefix.h"
 
 namespace engine {
 
@@ -67,9 +68,41 @@ bool DrawList::coversWholeFrame() const {
     return covered_;
 }
 
-void DrawList::replayInto(CairoRenderer& target) const {
+void DrawList::replayInto(CairoRenderer& target, FramePrefix* prefix) const {
     const bool covered = coversWholeFrame();
-    for (size_t i = covered ? firstShown_ : 0; i < draws_.size(); ++i) {
+    const size_t first = covered ? firstShown_ : 0;
+    if (!prefix) {
+        replayRange(target, first, draws_.size());
+        return;
+    }
+    // The opening draws whose pixels depend on nothing but what lies under them.
+    std::vector<FramePrefix::Key> keys;
+    for (size_t i = first; i < draws_.size(); ++i) {
+        const Draw& d = draws_[i];
+        const bool upright = std::fabs(d.toTarget.b) < 1e-9 && std::fabs(d.toTarget.c) < 1e-9;
+        if (d.kind == Kind::Fill)
+            keys.push_back({true, nullptr, 0, 0, d.rect, d.toTarget, d.color, d.blend});
+        else if (d.kind == Kind::Texture && upright)
+            keys.push_back({false, d.texture.get(), d.texture->pixels().serial,
+                            d.texture->pixels().version, d.rect, d.toTarget, d.color, d.blend});
+        else
+            break;
+    }
+    cairo_surface_t* pixels = cairoSurface(*target.target());
+    const size_t restored = prefix->restore(keys, covered, pixels);
+    const size_t kept = prefix->worthKeeping(keys, covered, restored);
+    if (kept > 0) {
+        replayRange(target, first + restored, first + kept);
+        prefix->keep(keys, kept, covered, pixels);
+        replayRange(target, first + kept, draws_.size());
+    } else {
+        replayRange(target, first + restored, draws_.size());
+    }
+    prefix->remember(std::move(keys), covered);
+}
+
+void DrawList::replayRange(CairoRenderer& target, size_t from, size_t to) const {
+    for (size_t i = from; i < to; ++i) {
         const Draw& d = draws_[i];
         switch (d.kind) {
             case Kind::Texture:

@@ -13,6 +13,7 @@
 namespace engine {
 
 class CairoRenderer;
+class FramePrefix;
 
 class DrawList : public Renderer {
   public:
@@ -28,8 +29,9 @@ class DrawList : public Renderer {
 
     // True when a covering draw begins what shows: the target needs no clearing first.
     bool coversWholeFrame() const;
-    // Draws what shows into `target`.
-    void replayInto(CairoRenderer& target) const;
+    // Draws what shows into `target`; with `prefix`, the draws that begin the frame as they began
+    // the last one come from its kept pixels (FramePrefix.h).
+    void replayInto(CairoRenderer& target, FramePrefix* prefix = nullptr) const;
     size_t size() const { return draws_.size(); }
     // Where the replay starts (0 when nothing covers the whole frame).
     size_t firstShown() const { return firstShown_; }
@@ -45,6 +47,7 @@ class DrawList : public Renderer {
         BlendFunc blend;
     };
     bool coversTarget(const Rect& rect, const AffineTransform& toTarget) const;
+    void replayRange(CairoRenderer& target, size_t from, size_t to) const;
 
     AffineTransform base_;
     Size targetPixels_;
