@@ -6,6 +6,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "CairoTexture.h"
@@ -204,5 +206,72 @@ TEST_F(DecodeAheadScriptsTest, ALevelsPicturesAreNamedOnlyOnceTheMapIsGoneAndHel
          {"Level_Screen", "Level_Screen fade", "StoryView", "Phase2", "Phase2 fade"})
         EXPECT_GT(steps[moment], 60) << moment;
 }
+
+// The map's and the menu's turned pictures (the swaying trees, the title) resampled over their
+// visible boxes: the shortcut alone turned off gives the frame it shortens, within its stated
+// bound (identical here).
+struct OneShortcut {
+    const char* what;
+    void (*set)(bool on);
+    int largest;
+};
+
+class OneShortcutScriptsTest
+    : public GameTest,
+      public ::testing::WithParamInterface<std::tuple<const char*, OneShortcut>> {
+  protected:
+    void TearDown() override {
+        std::get<1>(GetParam()).set(true);
+        GameTest::TearDown();
+    }
+};
+
+TEST_P(OneShortcutScriptsTest, FramesStayWithinTheShortcutsBound) {
+    const auto& [name, shortcut] = GetParam();
+    std::ifstream script(std::string(WARDLARK_SOURCE_DIR "/tests/scripts/") + name);
+    ASSERT_TRUE(script);
+    launch::Options options;
+    options.dataDir = dataDir;
+    std::ostringstream errors;
+    testing_support::TempDir shots("one-shortcut-shots");
+    driver::ScriptRunner runner(options, errors, shots.path().string());
+    int frame = 0, compared = 0, largest = 0;
+    runner.setFrameStepper([&] {
+        auto* director = engine::Director::getInstance();
+        director->step();
+        if (++frame % 15 != 0) return;
+        shortcut.set(true);
+        director->renderFrame();
+        engine::RefPtr<engine::Texture> quick(engine::Texture::create(768, 1024));
+        {
+            engine::CairoRenderer copy(quick.get());
+            copy.drawTexture(director->renderFrame(), engine::Rect(0, 0, 768, 1024),
+                             copy.baseTransform(), {255, 255, 255, 255},
+                             {engine::kBlendOne, engine::kBlendZero});
+        }
+        shortcut.set(false);
+        engine::Texture* slow = director->renderFrame();
+        shortcut.set(true);
+        largest = std::max(largest, compareFrames(*quick, *slow, 0).largest);
+        ++compared;
+    });
+    EXPECT_EQ(runner.run(script), 0) << errors.str();
+    EXPECT_GT(compared, 20);
+    EXPECT_LE(largest, shortcut.largest);
+}
+
+const OneShortcut kOneShortcuts[] = {
+    {"turned_boxes", engine::CairoRenderer::setTurnedVisibleBoxes, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(MapAndMenu, OneShortcutScriptsTest,
+                         ::testing::Combine(::testing::Values("level-map.script", "menus.script"),
+                                            ::testing::ValuesIn(kOneShortcuts)),
+                         [](const auto& testInfo) {
+                             std::string name = std::get<0>(testInfo.param);
+                             name = name.substr(0, name.find('.'));
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name + "_" + std::get<1>(testInfo.param).what;
+                         });
 
 }  // namespace

@@ -60,6 +60,7 @@ AffineTransform texturePixelsToNode(const Rect& source, int textureHeight) {
 
 std::atomic<bool> gShortcuts{true};
 std::atomic<uint64_t> gTurnedUses{0};
+std::atomic<bool> gTurnedBoxes{true};
 
 // Angles are kept to a twentieth of a degree and scales to a hundred-thousandth: a 500-pixel
 // picture's far edge then moves by at most a fifth of a pixel.
@@ -81,6 +82,10 @@ void CairoRenderer::setShortcuts(bool on) {
 
 bool CairoRenderer::shortcuts() {
     return gShortcuts;
+}
+
+void CairoRenderer::setTurnedVisibleBoxes(bool on) {
+    gTurnedBoxes = on;
 }
 
 bool frameShortcuts() {
@@ -375,6 +380,9 @@ void CairoRenderer::drawTexture(Texture* texture, const Rect& source,
         drawTurnedCopy(*texture, pixels, source, toPixels, {color.r, color.g, color.b}, op,
                        color.a))
         return;
+    if (!axisAligned && whole && !isUnbounded(op) && gShortcuts && gTurnedBoxes &&
+        isUsable(toPixels) && drawTurnedVisibleBox(*texture, pixels, toPixels, color, asMask, op))
+        return;
 
     if (axisAligned && whole && !tinted && color.a == 255 && op == CAIRO_OPERATOR_OVER &&
         gShortcuts && isUsable(toPixels) && drawFramed(*texture, pixels, toPixels))
@@ -441,6 +449,40 @@ void CairoRenderer::drawTexture(Texture* texture, const Rect& source,
         cairo_pattern_destroy(picture);
     }
     cairo_restore(cr_);
+}
+
+// A turned picture's clear border samples to nothing, yet cairo resamples every pixel of the
+// turned whole picture's bounding box: a picture of only the visible box, placed where that box
+// lies, gives the same samples. pixman steps its sample points from where the drawn box starts,
+// so a few land a 65536th of a pixel apart and round up to kTurnedBoxLevels differently.
+bool CairoRenderer::drawTurnedVisibleBox(Texture& texture, cairo_surface_t* pixels,
+                                         const AffineTransform& toPixels, Color4B color,
+                                         bool asMask, cairo_operator_t op) {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (!visibleBox(texture, x0, y0, x1, y1)) return false;
+    if (x0 >= x1 || y0 >= y1) return true;  // nothing shows
+    const int texW = texture.getPixelsWide(), texH = texture.getPixelsHigh();
+    if (x0 == 0 && y0 == 0 && x1 == texW && y1 == texH) return false;  // no border to leave out
+    cairo_surface_t* box = cairo_surface_create_for_rectangle(pixels, x0, y0, x1 - x0, y1 - y0);
+    cairo_save(cr_);
+    const AffineTransform placed = toPixels * AffineTransform{1, 0, 0, 1, double(x0), double(y0)};
+    useMatrix(placed);
+    cairo_set_operator(cr_, op);
+    cairo_pattern_t* picture = cairo_pattern_create_for_surface(box);
+    cairo_pattern_set_filter(picture, CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_extend(picture, CAIRO_EXTEND_NONE);
+    if (asMask) {
+        cairo_set_source_rgba(cr_, color.r / 255.0, color.g / 255.0, color.b / 255.0,
+                              color.a / 255.0);
+        cairo_mask(cr_, picture);
+    } else {
+        cairo_set_source(cr_, picture);
+        cairo_paint_with_alpha(cr_, color.a / 255.0);
+    }
+    cairo_pattern_destroy(picture);
+    cairo_restore(cr_);
+    cairo_surface_destroy(box);
+    return true;
 }
 
 void CairoRenderer::fillRect(const Rect& rect, const AffineTransform& toTarget, Color4B color) {

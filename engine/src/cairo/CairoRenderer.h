@@ -37,6 +37,10 @@ class CairoRenderer : public Renderer {
     // compare frames drawn both ways.
     static void setShortcuts(bool on);
     static bool shortcuts();
+    // Turned pictures resampled over their visible box only (on by default, while the shortcuts
+    // are), within kTurnedBoxLevels of resampling them whole; a test turns it alone off.
+    static void setTurnedVisibleBoxes(bool on);
+    static constexpr int kTurnedBoxLevels = 2;
 
     // The director's frames stamp small white-only pictures (DotStamp.h), a level or two off
     // cairo's pixels; pictures the game may read back (render textures) are drawn by cairo alone.
@@ -61,6 +65,11 @@ class CairoRenderer : public Renderer {
     // fade's mask) as a box of that colour, its small box resampled and the clear square inside
     // that left out; false when it is no such picture.
     bool drawFramed(Texture& texture, cairo_surface_t* pixels, const AffineTransform& toPixels);
+    // Draws a whole turned picture from only its visible box (its clear border left out);
+    // false when it has no such box.
+    bool drawTurnedVisibleBox(Texture& texture, cairo_surface_t* pixels,
+                              const AffineTransform& toPixels, Color4B color, bool asMask,
+                              cairo_operator_t op);
     // Stamps a small upright white-only picture straight into the target (DotStamp.h); false
     // when it must be drawn through cairo.
     bool drawStamped(Texture& texture, const Rect& source, const AffineTransform& toPixels,
