@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 
 #include "CairoTexture.h"
 
@@ -280,6 +282,81 @@ bool CairoRenderer::drawFramed(Texture& texture, cairo_surface_t* pixels,
     return true;
 }
 
+namespace {
+
+// A device coordinate as cairo keeps a path's points: in 256ths of a pixel, rounded to the
+// nearest (ties to even, as cairo's own conversion does).
+constexpr double kFixedOne = 256;
+int64_t toFixed(double v) {
+    return static_cast<int64_t>(std::nearbyint(v * kFixedOne));
+}
+int64_t floorPixel(int64_t fixed) {
+    return fixed >> 8;  // an arithmetic shift floors
+}
+int64_t ceilPixel(int64_t fixed) {
+    return (fixed + 255) >> 8;
+}
+
+}  // namespace
+
+// An erase by an opaque colour leaves a fully covered pixel at exactly 0, and erasing a pixel
+// that is 0 changes nothing. The box is drawn with cairo's own corners (its path keeps them in
+// 256ths of a pixel), so every pixel it still draws gets the coverage it would have had; the
+// pixels an erase just before left clear are simply not drawn. The strips left are cut along
+// whole pixels, so none of them shares a pixel with another. A stroke of stamps a pixel apart
+// then composites bands a pixel or two wide instead of whole boxes.
+bool CairoRenderer::eraseBox(const AffineTransform& toPixels, double ox, double oy, double ow,
+                             double oh, uint32_t argb, const PixelBox& known) {
+    // The corners as cairo_rectangle makes them: the first placed, each next one a step on.
+    const cairo_matrix_t m = toCairo(toPixels);
+    double px = ox, py = oy, ax = ow, ay = 0, bx = 0, by = oh;
+    cairo_matrix_transform_point(&m, &px, &py);
+    cairo_matrix_transform_distance(&m, &ax, &ay);
+    cairo_matrix_transform_distance(&m, &bx, &by);
+    constexpr double kFar = 1 << 22;  // well inside cairo's 24.8 fixed point
+    for (double v : {px, py, ax, ay, bx, by})
+        if (!(std::fabs(v) < kFar)) return false;
+    const int64_t x0 = toFixed(px), y0 = toFixed(py);
+    const int64_t x1 = x0 + toFixed(ax), y1 = y0 + toFixed(ay);
+    const int64_t x2 = x1 + toFixed(bx), y2 = y1 + toFixed(by);
+    if (y1 != y0 || x2 != x1 || x0 == x1 || y1 == y2) return false;
+    const int64_t left = std::min(x0, x2), right = std::max(x0, x2);
+    const int64_t top = std::min(y0, y2), bottom = std::max(y0, y2);
+
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_DEST_OUT);
+    setSolidSource(argb);
+    auto box = [&](int64_t l, int64_t t, int64_t r, int64_t b) {
+        if (l >= r || t >= b) return;
+        cairo_rectangle(cr_, l / kFixedOne, t / kFixedOne, (r - l) / kFixedOne,
+                        (b - t) / kFixedOne);
+        cairo_fill(cr_);
+    };
+    const int64_t kl = std::max<int64_t>(int64_t{known.x0} << 8, left);
+    const int64_t kr = std::min<int64_t>(int64_t{known.x1} << 8, right);
+    const int64_t kt = std::max<int64_t>(int64_t{known.y0} << 8, top);
+    const int64_t kb = std::min<int64_t>(int64_t{known.y1} << 8, bottom);
+    if (known.empty() || kl >= kr || kt >= kb) {
+        box(left, top, right, bottom);
+    } else {
+        box(left, top, right, kt);     // above what is clear
+        box(left, kb, right, bottom);  // below
+        box(left, kt, kl, kb);         // left of it
+        box(kr, kt, right, kb);        // right of it
+    }
+    cairo_restore(cr_);
+
+    const Size size = target_->getContentSize();
+    cleared_.x0 = static_cast<int>(std::max<int64_t>(0, ceilPixel(left)));
+    cleared_.y0 = static_cast<int>(std::max<int64_t>(0, ceilPixel(top)));
+    cleared_.x1 =
+        static_cast<int>(std::min<int64_t>(static_cast<int64_t>(size.width), floorPixel(right)));
+    cleared_.y1 =
+        static_cast<int>(std::min<int64_t>(static_cast<int64_t>(size.height), floorPixel(bottom)));
+    return true;
+}
+
 CairoRenderer::CairoRenderer(Texture* target)
     : CairoRenderer(target, target ? target->getContentSize() : Size{}) {}
 
@@ -318,6 +395,7 @@ bool CairoRenderer::useMatrix(const AffineTransform& m) {
 
 void CairoRenderer::drawTexture(Texture* texture, const Rect& source,
                                 const AffineTransform& toTarget, Color4B color, BlendFunc blend) {
+    const PixelBox known = std::exchange(cleared_, {});  // true only up to the next draw
     if (!texture || texture == target_.get()) return;
     if (source.size.width <= 0 || source.size.height <= 0) return;
     cairo_operator_t op;
@@ -365,6 +443,12 @@ void CairoRenderer::drawTexture(Texture* texture, const Rect& source,
         }
     }
 
+    uint32_t argb = 0;
+    if (op == CAIRO_OPERATOR_DEST_OUT && !tinted && color.a == 255 && axisAligned && gShortcuts &&
+        clipDepth_ == 0 && isUsable(toPixels) && isOneColour(*texture, argb) &&
+        (argb >> 24) == 0xFF && eraseBox(toPixels, ox, oy, ow, oh, argb, known))
+        return;
+
     cairo_save(cr_);
     if (useMatrix(toPixels)) {
         cairo_set_operator(cr_, op);
@@ -386,7 +470,6 @@ void CairoRenderer::drawTexture(Texture* texture, const Rect& source,
             // An upright untinted picture of one colour resamples to that colour everywhere
             // inside its outline: a box of it, without fetching a single pixel. (Faded, cairo
             // would fold the opacity into the colour and round it otherwise.)
-            uint32_t argb = 0;
             if (!tinted && color.a == 255 && axisAligned && gShortcuts &&
                 isOneColour(*texture, argb))
                 setSolidSource(argb);
@@ -405,6 +488,7 @@ void CairoRenderer::drawTexture(Texture* texture, const Rect& source,
 }
 
 void CairoRenderer::fillRect(const Rect& rect, const AffineTransform& toTarget, Color4B color) {
+    cleared_ = {};
     if (color.a == 0 || rect.size.width <= 0 || rect.size.height <= 0) return;
     cairo_save(cr_);
     if (useMatrix(toTarget)) {
@@ -417,6 +501,7 @@ void CairoRenderer::fillRect(const Rect& rect, const AffineTransform& toTarget, 
 }
 
 void CairoRenderer::pushClip(const Rect& rect, const AffineTransform& toTarget) {
+    cleared_ = {};
     cairo_save(cr_);
     ++clipDepth_;
     if (useMatrix(toTarget))
@@ -434,6 +519,7 @@ void CairoRenderer::popClip() {
 }
 
 void CairoRenderer::clear(Color4F color) {
+    cleared_ = {};
     auto unit = [](float v) { return std::fmin(1.0, std::fmax(0.0, v)); };
     cairo_save(cr_);
     cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);

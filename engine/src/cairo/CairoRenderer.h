@@ -38,6 +38,17 @@ class CairoRenderer : public Renderer {
 
     // Sets every pixel of the target (inside the current clip) to `color`, alpha included.
     void clear(Color4F color);
+
+    // Whole pixels of the target (y down, ends exclusive) that the last draw, an erase by an
+    // opaque box, left fully clear, with nothing drawn since; empty when there are none. A
+    // further erase skips them: erasing a clear pixel leaves it clear.
+    struct PixelBox {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool empty() const { return x0 >= x1 || y0 >= y1; }
+    };
+    PixelBox clearedBox() const { return cleared_; }
+    // Hands over what an earlier renderer found clear, when the target has not changed since.
+    void assumeCleared(const PixelBox& box) { cleared_ = box; }
     Texture* target() const { return target_.get(); }
     cairo_t* context() const { return cr_; }
 
@@ -57,11 +68,17 @@ class CairoRenderer : public Renderer {
     bool drawFramed(Texture& texture, cairo_surface_t* pixels, const AffineTransform& toPixels);
     // Clips to `outer` but for `inner` (target pixels; `inner` may be empty or reach past it).
     void clipToRing(const Rect& outer, const Rect& inner);
+    // Erases the outline (ox, oy, ow, oh) under `toPixels` as a box of the opaque `argb`,
+    // leaving out the pixels `known` to be clear; false when the outline is not an upright box in
+    // the target.
+    bool eraseBox(const AffineTransform& toPixels, double ox, double oy, double ow, double oh,
+                  uint32_t argb, const PixelBox& known);
 
     RefPtr<Texture> target_;
     cairo_t* cr_ = nullptr;
     AffineTransform base_;
     int clipDepth_ = 0;
+    PixelBox cleared_;
 };
 
 }  // namespace engine
