@@ -30,9 +30,10 @@ class CairoRenderer : public Renderer {
     void popClip() override;
     AffineTransform baseTransform() const override { return base_; }
 
-    // The frame's shortcuts: pre-turned copies of turned pictures and one-colour pictures drawn
-    // as boxes here, and skipping what an opaque full-screen picture covers in the director's
-    // frame. On by default; a test turns them off to compare frames drawn both ways.
+    // The frame's shortcuts: pre-turned copies of turned pictures, one-colour pictures drawn
+    // as boxes and opaque erases that leave out what the erase before left clear here, and
+    // skipping what an opaque full-screen picture covers in the director's frame. On by default; a
+    // test turns them off to compare frames drawn both ways.
     static void setShortcuts(bool on);
     static bool shortcuts();
 
