@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "CairoTexture.h"
@@ -300,11 +301,12 @@ int64_t ceilPixel(int64_t fixed) {
 }  // namespace
 
 // An erase by an opaque colour leaves a fully covered pixel at exactly 0, and erasing a pixel
-// that is 0 changes nothing. The box is drawn with cairo's own corners (its path keeps them in
-// 256ths of a pixel), so every pixel it still draws gets the coverage it would have had; the
-// pixels an erase just before left clear are simply not drawn. The strips left are cut along
-// whole pixels, so none of them shares a pixel with another. A stroke of stamps a pixel apart
-// then composites bands a pixel or two wide instead of whole boxes.
+// that is 0 changes nothing. The box is taken with cairo's own corners (its path keeps them in
+// 256ths of a pixel), so every pixel still erased gets the coverage it would have had; the
+// pixels an erase just before left clear are simply left out. A box of three pixels or more
+// each way is erased here by cairo's own factors (eraseByCoverage); a smaller one is drawn by
+// cairo in strips cut along whole pixels, so that none of them shares a pixel with another. A
+// stroke of stamps a pixel apart then erases bands a pixel or two wide instead of whole boxes.
 bool CairoRenderer::eraseBox(const AffineTransform& toPixels, double ox, double oy, double ow,
                              double oh, uint32_t argb, const PixelBox& known) {
     // The corners as cairo_rectangle makes them: the first placed, each next one a step on.
@@ -323,29 +325,31 @@ bool CairoRenderer::eraseBox(const AffineTransform& toPixels, double ox, double 
     const int64_t left = std::min(x0, x2), right = std::max(x0, x2);
     const int64_t top = std::min(y0, y2), bottom = std::max(y0, y2);
 
-    cairo_save(cr_);
-    cairo_identity_matrix(cr_);
-    cairo_set_operator(cr_, CAIRO_OPERATOR_DEST_OUT);
-    setSolidSource(argb);
-    auto box = [&](int64_t l, int64_t t, int64_t r, int64_t b) {
-        if (l >= r || t >= b) return;
-        cairo_rectangle(cr_, l / kFixedOne, t / kFixedOne, (r - l) / kFixedOne,
-                        (b - t) / kFixedOne);
-        cairo_fill(cr_);
-    };
-    const int64_t kl = std::max<int64_t>(int64_t{known.x0} << 8, left);
-    const int64_t kr = std::min<int64_t>(int64_t{known.x1} << 8, right);
-    const int64_t kt = std::max<int64_t>(int64_t{known.y0} << 8, top);
-    const int64_t kb = std::min<int64_t>(int64_t{known.y1} << 8, bottom);
-    if (known.empty() || kl >= kr || kt >= kb) {
-        box(left, top, right, bottom);
-    } else {
-        box(left, top, right, kt);     // above what is clear
-        box(left, kb, right, bottom);  // below
-        box(left, kt, kl, kb);         // left of it
-        box(kr, kt, right, kb);        // right of it
+    if (!eraseByCoverage(left, top, right, bottom, argb, known)) {
+        cairo_save(cr_);
+        cairo_identity_matrix(cr_);
+        cairo_set_operator(cr_, CAIRO_OPERATOR_DEST_OUT);
+        setSolidSource(argb);
+        auto box = [&](int64_t l, int64_t t, int64_t r, int64_t b) {
+            if (l >= r || t >= b) return;
+            cairo_rectangle(cr_, l / kFixedOne, t / kFixedOne, (r - l) / kFixedOne,
+                            (b - t) / kFixedOne);
+            cairo_fill(cr_);
+        };
+        const int64_t kl = std::max<int64_t>(int64_t{known.x0} << 8, left);
+        const int64_t kr = std::min<int64_t>(int64_t{known.x1} << 8, right);
+        const int64_t kt = std::max<int64_t>(int64_t{known.y0} << 8, top);
+        const int64_t kb = std::min<int64_t>(int64_t{known.y1} << 8, bottom);
+        if (known.empty() || kl >= kr || kt >= kb) {
+            box(left, top, right, bottom);
+        } else {
+            box(left, top, right, kt);     // above what is clear
+            box(left, kb, right, bottom);  // below
+            box(left, kt, kl, kb);         // left of it
+            box(kr, kt, right, kb);        // right of it
+        }
+        cairo_restore(cr_);
     }
-    cairo_restore(cr_);
 
     const Size size = target_->getContentSize();
     cleared_.x0 = static_cast<int>(std::max<int64_t>(0, ceilPixel(left)));
@@ -354,6 +358,82 @@ bool CairoRenderer::eraseBox(const AffineTransform& toPixels, double ox, double 
         static_cast<int>(std::min<int64_t>(static_cast<int64_t>(size.width), floorPixel(right)));
     cleared_.y1 =
         static_cast<int>(std::min<int64_t>(static_cast<int64_t>(size.height), floorPixel(bottom)));
+    return true;
+}
+
+// A box at least three pixels each way erases every pixel of its edge column in a fully
+// covered row, every pixel of its edge row in a fully covered column, and each corner, by one
+// factor: the one cairo multiplies the pixel's channels by. A three-by-three box with the same
+// fractions, erased by cairo from a white scratch picture, gives all nine factors (a channel of
+// 255 times a factor is the factor); the pixels left to erase are then multiplied here, rounded
+// as cairo rounds. False for a smaller box, which cairo erases itself.
+bool CairoRenderer::eraseByCoverage(int64_t left, int64_t top, int64_t right, int64_t bottom,
+                                    uint32_t argb, const PixelBox& known) {
+    const int64_t x0 = floorPixel(left), x1 = ceilPixel(right);
+    const int64_t y0 = floorPixel(top), y1 = ceilPixel(bottom);
+    if (x1 - x0 < 3 || y1 - y0 < 3) return false;
+
+    constexpr int kScratch = 5;
+    if (!scratch_) {
+        scratch_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kScratch, kScratch);
+        scratchCr_ = cairo_create(scratch_);
+        cairo_set_operator(scratchCr_, CAIRO_OPERATOR_DEST_OUT);
+    }
+    cairo_surface_flush(scratch_);
+    unsigned char* sdata = cairo_image_surface_get_data(scratch_);
+    const int sstride = cairo_image_surface_get_stride(scratch_);
+    for (int y = 0; y < kScratch; ++y) std::memset(sdata + y * sstride, 0xFF, kScratch * 4);
+    cairo_surface_mark_dirty(scratch_);
+    // The same fractions, the box's first pixel column and row at 1 and its last at 3.
+    const int64_t sl = left - ((x0 - 1) << 8), st = top - ((y0 - 1) << 8);
+    const int64_t sr = right - ((x1 - 4) << 8), sb = bottom - ((y1 - 4) << 8);
+    cairo_set_source_rgba(scratchCr_, 1, 1, 1, (argb >> 24) / 255.0);
+    cairo_rectangle(scratchCr_, sl / kFixedOne, st / kFixedOne, (sr - sl) / kFixedOne,
+                    (sb - st) / kFixedOne);
+    cairo_fill(scratchCr_);
+    cairo_surface_flush(scratch_);
+    uint8_t factor[3][3];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            uint32_t px;
+            std::memcpy(&px, sdata + (r + 1) * sstride + (c + 1) * 4, 4);
+            factor[r][c] = static_cast<uint8_t>(px >> 24);
+        }
+
+    cairo_surface_t* surface = cairoSurface(*target_);
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const int64_t w = cairo_image_surface_get_width(surface);
+    const int64_t h = cairo_image_surface_get_height(surface);
+    const int64_t cx0 = std::max<int64_t>(x0, 0), cx1 = std::min(x1, w);
+    const int64_t cy0 = std::max<int64_t>(y0, 0), cy1 = std::min(y1, h);
+    if (cx0 >= cx1 || cy0 >= cy1) return true;
+    // Each channel times k / 255, rounded to the nearest, two channels at a time.
+    auto multiply = [](uint32_t px, uint32_t k) {
+        constexpr uint32_t kPair = 0x00FF00FF, kHalf = 0x00800080;
+        uint32_t rb = (px & kPair) * k + kHalf;
+        rb = ((rb + ((rb >> 8) & kPair)) >> 8) & kPair;
+        uint32_t ag = ((px >> 8) & kPair) * k + kHalf;
+        ag = (ag + ((ag >> 8) & kPair)) & ~kPair;
+        return rb | ag;
+    };
+    for (int64_t y = cy0; y < cy1; ++y) {
+        const int r = y == y0 ? 0 : y == y1 - 1 ? 2 : 1;
+        auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
+        const bool rowKnown = y >= known.y0 && y < known.y1;
+        for (int64_t x = cx0; x < cx1; ++x) {
+            if (rowKnown && x >= known.x0 && x < known.x1) {
+                x = known.x1 - 1;  // clear already
+                continue;
+            }
+            const int c = x == x0 ? 0 : x == x1 - 1 ? 2 : 1;
+            const uint32_t k = factor[r][c];
+            if (k != 255) row[x] = k == 0 ? 0 : multiply(row[x], k);
+        }
+    }
+    cairo_surface_mark_dirty_rectangle(surface, static_cast<int>(cx0), static_cast<int>(cy0),
+                                       static_cast<int>(cx1 - cx0), static_cast<int>(cy1 - cy0));
     return true;
 }
 
@@ -372,6 +452,8 @@ CairoRenderer::CairoRenderer(Texture* target, Size designSize) : target_(target)
 CairoRenderer::~CairoRenderer() {
     while (clipDepth_ > 0) popClip();
     cairo_destroy(cr_);
+    if (scratchCr_) cairo_destroy(scratchCr_);
+    if (scratch_) cairo_surface_destroy(scratch_);
     cairo_surface_flush(cairoSurface(*target_));
     markTextureChanged(*target_);
 }

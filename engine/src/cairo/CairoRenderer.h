@@ -7,6 +7,8 @@
 
 #include <cairo.h>
 
+#include <cstdint>
+
 #include "engine/Ref.h"
 #include "engine/Renderer.h"
 #include "engine/Texture.h"
@@ -74,12 +76,17 @@ class CairoRenderer : public Renderer {
     // the target.
     bool eraseBox(const AffineTransform& toPixels, double ox, double oy, double ow, double oh,
                   uint32_t argb, const PixelBox& known);
+    // The same, for a box in cairo's 256ths of a pixel, multiplying the pixels itself.
+    bool eraseByCoverage(int64_t left, int64_t top, int64_t right, int64_t bottom, uint32_t argb,
+                         const PixelBox& known);
 
     RefPtr<Texture> target_;
     cairo_t* cr_ = nullptr;
     AffineTransform base_;
     int clipDepth_ = 0;
     PixelBox cleared_;
+    cairo_surface_t* scratch_ = nullptr;  // where eraseByCoverage learns cairo's factors
+    cairo_t* scratchCr_ = nullptr;
 };
 
 }  // namespace engine
