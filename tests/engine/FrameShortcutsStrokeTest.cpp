@@ -220,6 +220,18 @@ TEST_F(ErasedStrokeTest, AStrokeErasesTheSameBytesAsStampingEveryBoxWhole) {
          [](Stroke& s) {
              s.moveBy({2.3f, 1.7f}, 20);
          }},
+        {"a brush of a pixel and a bit (cairo draws its strips)", 0.12f, kWhite,
+         [](Stroke& s) {
+             s.moveBy({2.6f, 1.4f}, 30);
+         }},
+        {"a brush of two pixels and a bit", 0.23f, kWhite,
+         [](Stroke& s) {
+             s.moveBy({2.6f, 1.4f}, 30);
+         }},
+        {"a brush of three pixels and a bit", 0.31f, kWhite,
+         [](Stroke& s) {
+             s.moveBy({1.9f, -1.3f}, 30);
+         }},
         {"a translucent brush",
          15,
          {1, 1, 1, 0.7f},
