@@ -249,6 +249,39 @@ TEST_F(ErasedStrokeTest, AStrokeErasesTheSameBytesAsStampingEveryBoxWhole) {
     }
 }
 
+// Every edge and corner erased as cairo erases it, whatever the box's fractions: thousands of
+// small boxes, each in a cell of its own, at pseudo-random sizes and places.
+TEST_F(ErasedStrokeTest, BoxesOfAnyFractionsEraseTheSameBytes) {
+    RefPtr<Texture> brush(oneColour(kWhite));
+    auto erased = [&](bool shortcuts, uint32_t seed) {
+        CairoRenderer::setShortcuts(shortcuts);
+        RefPtr<Texture> canvas(speckled(kWide, kHigh));
+        CairoRenderer r(canvas.get());
+        auto next = [&] {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+        };
+        constexpr int kCell = 12;
+        for (int cy = 0; cy + kCell <= kHigh; cy += kCell)
+            for (int cx = 0; cx + kCell <= kWide; cx += kCell) {
+                const float sx = 0.12f + 0.85f * next(), sy = 0.12f + 0.85f * next();
+                const float x = cx + next() * (kCell - 10 * sx),
+                            y = cy + next() * (kCell - 10 * sy);
+                r.drawTexture(brush.get(), Rect(0, 0, 10, 10),
+                              r.baseTransform() * AffineTransform{sx, 0, 0, sy, x, y},
+                              {255, 255, 255, 255}, {kBlendZero, kBlendOneMinusSrcAlpha});
+            }
+        CairoRenderer::setShortcuts(true);
+        return canvas;
+    };
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        RefPtr<Texture> quick = erased(true, seed);
+        RefPtr<Texture> slow = erased(false, seed);
+        EXPECT_TRUE(samePixels(*quick, *slow));
+    }
+}
+
 // The pixels an erase left clear are known only until the next draw of any kind.
 TEST_F(ErasedStrokeTest, WhatAnEraseLeftClearIsForgottenAtTheNextOtherDraw) {
     RefPtr<Texture> canvas(speckled(kWide, kHigh));

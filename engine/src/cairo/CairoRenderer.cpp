@@ -361,12 +361,13 @@ bool CairoRenderer::eraseBox(const AffineTransform& toPixels, double ox, double 
     return true;
 }
 
-// A box at least three pixels each way erases every pixel of its edge column in a fully
-// covered row, every pixel of its edge row in a fully covered column, and each corner, by one
-// factor: the one cairo multiplies the pixel's channels by. A three-by-three box with the same
-// fractions, erased by cairo from a white scratch picture, gives all nine factors (a channel of
-// 255 times a factor is the factor); the pixels left to erase are then multiplied here, rounded
-// as cairo rounds. False for a smaller box, which cairo erases itself.
+// A box at least three pixels each way covers every pixel of its edge column in a fully covered
+// row alike, every pixel of its edge row in a fully covered column alike, and each corner, and
+// cairo's erase multiplies a pixel's channels by 255 minus that coverage. A three-by-three box
+// with the same fractions, drawn by cairo in opaque white on a clear scratch picture, gives all
+// nine coverages as its alpha (cheaper than erasing it, and the same coverage); the pixels left
+// to erase are then multiplied here, rounded as cairo rounds. False for a smaller box, which
+// cairo erases itself.
 bool CairoRenderer::eraseByCoverage(int64_t left, int64_t top, int64_t right, int64_t bottom,
                                     uint32_t argb, const PixelBox& known) {
     const int64_t x0 = floorPixel(left), x1 = ceilPixel(right);
@@ -377,14 +378,15 @@ bool CairoRenderer::eraseByCoverage(int64_t left, int64_t top, int64_t right, in
     if (!scratch_) {
         scratch_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kScratch, kScratch);
         scratchCr_ = cairo_create(scratch_);
-        cairo_set_operator(scratchCr_, CAIRO_OPERATOR_DEST_OUT);
+        cairo_set_operator(scratchCr_, CAIRO_OPERATOR_OVER);
     }
     cairo_surface_flush(scratch_);
     unsigned char* sdata = cairo_image_surface_get_data(scratch_);
     const int sstride = cairo_image_surface_get_stride(scratch_);
-    for (int y = 0; y < kScratch; ++y) std::memset(sdata + y * sstride, 0xFF, kScratch * 4);
+    for (int y = 0; y < kScratch; ++y) std::memset(sdata + y * sstride, 0, kScratch * 4);
     cairo_surface_mark_dirty(scratch_);
-    // The same fractions, the box's first pixel column and row at 1 and its last at 3.
+    // The same fractions, the box's first pixel column and row at 1 and its last at 3; the
+    // erase's factor is 255 minus the alpha drawn.
     const int64_t sl = left - ((x0 - 1) << 8), st = top - ((y0 - 1) << 8);
     const int64_t sr = right - ((x1 - 4) << 8), sb = bottom - ((y1 - 4) << 8);
     cairo_set_source_rgba(scratchCr_, 1, 1, 1, (argb >> 24) / 255.0);
@@ -397,7 +399,7 @@ bool CairoRenderer::eraseByCoverage(int64_t left, int64_t top, int64_t right, in
         for (int c = 0; c < 3; ++c) {
             uint32_t px;
             std::memcpy(&px, sdata + (r + 1) * sstride + (c + 1) * 4, 4);
-            factor[r][c] = static_cast<uint8_t>(px >> 24);
+            factor[r][c] = static_cast<uint8_t>(255 - (px >> 24));
         }
 
     cairo_surface_t* surface = cairoSurface(*target_);

@@ -85,7 +85,7 @@ class CairoRenderer : public Renderer {
     AffineTransform base_;
     int clipDepth_ = 0;
     PixelBox cleared_;
-    cairo_surface_t* scratch_ = nullptr;  // where eraseByCoverage learns cairo's factors
+    cairo_surface_t* scratch_ = nullptr;  // where eraseByCoverage learns cairo's coverage
     cairo_t* scratchCr_ = nullptr;
 };
 
