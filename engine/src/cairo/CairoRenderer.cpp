@@ -420,18 +420,24 @@ bool CairoRenderer::eraseByCoverage(int64_t left, int64_t top, int64_t right, in
         ag = (ag + ((ag >> 8) & kPair)) & ~kPair;
         return rb | ag;
     };
+    // One span of a row: its first and last columns may be the box's edges, the rest inside.
+    auto eraseSpan = [&](uint32_t* row, const uint8_t* k, int64_t from, int64_t to) {
+        for (int64_t x = from; x < to; ++x) {
+            const uint32_t f = k[x == x0 ? 0 : x == x1 - 1 ? 2 : 1];
+            if (f == 0)
+                row[x] = 0;
+            else if (f != 255)
+                row[x] = multiply(row[x], f);
+        }
+    };
     for (int64_t y = cy0; y < cy1; ++y) {
-        const int r = y == y0 ? 0 : y == y1 - 1 ? 2 : 1;
+        const uint8_t* k = factor[y == y0 ? 0 : y == y1 - 1 ? 2 : 1];
         auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
-        const bool rowKnown = y >= known.y0 && y < known.y1;
-        for (int64_t x = cx0; x < cx1; ++x) {
-            if (rowKnown && x >= known.x0 && x < known.x1) {
-                x = known.x1 - 1;  // clear already
-                continue;
-            }
-            const int c = x == x0 ? 0 : x == x1 - 1 ? 2 : 1;
-            const uint32_t k = factor[r][c];
-            if (k != 255) row[x] = k == 0 ? 0 : multiply(row[x], k);
+        if (y >= known.y0 && y < known.y1 && known.x0 < known.x1) {  // but what is clear already
+            eraseSpan(row, k, cx0, std::min<int64_t>(cx1, known.x0));
+            eraseSpan(row, k, std::max<int64_t>(cx0, known.x1), cx1);
+        } else {
+            eraseSpan(row, k, cx0, cx1);
         }
     }
     cairo_surface_mark_dirty_rectangle(surface, static_cast<int>(cx0), static_cast<int>(cy0),
