@@ -420,15 +420,22 @@ bool CairoRenderer::eraseByCoverage(int64_t left, int64_t top, int64_t right, in
         ag = (ag + ((ag >> 8) & kPair)) & ~kPair;
         return rb | ag;
     };
+    auto erasePixel = [&](uint32_t& px, uint32_t f) {
+        if (f == 0)
+            px = 0;
+        else if (f != 255)
+            px = multiply(px, f);
+    };
     // One span of a row: its first and last columns may be the box's edges, the rest inside.
     auto eraseSpan = [&](uint32_t* row, const uint8_t* k, int64_t from, int64_t to) {
-        for (int64_t x = from; x < to; ++x) {
-            const uint32_t f = k[x == x0 ? 0 : x == x1 - 1 ? 2 : 1];
-            if (f == 0)
-                row[x] = 0;
-            else if (f != 255)
-                row[x] = multiply(row[x], f);
-        }
+        if (from >= to) return;
+        if (from == x0) erasePixel(row[from++], k[0]);
+        if (from < to && to == x1) erasePixel(row[--to], k[2]);
+        const uint32_t f = k[1];
+        if (f == 0)
+            std::fill(row + from, row + std::max(from, to), 0u);
+        else if (f != 255)
+            for (int64_t x = from; x < to; ++x) row[x] = multiply(row[x], f);
     };
     for (int64_t y = cy0; y < cy1; ++y) {
         const uint8_t* k = factor[y == y0 ? 0 : y == y1 - 1 ? 2 : 1];
