@@ -12,6 +12,7 @@
 #include "CairoTexture.h"
 #include "cairo/CairoRenderer.h"
 #include "engine/Director.h"
+#include "engine/RenderTexture.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
@@ -119,6 +120,41 @@ void BM_BareCairoFrame(benchmark::State& state) {
     state.counters["sprites"] = kSprites;
 }
 BENCHMARK(BM_BareCairoFrame)->Unit(benchmark::kMillisecond);
+
+// The hair trimmer's stroke: a one-colour 10 x 10 brush scaled 15 times, erasing a full-screen
+// canvas once per unit of travel, 400 stamps a frame along a diagonal, with the frame's
+// shortcuts on (1) or off (0; the brush is then resampled). The counter is the time of one
+// stamp, the canvas's clear before each stroke included.
+void BM_HairStroke(benchmark::State& state) {
+    Director::reset();
+    const bool shortcuts = state.range(0) != 0;
+    CairoRenderer::setShortcuts(shortcuts);
+    RefPtr<Texture> white(Texture::create(10, 10));
+    {
+        CairoRenderer r(white.get());
+        r.clear({1, 1, 1, 1});
+    }
+    RefPtr<Sprite> brush(Sprite::createWithTexture(white.get()));
+    brush->setScale(15);
+    brush->setBlendFunc({kBlendZero, kBlendOneMinusSrcAlpha});
+    RefPtr<RenderTexture> canvas(RenderTexture::create(768, 1024));
+    constexpr int kStamps = 400;
+    for (auto _ : state) {
+        canvas->clear(0.4f, 0.3f, 0.2f, 1);
+        canvas->begin();
+        for (int i = 0; i < kStamps; ++i) {
+            brush->setPosition(100.3f + 0.6f * i, 120.7f + 0.8f * i);
+            canvas->drawNode(brush.get());
+        }
+        canvas->end();
+    }
+    state.counters["per_stamp"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kStamps,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    CairoRenderer::setShortcuts(true);
+    Director::reset();
+}
+BENCHMARK(BM_HairStroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "engine/RenderTexture.h"
 
+#include "CairoTexture.h"
 #include "cairo/CairoRenderer.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -23,8 +24,13 @@ RenderTexture* RenderTexture::create(int pixelsWide, int pixelsHigh) {
 
 RenderTexture::~RenderTexture() = default;
 
+// What the last begin/end's erases left clear still holds when nothing has changed the
+// picture since (every change counts in its version).
 void RenderTexture::begin() {
-    if (!renderer_) renderer_ = std::make_unique<CairoRenderer>(texture_.get());
+    if (renderer_) return;
+    renderer_ = std::make_unique<CairoRenderer>(texture_.get());
+    if (texture_->pixels().version == clearedAt_)
+        renderer_->assumeCleared({cleared_[0], cleared_[1], cleared_[2], cleared_[3]});
 }
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a) {
@@ -42,7 +48,11 @@ void RenderTexture::clear(float r, float g, float b, float a) {
 }
 
 void RenderTexture::end() {
+    if (!renderer_) return;
+    const CairoRenderer::PixelBox box = renderer_->clearedBox();
+    cleared_[0] = box.x0, cleared_[1] = box.y0, cleared_[2] = box.x1, cleared_[3] = box.y1;
     renderer_.reset();
+    clearedAt_ = texture_->pixels().version;
 }
 
 void RenderTexture::drawNode(Node* node) {

@@ -13,6 +13,7 @@
 //   a failure is logged and returns false.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -55,6 +56,10 @@ class RenderTexture : public Node {
     RefPtr<Texture> texture_;
     RefPtr<Sprite> sprite_;
     std::unique_ptr<CairoRenderer> renderer_;
+    // The whole pixels the last begin/end's erases left clear (see CairoRenderer), true while
+    // the picture is at version `clearedAt_`.
+    int cleared_[4] = {0, 0, 0, 0};
+    uint64_t clearedAt_ = UINT64_MAX;
 };
 
 }  // namespace engine

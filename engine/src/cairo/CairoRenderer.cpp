@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <utility>
 
 #include "CairoTexture.h"
 #include "cairo/DotStamp.h"
@@ -321,6 +324,175 @@ void CairoRenderer::clipOutClearHole(Texture& texture, const AffineTransform& to
     clipToRing(Rect(left, top, right - left, bottom - top), hole);
 }
 
+namespace {
+
+// A device coordinate as cairo keeps a path's points: in 256ths of a pixel, rounded to the
+// nearest (ties to even, as cairo's own conversion does).
+constexpr double kFixedOne = 256;
+int64_t toFixed(double v) {
+    return static_cast<int64_t>(std::nearbyint(v * kFixedOne));
+}
+int64_t floorPixel(int64_t fixed) {
+    return fixed >> 8;  // an arithmetic shift floors
+}
+int64_t ceilPixel(int64_t fixed) {
+    return (fixed + 255) >> 8;
+}
+
+}  // namespace
+
+// An erase by an opaque colour leaves a fully covered pixel at exactly 0, and erasing a pixel
+// that is 0 changes nothing. The box is taken with cairo's own corners (its path keeps them in
+// 256ths of a pixel), so every pixel still erased gets the coverage it would have had; the
+// pixels an erase just before left clear are simply left out. A box of three pixels or more
+// each way is erased here by cairo's own factors (eraseByCoverage); a smaller one is drawn by
+// cairo in strips cut along whole pixels, so that none of them shares a pixel with another. A
+// stroke of stamps a pixel apart then erases bands a pixel or two wide instead of whole boxes.
+bool CairoRenderer::eraseBox(const AffineTransform& toPixels, double ox, double oy, double ow,
+                             double oh, uint32_t argb, const PixelBox& known) {
+    // The corners as cairo_rectangle makes them: the first placed, each next one a step on.
+    const cairo_matrix_t m = toCairo(toPixels);
+    double px = ox, py = oy, ax = ow, ay = 0, bx = 0, by = oh;
+    cairo_matrix_transform_point(&m, &px, &py);
+    cairo_matrix_transform_distance(&m, &ax, &ay);
+    cairo_matrix_transform_distance(&m, &bx, &by);
+    constexpr double kFar = 1 << 22;  // well inside cairo's 24.8 fixed point
+    for (double v : {px, py, ax, ay, bx, by})
+        if (!(std::fabs(v) < kFar)) return false;
+    const int64_t x0 = toFixed(px), y0 = toFixed(py);
+    const int64_t x1 = x0 + toFixed(ax), y1 = y0 + toFixed(ay);
+    const int64_t x2 = x1 + toFixed(bx), y2 = y1 + toFixed(by);
+    if (y1 != y0 || x2 != x1 || x0 == x1 || y1 == y2) return false;
+    const int64_t left = std::min(x0, x2), right = std::max(x0, x2);
+    const int64_t top = std::min(y0, y2), bottom = std::max(y0, y2);
+
+    if (!eraseByCoverage(left, top, right, bottom, argb, known)) {
+        cairo_save(cr_);
+        cairo_identity_matrix(cr_);
+        cairo_set_operator(cr_, CAIRO_OPERATOR_DEST_OUT);
+        setSolidSource(argb);
+        auto box = [&](int64_t l, int64_t t, int64_t r, int64_t b) {
+            if (l >= r || t >= b) return;
+            cairo_rectangle(cr_, l / kFixedOne, t / kFixedOne, (r - l) / kFixedOne,
+                            (b - t) / kFixedOne);
+            cairo_fill(cr_);
+        };
+        const int64_t kl = std::max<int64_t>(int64_t{known.x0} << 8, left);
+        const int64_t kr = std::min<int64_t>(int64_t{known.x1} << 8, right);
+        const int64_t kt = std::max<int64_t>(int64_t{known.y0} << 8, top);
+        const int64_t kb = std::min<int64_t>(int64_t{known.y1} << 8, bottom);
+        if (known.empty() || kl >= kr || kt >= kb) {
+            box(left, top, right, bottom);
+        } else {
+            box(left, top, right, kt);     // above what is clear
+            box(left, kb, right, bottom);  // below
+            box(left, kt, kl, kb);         // left of it
+            box(kr, kt, right, kb);        // right of it
+        }
+        cairo_restore(cr_);
+    }
+
+    const Size size = target_->getContentSize();
+    cleared_.x0 = static_cast<int>(std::max<int64_t>(0, ceilPixel(left)));
+    cleared_.y0 = static_cast<int>(std::max<int64_t>(0, ceilPixel(top)));
+    cleared_.x1 =
+        static_cast<int>(std::min<int64_t>(static_cast<int64_t>(size.width), floorPixel(right)));
+    cleared_.y1 =
+        static_cast<int>(std::min<int64_t>(static_cast<int64_t>(size.height), floorPixel(bottom)));
+    return true;
+}
+
+// A box at least three pixels each way covers every pixel of its edge column in a fully covered
+// row alike, every pixel of its edge row in a fully covered column alike, and each corner, and
+// cairo's erase multiplies a pixel's channels by 255 minus that coverage. A three-by-three box
+// with the same fractions, drawn by cairo in opaque white on a clear scratch picture, gives all
+// nine coverages as its alpha (cheaper than erasing it, and the same coverage); the pixels left
+// to erase are then multiplied here, rounded as cairo rounds. False for a smaller box, which
+// cairo erases itself.
+bool CairoRenderer::eraseByCoverage(int64_t left, int64_t top, int64_t right, int64_t bottom,
+                                    uint32_t argb, const PixelBox& known) {
+    const int64_t x0 = floorPixel(left), x1 = ceilPixel(right);
+    const int64_t y0 = floorPixel(top), y1 = ceilPixel(bottom);
+    if (x1 - x0 < 3 || y1 - y0 < 3) return false;
+
+    constexpr int kScratch = 5;
+    if (!scratch_) {
+        scratch_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kScratch, kScratch);
+        scratchCr_ = cairo_create(scratch_);
+        cairo_set_operator(scratchCr_, CAIRO_OPERATOR_OVER);
+    }
+    cairo_surface_flush(scratch_);
+    unsigned char* sdata = cairo_image_surface_get_data(scratch_);
+    const int sstride = cairo_image_surface_get_stride(scratch_);
+    for (int y = 0; y < kScratch; ++y) std::memset(sdata + y * sstride, 0, kScratch * 4);
+    cairo_surface_mark_dirty(scratch_);
+    // The same fractions, the box's first pixel column and row at 1 and its last at 3; the
+    // erase's factor is 255 minus the alpha drawn.
+    const int64_t sl = left - ((x0 - 1) << 8), st = top - ((y0 - 1) << 8);
+    const int64_t sr = right - ((x1 - 4) << 8), sb = bottom - ((y1 - 4) << 8);
+    cairo_set_source_rgba(scratchCr_, 1, 1, 1, (argb >> 24) / 255.0);
+    cairo_rectangle(scratchCr_, sl / kFixedOne, st / kFixedOne, (sr - sl) / kFixedOne,
+                    (sb - st) / kFixedOne);
+    cairo_fill(scratchCr_);
+    cairo_surface_flush(scratch_);
+    uint8_t factor[3][3];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            uint32_t px;
+            std::memcpy(&px, sdata + (r + 1) * sstride + (c + 1) * 4, 4);
+            factor[r][c] = static_cast<uint8_t>(255 - (px >> 24));
+        }
+
+    cairo_surface_t* surface = cairoSurface(*target_);
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const int64_t w = cairo_image_surface_get_width(surface);
+    const int64_t h = cairo_image_surface_get_height(surface);
+    const int64_t cx0 = std::max<int64_t>(x0, 0), cx1 = std::min(x1, w);
+    const int64_t cy0 = std::max<int64_t>(y0, 0), cy1 = std::min(y1, h);
+    if (cx0 >= cx1 || cy0 >= cy1) return true;
+    // Each channel times k / 255, rounded to the nearest, two channels at a time.
+    auto multiply = [](uint32_t px, uint32_t k) {
+        constexpr uint32_t kPair = 0x00FF00FF, kHalf = 0x00800080;
+        uint32_t rb = (px & kPair) * k + kHalf;
+        rb = ((rb + ((rb >> 8) & kPair)) >> 8) & kPair;
+        uint32_t ag = ((px >> 8) & kPair) * k + kHalf;
+        ag = (ag + ((ag >> 8) & kPair)) & ~kPair;
+        return rb | ag;
+    };
+    auto erasePixel = [&](uint32_t& px, uint32_t f) {
+        if (f == 0)
+            px = 0;
+        else if (f != 255)
+            px = multiply(px, f);
+    };
+    // One span of a row: its first and last columns may be the box's edges, the rest inside.
+    auto eraseSpan = [&](uint32_t* row, const uint8_t* k, int64_t from, int64_t to) {
+        if (from >= to) return;
+        if (from == x0) erasePixel(row[from++], k[0]);
+        if (from < to && to == x1) erasePixel(row[--to], k[2]);
+        const uint32_t f = k[1];
+        if (f == 0)
+            std::fill(row + from, row + std::max(from, to), 0u);
+        else if (f != 255)
+            for (int64_t x = from; x < to; ++x) row[x] = multiply(row[x], f);
+    };
+    for (int64_t y = cy0; y < cy1; ++y) {
+        const uint8_t* k = factor[y == y0 ? 0 : y == y1 - 1 ? 2 : 1];
+        auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
+        if (y >= known.y0 && y < known.y1 && known.x0 < known.x1) {  // but what is clear already
+            eraseSpan(row, k, cx0, std::min<int64_t>(cx1, known.x0));
+            eraseSpan(row, k, std::max<int64_t>(cx0, known.x1), cx1);
+        } else {
+            eraseSpan(row, k, cx0, cx1);
+        }
+    }
+    cairo_surface_mark_dirty_rectangle(surface, static_cast<int>(cx0), static_cast<int>(cy0),
+                                       static_cast<int>(cx1 - cx0), static_cast<int>(cy1 - cy0));
+    return true;
+}
+
 CairoRenderer::CairoRenderer(Texture* target)
     : CairoRenderer(target, target ? target->getContentSize() : Size{}) {}
 
@@ -336,6 +508,8 @@ CairoRenderer::CairoRenderer(Texture* target, Size designSize) : target_(target)
 CairoRenderer::~CairoRenderer() {
     while (clipDepth_ > 0) popClip();
     cairo_destroy(cr_);
+    if (scratchCr_) cairo_destroy(scratchCr_);
+    if (scratch_) cairo_surface_destroy(scratch_);
     cairo_surface_flush(cairoSurface(*target_));
     markTextureChanged(*target_);
 }
@@ -359,6 +533,7 @@ bool CairoRenderer::useMatrix(const AffineTransform& m) {
 
 void CairoRenderer::drawTexture(Texture* texture, const Rect& source,
                                 const AffineTransform& toTarget, Color4B color, BlendFunc blend) {
+    const PixelBox known = std::exchange(cleared_, {});  // true only up to the next draw
     if (!texture || texture == target_.get()) return;
     if (source.size.width <= 0 || source.size.height <= 0) return;
     cairo_operator_t op;
@@ -410,6 +585,12 @@ void CairoRenderer::drawTexture(Texture* texture, const Rect& source,
         }
     }
 
+    uint32_t argb = 0;
+    if (op == CAIRO_OPERATOR_DEST_OUT && !tinted && color.a == 255 && axisAligned && gShortcuts &&
+        clipDepth_ == 0 && isUsable(toPixels) && isOneColour(*texture, argb) &&
+        (argb >> 24) == 0xFF && eraseBox(toPixels, ox, oy, ow, oh, argb, known))
+        return;
+
     cairo_save(cr_);
     if (axisAligned && unscaled && gShortcuts && !isUnbounded(op))
         clipOutClearHole(*texture, toPixels);
@@ -433,7 +614,6 @@ void CairoRenderer::drawTexture(Texture* texture, const Rect& source,
             // An upright untinted picture of one colour resamples to that colour everywhere
             // inside its outline: a box of it, without fetching a single pixel. (Faded, cairo
             // would fold the opacity into the colour and round it otherwise.)
-            uint32_t argb = 0;
             if (!tinted && color.a == 255 && axisAligned && gShortcuts &&
                 isOneColour(*texture, argb))
                 setSolidSource(argb);
@@ -486,6 +666,7 @@ bool CairoRenderer::drawTurnedVisibleBox(Texture& texture, cairo_surface_t* pixe
 }
 
 void CairoRenderer::fillRect(const Rect& rect, const AffineTransform& toTarget, Color4B color) {
+    cleared_ = {};
     if (color.a == 0 || rect.size.width <= 0 || rect.size.height <= 0) return;
     cairo_save(cr_);
     if (useMatrix(toTarget)) {
@@ -498,6 +679,7 @@ void CairoRenderer::fillRect(const Rect& rect, const AffineTransform& toTarget, 
 }
 
 void CairoRenderer::pushClip(const Rect& rect, const AffineTransform& toTarget) {
+    cleared_ = {};
     cairo_save(cr_);
     ++clipDepth_;
     if (useMatrix(toTarget))
@@ -515,6 +697,7 @@ void CairoRenderer::popClip() {
 }
 
 void CairoRenderer::clear(Color4F color) {
+    cleared_ = {};
     auto unit = [](float v) { return std::fmin(1.0, std::fmax(0.0, v)); };
     cairo_save(cr_);
     cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);

@@ -7,6 +7,8 @@
 
 #include <cairo.h>
 
+#include <cstdint>
+
 #include "engine/Ref.h"
 #include "engine/Renderer.h"
 #include "engine/Texture.h"
@@ -31,10 +33,11 @@ class CairoRenderer : public Renderer {
     AffineTransform baseTransform() const override { return base_; }
 
     // The frame's shortcuts: pre-turned copies of turned pictures, one-colour pictures drawn
-    // as boxes, clear middles and borders left out and small white-only pictures stamped here,
-    // and skipping what an opaque full-screen picture covers and copying the opening draws the
-    // last frame began with in the director's frame. On by default; a test turns them off to
-    // compare frames drawn both ways.
+    // as boxes, clear middles and borders left out, small white-only pictures stamped and
+    // opaque erases that leave out what the erase before left clear here, and skipping what an
+    // opaque full-screen picture covers and copying the opening draws the last frame began with
+    // in the director's frame. On by default; a test turns them off to compare frames drawn both
+    // ways.
     static void setShortcuts(bool on);
     static bool shortcuts();
     // Turned pictures resampled over their visible box only (on by default, while the shortcuts
@@ -48,6 +51,17 @@ class CairoRenderer : public Renderer {
 
     // Sets every pixel of the target (inside the current clip) to `color`, alpha included.
     void clear(Color4F color);
+
+    // Whole pixels of the target (y down, ends exclusive) that the last draw, an erase by an
+    // opaque box, left fully clear, with nothing drawn since; empty when there are none. A
+    // further erase skips them: erasing a clear pixel leaves it clear.
+    struct PixelBox {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool empty() const { return x0 >= x1 || y0 >= y1; }
+    };
+    PixelBox clearedBox() const { return cleared_; }
+    // Hands over what an earlier renderer found clear, when the target has not changed since.
+    void assumeCleared(const PixelBox& box) { cleared_ = box; }
     Texture* target() const { return target_.get(); }
     cairo_t* context() const { return cr_; }
 
@@ -78,12 +92,23 @@ class CairoRenderer : public Renderer {
     void clipOutClearHole(Texture& texture, const AffineTransform& toPixels);
     // Clips to `outer` but for `inner` (target pixels; `inner` may be empty or reach past it).
     void clipToRing(const Rect& outer, const Rect& inner);
+    // Erases the outline (ox, oy, ow, oh) under `toPixels` as a box of the opaque `argb`,
+    // leaving out the pixels `known` to be clear; false when the outline is not an upright box in
+    // the target.
+    bool eraseBox(const AffineTransform& toPixels, double ox, double oy, double ow, double oh,
+                  uint32_t argb, const PixelBox& known);
+    // The same, for a box in cairo's 256ths of a pixel, multiplying the pixels itself.
+    bool eraseByCoverage(int64_t left, int64_t top, int64_t right, int64_t bottom, uint32_t argb,
+                         const PixelBox& known);
 
     RefPtr<Texture> target_;
     cairo_t* cr_ = nullptr;
     AffineTransform base_;
     int clipDepth_ = 0;
     bool stampsDots_ = false;
+    PixelBox cleared_;
+    cairo_surface_t* scratch_ = nullptr;  // where eraseByCoverage learns cairo's coverage
+    cairo_t* scratchCr_ = nullptr;
 };
 
 }  // namespace engine
