@@ -2,8 +2,8 @@
 // first frame (naming builds nothing: no sound, no analytics, no log line), and the shell's
 // pictures that stay decoded while a level runs, since every level comes back to them.
 // - The splash and the map name the main menu's, the menu names the map's and the round fade's
-//   mask, the map names a story's when its level is tapped, a level's story names the level's (its sections of the content manifest), and the
-//   level holds them while it runs.
+//   mask, the map names a story's when its level is tapped, a level's story names the level's (its
+//   sections of the content manifest), and the level holds them while it runs.
 // - The story and the map name theirs once the fade into them is over, and the menu's pictures
 //   go while a level runs (a level leaves for the map, never for the menu): a level's pictures
 //   never decode beside the menu's, which keeps a large level and the shell within memory.
