@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(
   cmake g++ pkg-config make clang-format
-  libcairo2-dev libpango1.0-dev libpugixml-dev nlohmann-json3-dev
+  libcairo2-dev libpng-dev libpango1.0-dev libpugixml-dev nlohmann-json3-dev
   libsdl2-dev libsdl2-mixer-dev libgtest-dev libbenchmark-dev
   default-jdk-headless
   espeak-ng lame

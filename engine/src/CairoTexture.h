@@ -7,6 +7,7 @@
 #include <cairo.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "PngDecoder.h"
 #include "engine/Texture.h"
 
 namespace engine {
@@ -48,10 +50,11 @@ struct Texture::Pixels {
     // The surface, decoded now if it is not yet.
     cairo_surface_t* ready();
     bool isDecoded() const { return surface != nullptr; }
-    // Decodes ahead of need on the calling thread, unless a worker has the picture; true when
-    // it did. A picture that fails to decode is left as it was, for `ready` to report when the
-    // picture is needed.
-    bool decodeAhead();
+    // Decodes ahead of need on the calling thread, a band of rows at a time, until `deadline`
+    // (at least one row); true when nothing is left to do: decoded, failed, or a worker has the
+    // picture. A picture that fails to decode is left as it was, for `ready` to report when the
+    // picture is needed; one begun ahead and needed before its last band is finished at once.
+    bool decodeAheadUntil(std::chrono::steady_clock::time_point deadline);
     // Pixels a decode of the picture will produce (0 once decoded).
     size_t pendingPixels() const {
         return surface || width < 0 ? 0 : static_cast<size_t>(width) * static_cast<size_t>(height);
@@ -68,9 +71,10 @@ struct Texture::Pixels {
     int width = -1, height = -1;         // of a picture not decoded yet
     std::shared_ptr<DecodeJob> job;
     std::function<cairo_surface_t*()> decode;
-    std::string origin;          // the file a lazily decoded picture comes from
-    uint64_t version = 0;        // counts changes, so tinted copies know when they are stale
-    std::vector<Tinted> tinted;  // most recently used first
+    std::unique_ptr<PngDecoder> bands;  // the bands decoded ahead so far, of `origin`
+    std::string origin;                 // the file a lazily decoded picture comes from
+    uint64_t version = 0;               // counts changes, so tinted copies know when they are stale
+    std::vector<Tinted> tinted;         // most recently used first
     uint64_t whiteCheckedAt = UINT64_MAX;  // the version `whiteOnly` was found for
     bool whiteOnly = false;
     uint64_t opaqueCheckedAt = UINT64_MAX;  // the version `opaque` was found for

@@ -335,13 +335,7 @@ void Director::decodeAheadInRoomLeft() {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart_)
             .count();
     const double room = kFrameMs - kMarginMs - used;
-    // A picture too large for any frame's room (a full-screen one takes 12-16 ms) would never
-    // fit: it goes alone in a frame that has done little, a late frame now rather than a stall
-    // of several later.
-    constexpr double kLittleMs = 4;
-    if (room > 0)
-        cache.decodeAheadWithin(std::min(kBudgetMs, room),
-                                used < kLittleMs ? std::numeric_limits<double>::infinity() : room);
+    if (room > 0) cache.decodeAheadWithin(std::min(kBudgetMs, room));
 }
 
 // Nothing listens to engine notifications; they are logged so a run shows them.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "CairoTexture.h"
+#include "PngDecoder.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -38,29 +39,6 @@ cairo_surface_t* newSurface(int w, int h) {
     if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) return s;
     cairo_surface_destroy(s);
     return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0);
-}
-
-// PNGs without alpha come back as RGB24; everything else in the engine expects ARGB32.
-cairo_surface_t* toArgb32(cairo_surface_t* loaded) {
-    if (cairo_image_surface_get_format(loaded) == CAIRO_FORMAT_ARGB32) return loaded;
-    cairo_surface_t* argb =
-        newSurface(cairo_image_surface_get_width(loaded), cairo_image_surface_get_height(loaded));
-    cairo_t* cr = cairo_create(argb);
-    cairo_set_source_surface(cr, loaded, 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_destroy(loaded);
-    return argb;
-}
-
-// Decodes on the calling thread; nullptr when the file is no readable PNG.
-cairo_surface_t* decodePng(const std::string& path) {
-    cairo_surface_t* loaded = cairo_image_surface_create_from_png(path.c_str());
-    if (cairo_surface_status(loaded) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(loaded);
-        return nullptr;
-    }
-    return toArgb32(loaded);
 }
 
 void drawPlaceholder(cairo_surface_t* s, const std::string& label) {
@@ -122,7 +100,10 @@ Texture::Pixels::~Pixels() {
 
 cairo_surface_t* Texture::Pixels::ready() {
     if (surface) return surface;
-    if (job && job->claimed.exchange(true)) {
+    if (bands) {
+        surface = bands->finish();  // begun ahead: the rest now
+        bands.reset();
+    } else if (job && job->claimed.exchange(true)) {
         surface = job->result.get();  // a worker has it, or is on it
     } else if (decode) {
         surface = decode();  // not started yet: no waiting for the queue
@@ -144,9 +125,12 @@ cairo_surface_t* Texture::Pixels::ready() {
     return surface;
 }
 
-bool Texture::Pixels::decodeAhead() {
-    if (surface || job || !decode) return false;
-    cairo_surface_t* decoded = decode();
+bool Texture::Pixels::decodeAheadUntil(std::chrono::steady_clock::time_point deadline) {
+    if (surface || job || !decode) return true;
+    if (!bands) bands = std::make_unique<PngDecoder>(origin);
+    if (!bands->decodeUntil(deadline)) return false;
+    cairo_surface_t* decoded = bands->finish();
+    bands.reset();
     const bool asPromised = decoded && cairo_image_surface_get_width(decoded) == width &&
                             cairo_image_surface_get_height(decoded) == height;
     if (!asPromised) {
@@ -204,7 +188,7 @@ bool isDrawableSize(int w, int h) {
 Texture* Texture::createFromPNG(const std::string& path) {
     int w = 0, h = 0;
     if (readPNGSize(path, w, h) && !isDrawableSize(w, h)) return nullptr;
-    cairo_surface_t* decoded = decodePng(path);
+    cairo_surface_t* decoded = PngDecoder::decode(path);
     return decoded ? adoptSurface(decoded, path) : nullptr;
 }
 
@@ -254,7 +238,7 @@ class DecodePool {
                 queue_.pop_front();
             }
             // A picture the frame thread already needed was decoded there.
-            if (!job->claimed.exchange(true)) job->promise.set_value(decodePng(job->path));
+            if (!job->claimed.exchange(true)) job->promise.set_value(PngDecoder::decode(job->path));
         }
     }
     std::mutex mutex_;
@@ -282,7 +266,7 @@ Texture* Texture::createFromPNGLazily(const std::string& path) {
     std::shared_ptr<DecodeJob> job;
     if (gDecodeAhead) job = DecodePool::instance().decode(path);
     auto pixels =
-        std::make_unique<Pixels>(w, h, std::move(job), [path] { return decodePng(path); });
+        std::make_unique<Pixels>(w, h, std::move(job), [path] { return PngDecoder::decode(path); });
     pixels->origin = path;
     return adoptPixels(std::move(pixels), path);
 }

@@ -96,47 +96,15 @@ std::vector<RefPtr<Texture>> TextureCache::decodeAhead(const std::vector<std::st
     return named;
 }
 
-namespace {
-constexpr size_t kPixelsThatTellTheRate = 200000;
-}  // namespace
-
-bool TextureCache::decodeAheadWithin(double budget, double room) {
+bool TextureCache::decodeAheadWithin(double budget) {
     using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
-    auto left = [&] {
-        return budget - std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    };
-    auto cost = [&](const RefPtr<Texture>& t) {
-        return static_cast<double>(t->pixels().pendingPixels()) * nanosecondsPerPixel_ / 1e6;
-    };
+    const auto deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                           std::chrono::duration<double, std::milli>(std::max(0.0, budget)));
     std::erase_if(queued_, [](const RefPtr<Texture>& t) { return t->getReferenceCount() <= 2; });
-    bool decodedAny = false;
-    while (!queued_.empty()) {
-        // The first that fits; a picture larger than the budget goes alone.
-        auto next = std::find_if(queued_.begin(), queued_.end(),
-                                 [&](const RefPtr<Texture>& t) { return cost(t) <= left(); });
-        if (next == queued_.end()) {
-            if (decodedAny) break;
-            next = std::min_element(queued_.begin(), queued_.end(),
-                                    [&](const RefPtr<Texture>& a, const RefPtr<Texture>& b) {
-                                        return cost(a) < cost(b);
-                                    });
-            if (cost(*next) > room) break;
-        }
-        Texture::Pixels& px = (*next)->pixels();
-        const size_t pixels = px.pendingPixels();
-        const auto before = Clock::now();
-        if (px.decodeAhead() && pixels > 0) {
-            const double took =
-                std::chrono::duration<double, std::milli>(Clock::now() - before).count();
-            // Small pictures cost mostly their setup: only large ones tell the rate.
-            if (pixels >= kPixelsThatTellTheRate)
-                nanosecondsPerPixel_ =
-                    std::clamp(took * 1e6 / static_cast<double>(pixels), 4.0, 40.0);
-            decodedAny = true;
-        }
-        queued_.erase(next);
-    }
+    // First named, first decoded: a large picture goes on over as many frames as it takes.
+    while (!queued_.empty() && Clock::now() < deadline)
+        if (queued_.front()->pixels().decodeAheadUntil(deadline)) queued_.pop_front();
     return !queued_.empty();
 }
 

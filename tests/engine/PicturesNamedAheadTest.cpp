@@ -67,7 +67,7 @@ TEST_F(PicturesNamedAheadTest, NamedPicturesDecodeInTheRoomFramesLeaveAndShowThe
     EXPECT_EQ(testing_support::traceLinesWith("missing.png").size(), 0u) << "and not reported";
     EXPECT_EQ(cache.queuedForDecoding(), 2u);
     EXPECT_FALSE(decoded("a.png"));
-    EXPECT_FALSE(cache.decodeAheadWithin(8, 14));
+    EXPECT_FALSE(cache.decodeAheadWithin(8));
     EXPECT_TRUE(decoded("a.png"));
     EXPECT_TRUE(decoded("b.png"));
 
@@ -99,11 +99,11 @@ TEST_F(PicturesNamedAheadTest, AFullFrameLeavesNoRoomAndPicturesNobodyHoldsAreNo
     cache.setDecodingInFrames(true);
     {
         auto named = cache.decodeAhead({"a.png", "b.png"});
-        EXPECT_TRUE(cache.decodeAheadWithin(0, 0)) << "no room: still queued";
+        EXPECT_TRUE(cache.decodeAheadWithin(0)) << "no room: still queued";
         EXPECT_FALSE(decoded("a.png"));
     }
     ReleasePool::instance().drain();  // as every frame does
-    EXPECT_FALSE(cache.decodeAheadWithin(8, 14)) << "the namer let go: nothing left to do";
+    EXPECT_FALSE(cache.decodeAheadWithin(8)) << "the namer let go: nothing left to do";
     EXPECT_FALSE(decoded("a.png"));
     cache.removeUnusedTextures();
     EXPECT_EQ(cache.size(), 0u);

@@ -48,10 +48,10 @@ class TextureCache {
     std::vector<RefPtr<Texture>> decodeAhead(const std::vector<std::string>& files);
     void setDecodingInFrames(bool on) { decodingInFrames_ = on; }
     bool isDecodingInFrames() const { return decodingInFrames_; }
-    // Decodes queued pictures while they fit in `budget` milliseconds (by the time decoding has
-    // been taking per pixel); a picture larger than the budget is decoded alone, when it fits in
-    // `room`. True when some are still queued.
-    bool decodeAheadWithin(double budget, double room);
+    // Decodes queued pictures, first named first, a band of rows at a time, for `budget`
+    // milliseconds: a picture larger than one frame's budget is spread over several frames.
+    // True when some are still queued.
+    bool decodeAheadWithin(double budget);
     size_t queuedForDecoding() const { return queued_.size(); }
 
     static constexpr int kPlaceholderSide = 64;
@@ -66,7 +66,6 @@ class TextureCache {
     std::set<std::string> kept_;
     std::deque<RefPtr<Texture>> queued_;  // to decode ahead, first named first
     bool decodingInFrames_ = false;
-    double nanosecondsPerPixel_ = 16;  // decoding's cost as last measured
 };
 
 }  // namespace engine
