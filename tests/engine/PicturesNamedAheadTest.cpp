@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "CairoTexture.h"
 #include "TestSupport.h"
@@ -46,6 +47,30 @@ class PicturesNamedAheadTest : public testing_support::EngineTest {
             r.fillRect(Rect(10, 5, 30, 10), r.baseTransform(), {20, 60, 200, 120});
         }
         ASSERT_TRUE(t->saveToPNG(dir + "/" + name));
+    }
+    // Large enough that no frame's budget decodes it at once: stripes of colour and alpha.
+    void bigPicture(const std::string& name) {
+        RefPtr<Texture> t(Texture::create(kBigWide, kBigHigh));
+        {
+            CairoRenderer r(t.get());
+            for (int y = 0; y < kBigHigh; y += 7)
+                r.fillRect(Rect(static_cast<float>(y % 300), static_cast<float>(y), 500, 5),
+                           r.baseTransform(),
+                           {static_cast<uint8_t>(y), static_cast<uint8_t>(y * 3),
+                            static_cast<uint8_t>(255 - y / 4), static_cast<uint8_t>(40 + y % 216)});
+        }
+        ASSERT_TRUE(t->saveToPNG(dir + "/" + name));
+    }
+    static constexpr int kBigWide = 800, kBigHigh = 900;
+    // Every stored byte of a picture, row by row.
+    static std::vector<unsigned char> bytesOf(const Texture& texture) {
+        const Texture::PixelView view = texture.pixelView();
+        std::vector<unsigned char> bytes;
+        for (int row = 0; row < view.height; ++row) {
+            const unsigned char* at = view.data + static_cast<size_t>(row) * view.stride;
+            bytes.insert(bytes.end(), at, at + static_cast<size_t>(view.width) * 4);
+        }
+        return bytes;
     }
     static bool decoded(const char* name) {
         Texture* t = TextureCache::instance().textureForKey(name);
@@ -107,6 +132,53 @@ TEST_F(PicturesNamedAheadTest, AFullFrameLeavesNoRoomAndPicturesNobodyHoldsAreNo
     EXPECT_FALSE(decoded("a.png"));
     cache.removeUnusedTextures();
     EXPECT_EQ(cache.size(), 0u);
+}
+
+TEST_F(PicturesNamedAheadTest, ALargePictureIsSpreadOverFramesAndReadsAsOneDecodedWhole) {
+    bigPicture("big.png");
+    TextureCache& cache = TextureCache::instance();
+    cache.setDecodingInFrames(true);
+    auto named = cache.decodeAhead({"big.png", "a.png"});
+    int frames = 0;
+    for (; cache.decodeAheadWithin(0.01); ++frames)
+        EXPECT_FALSE(decoded("a.png")) << "first named, first decoded";
+    EXPECT_GT(frames, 10) << "a band of rows a frame";
+    EXPECT_TRUE(decoded("big.png"));
+    EXPECT_TRUE(decoded("a.png"));
+    RefPtr<Texture> whole(Texture::createFromPNG(dir + "/big.png"));
+    EXPECT_EQ(bytesOf(*named[0]), bytesOf(*whole));
+}
+
+TEST_F(PicturesNamedAheadTest, APictureDrawnBeforeItsLastBandIsFinishedAtOnce) {
+    bigPicture("big.png");
+    TextureCache& cache = TextureCache::instance();
+    cache.setDecodingInFrames(true);
+    auto named = cache.decodeAhead({"big.png"});
+    for (int frame = 0; frame < 3; ++frame) EXPECT_TRUE(cache.decodeAheadWithin(0.01));
+    EXPECT_FALSE(decoded("big.png")) << "begun, not done";
+    Sprite* shown = Sprite::create("big.png");
+    EXPECT_EQ(shown->getTexture(), named[0].get());
+    RefPtr<Texture> whole(Texture::createFromPNG(dir + "/big.png"));
+    EXPECT_EQ(bytesOf(*shown->getTexture()), bytesOf(*whole));
+    EXPECT_FALSE(cache.decodeAheadWithin(8)) << "nothing left for the frames to do";
+}
+
+TEST_F(PicturesNamedAheadTest, APictureCutShortDecodedAheadShowsThePlaceholderOnceWhenDrawn) {
+    bigPicture("cut.png");
+    fs::resize_file(dir + "/cut.png", fs::file_size(dir + "/cut.png") / 2);
+    TextureCache& cache = TextureCache::instance();
+    cache.setDecodingInFrames(true);
+    auto named = cache.decodeAhead({"cut.png"});
+    while (cache.decodeAheadWithin(0.05)) {
+    }
+    EXPECT_FALSE(decoded("cut.png"));
+    EXPECT_EQ(testing_support::traceLinesWith("cut.png").size(), 0u) << "quiet until asked for";
+    Texture* shown = Sprite::create("cut.png")->getTexture();
+    EXPECT_EQ(shown->getContentSize(), Size(kBigWide, kBigHigh)) << "the header's until drawn";
+    EXPECT_GT(shown->getPixel(32, 32).a, 0) << "the placeholder must be visible";
+    EXPECT_EQ(shown->getContentSize(),
+              Size(TextureCache::kPlaceholderSide, TextureCache::kPlaceholderSide));
+    EXPECT_EQ(testing_support::traceLinesWith("cut.png\" is not a readable PNG").size(), 1u);
 }
 
 TEST_F(PicturesNamedAheadTest, KeptPicturesSurviveSceneChangesOthersGo) {
