@@ -6,6 +6,7 @@
 #include "engine/ContentManifest.h"
 #include "engine/TextureCache.h"
 #include "language/GameLanguage.h"
+#include "shell/LanguageSelection.h"
 
 namespace {
 
@@ -62,6 +63,17 @@ std::vector<std::string> ScenePictures::levelMap() {
         pictures.push_back(name);
     }
     pictures.push_back(kRoundFadeMask);
+    return pictures;
+}
+
+std::vector<std::string> ScenePictures::languageSelection() {
+    std::vector<std::string> pictures = {"Complete_PopupBg.png", "PopUp_Box.png",
+                                         "PopUp_Close.png"};
+    for (int n = 0; n < LanguageSelection::kLanguageCount; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Language_%d.png", n);
+        pictures.push_back(name);
+    }
     return pictures;
 }
 

@@ -7,6 +7,7 @@
 // - The story and the map name theirs once the fade into them is over, and the menu's pictures
 //   go while a level runs (a level leaves for the map, never for the menu): a level's pictures
 //   never decode beside the menu's, which keeps a large level and the shell within memory.
+// - The menu and the map name the language popup's, held while they run.
 // - The map's pictures and the mask stay.
 // - The naming layer holds what it named (`Named`) until it goes: the next scene is built by
 //   then, and holds what it shows.
@@ -22,6 +23,8 @@ class ScenePictures {
   public:
     static std::vector<std::string> mainScreen();
     static std::vector<std::string> levelMap();
+    // The language popup's, which the menu and the map open on a tap.
+    static std::vector<std::string> languageSelection();
     // The story's of level `level`: its picture, its close button and the bitmap font's page.
     static std::vector<std::string> story(int level);
     // The pictures of the manifest's sections for level `level` (1-10): its own, its frame's

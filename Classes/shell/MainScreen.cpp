@@ -85,7 +85,9 @@ MainScreen* MainScreen::create() {
 
 void MainScreen::onEnter() {
     Layer::onEnter();
-    picturesAhead = ScenePictures::decodeAhead(ScenePictures::levelMap());
+    std::vector<std::string> pictures = ScenePictures::levelMap();
+    for (std::string& popup : ScenePictures::languageSelection()) pictures.push_back(popup);
+    picturesAhead = ScenePictures::decodeAhead(pictures);
 }
 
 bool MainScreen::init() {

@@ -75,7 +75,7 @@ class MainScreen : public engine::Layer {
     MainScreen() = default;
 
   private:
-    ScenePictures::Named picturesAhead;  // named for the next screen
+    ScenePictures::Named picturesAhead;  // named for the next screen and the language popup
     engine::Sprite* addPicture(const std::string& file, engine::Vec2 at, float scaleX, float scaleY,
                                int z = 0);
     void addCharacter();
