@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cairo/CairoRenderer.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/Texture.h"
@@ -127,6 +128,33 @@ inline FrameDifference compareFrames(const engine::Texture& a, const engine::Tex
         }
     }
     return d;
+}
+
+// Every stored byte of a picture (premultiplied, as kept), row by row.
+inline std::vector<unsigned char> storedBytes(const engine::Texture& texture) {
+    const engine::Texture::PixelView view = texture.pixelView();
+    std::vector<unsigned char> bytes;
+    for (int row = 0; row < view.height; ++row) {
+        const unsigned char* at = view.data + static_cast<size_t>(row) * view.stride;
+        bytes.insert(bytes.end(), at, at + static_cast<size_t>(view.width) * 4);
+    }
+    return bytes;
+}
+
+// Byte for byte the same picture: the same size and the same stored pixels.
+inline bool sameBytes(const engine::Texture& a, const engine::Texture& b) {
+    return a.getPixelsWide() == b.getPixelsWide() && a.getPixelsHigh() == b.getPixelsHigh() &&
+           storedBytes(a) == storedBytes(b);
+}
+
+// A copy of a picture, pixel for pixel: the director draws its next frame over this one's.
+inline engine::RefPtr<engine::Texture> copyOf(engine::Texture& frame) {
+    const int w = frame.getPixelsWide(), h = frame.getPixelsHigh();
+    engine::RefPtr<engine::Texture> copy(engine::Texture::create(w, h));
+    engine::CairoRenderer r(copy.get());
+    r.drawTexture(&frame, engine::Rect(0, 0, w, h), r.baseTransform(), {255, 255, 255, 255},
+                  {engine::kBlendOne, engine::kBlendZero});
+    return copy;
 }
 
 }  // namespace testing_support

@@ -31,17 +31,6 @@ namespace {
 constexpr int kPictures = 24;
 constexpr int kSide = 192;
 
-// The stored bytes of a picture, row by row.
-std::vector<unsigned char> bytesOf(const Texture& texture) {
-    const Texture::PixelView view = texture.pixelView();
-    std::vector<unsigned char> bytes;
-    for (int row = 0; row < view.height; ++row) {
-        const unsigned char* at = view.data + static_cast<size_t>(row) * view.stride;
-        bytes.insert(bytes.end(), at, at + static_cast<size_t>(view.width) * 4);
-    }
-    return bytes;
-}
-
 class DecodeAheadTest : public testing_support::EngineTest {
   protected:
     void SetUp() override {
@@ -82,7 +71,7 @@ class DecodeAheadTest : public testing_support::EngineTest {
         for (int i = 0; i < kPictures; ++i)
             loaded.emplace_back(TextureCache::instance().addImage(nameOf(i)));
         std::vector<std::vector<unsigned char>> bytes;
-        for (const auto& t : loaded) bytes.push_back(bytesOf(*t));
+        for (const auto& t : loaded) bytes.push_back(testing_support::storedBytes(*t));
         forgetAll();
         return bytes;
     }
@@ -98,7 +87,8 @@ class DecodeAheadTest : public testing_support::EngineTest {
         }
         scene->addChild(layer);
         testing_support::stepFrames(1);
-        std::vector<unsigned char> frame = bytesOf(*Director::getInstance()->renderFrame());
+        std::vector<unsigned char> frame =
+            testing_support::storedBytes(*Director::getInstance()->renderFrame());
         scene->removeChild(layer);
         forgetAll();
         return frame;

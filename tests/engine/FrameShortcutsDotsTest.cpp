@@ -81,17 +81,6 @@ testing_support::FrameDifference drawBothWays(const Case& c, Texture* dot) {
     return compareFrames(*quick, *slow, 0);
 }
 
-bool sameBytes(Texture& a, Texture& b) {
-    cairo_surface_t* x = cairoSurface(a);
-    cairo_surface_t* y = cairoSurface(b);
-    cairo_surface_flush(x);
-    cairo_surface_flush(y);
-    const size_t bytes = static_cast<size_t>(cairo_image_surface_get_stride(x)) *
-                         static_cast<size_t>(cairo_image_surface_get_height(x));
-    return std::memcmp(cairo_image_surface_get_data(x), cairo_image_surface_get_data(y), bytes) ==
-           0;
-}
-
 // Pictures made here are autoreleased: the fixture's director drains them.
 class FrameShortcutsDotsTest : public testing_support::EngineTest {};
 
@@ -109,7 +98,7 @@ TEST_F(FrameShortcutsDotsTest, PicturesOtherThanFramesGetCairosPixels) {
                           {200, 120, 40, 150}, kBlendAdditive);
     }
     CairoRenderer::setShortcuts(true);
-    EXPECT_TRUE(sameBytes(*quick, *slow));
+    EXPECT_TRUE(testing_support::sameBytes(*quick, *slow));
 }
 
 TEST_F(FrameShortcutsDotsTest, StampedDotsStayWithinTwoLevelsOfCairo) {

@@ -28,18 +28,6 @@ Texture* striped(int w, int h, Color4B color, Color4B stripe) {
     return t;
 }
 
-bool sameBytes(Texture& a, Texture& b) {
-    cairo_surface_t* x = cairoSurface(a);
-    cairo_surface_t* y = cairoSurface(b);
-    cairo_surface_flush(x);
-    cairo_surface_flush(y);
-    const int h = cairo_image_surface_get_height(x);
-    const int stride = cairo_image_surface_get_stride(x);
-    return h == cairo_image_surface_get_height(y) && stride == cairo_image_surface_get_stride(y) &&
-           std::memcmp(cairo_image_surface_get_data(x), cairo_image_surface_get_data(y),
-                       static_cast<size_t>(h) * stride) == 0;
-}
-
 class FrameShortcutsPrefixTest : public EngineTest {
   public:
     void SetUp() override {
@@ -74,13 +62,7 @@ class FrameShortcutsPrefixTest : public EngineTest {
         CairoRenderer::setShortcuts(true);
         stepFrames(1);
         quick = Director::getInstance()->renderFrame();
-        RefPtr<Texture> copy(Texture::create(768, 1024));
-        {
-            CairoRenderer r(copy.get());
-            r.drawTexture(quick.get(), Rect(0, 0, 768, 1024), r.baseTransform(),
-                          {255, 255, 255, 255}, {kBlendOne, kBlendZero});
-        }
-        quick = copy;
+        quick = testing_support::copyOf(*quick);
         CairoRenderer::setShortcuts(false);
         slow = Director::getInstance()->renderFrame();
         CairoRenderer::setShortcuts(true);
@@ -133,14 +115,15 @@ TEST_F(FrameShortcutsPrefixTest, EveryFrameIsTheSameAsDrawnTheLongWayAndEveryCha
         RefPtr<Texture> before, slowBefore;
         for (int i = 0; i < 4; ++i) {  // the opening draws are kept, then copied
             drawBothWays(before, slowBefore);
-            EXPECT_TRUE(sameBytes(*before, *slowBefore)) << "frame " << i;
+            EXPECT_TRUE(testing_support::sameBytes(*before, *slowBefore)) << "frame " << i;
         }
         c.change(*this);
         for (int i = 0; i < 3; ++i) {
             RefPtr<Texture> after, slowAfter;
             drawBothWays(after, slowAfter);
-            EXPECT_TRUE(sameBytes(*after, *slowAfter)) << "frame " << i << " after the change";
-            EXPECT_FALSE(sameBytes(*before, *after)) << "the change shows";
+            EXPECT_TRUE(testing_support::sameBytes(*after, *slowAfter))
+                << "frame " << i << " after the change";
+            EXPECT_FALSE(testing_support::sameBytes(*before, *after)) << "the change shows";
         }
         TearDown();
     }

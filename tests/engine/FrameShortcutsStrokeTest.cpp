@@ -53,12 +53,6 @@ Texture* oneColour(Color4F colour) {
     return t;
 }
 
-bool samePixels(Texture& a, Texture& b) {
-    const Texture::PixelView x = a.pixelView(), y = b.pixelView();
-    return x.height == y.height && x.stride == y.stride &&
-           std::memcmp(x.data, y.data, static_cast<size_t>(x.height) * x.stride) == 0;
-}
-
 // What a stroke does, one finger move (or something else) at a time.
 struct Stroke {
     RenderTexture* canvas = nullptr;
@@ -244,8 +238,8 @@ TEST_F(ErasedStrokeTest, AStrokeErasesTheSameBytesAsStampingEveryBoxWhole) {
         SCOPED_TRACE(c.what);
         RefPtr<Texture> quick = strokeCanvas(c, true);
         RefPtr<Texture> slow = strokeCanvas(c, false);
-        EXPECT_TRUE(samePixels(*quick, *slow));
-        EXPECT_FALSE(samePixels(*quick, *untouched)) << "the stroke shows";
+        EXPECT_TRUE(testing_support::sameBytes(*quick, *slow));
+        EXPECT_FALSE(testing_support::sameBytes(*quick, *untouched)) << "the stroke shows";
     }
 }
 
@@ -278,7 +272,7 @@ TEST_F(ErasedStrokeTest, BoxesOfAnyFractionsEraseTheSameBytes) {
         SCOPED_TRACE(seed);
         RefPtr<Texture> quick = erased(true, seed);
         RefPtr<Texture> slow = erased(false, seed);
-        EXPECT_TRUE(samePixels(*quick, *slow));
+        EXPECT_TRUE(testing_support::sameBytes(*quick, *slow));
     }
 }
 

@@ -65,13 +65,7 @@ class FrameShortcutsTest : public EngineTest {
         stepFrames(1);  // so that the last frame's picture is drawn over, as in play
         CairoRenderer::setShortcuts(true);
         quick = Director::getInstance()->renderFrame();
-        RefPtr<Texture> copy(Texture::create(768, 1024));
-        {
-            CairoRenderer r(copy.get());
-            r.drawTexture(quick.get(), Rect(0, 0, 768, 1024), r.baseTransform(),
-                          {255, 255, 255, 255}, {kBlendOne, kBlendZero});
-        }
-        quick = copy;
+        quick = testing_support::copyOf(*quick);
         CairoRenderer::setShortcuts(false);
         stepFrames(1);
         slow = Director::getInstance()->renderFrame();
@@ -172,19 +166,6 @@ Texture* oneColour(Color4B pixel) {
     return t;
 }
 
-// Byte for byte: the premultiplied pixels as stored.
-bool samePixels(Texture& a, Texture& b) {
-    cairo_surface_t* x = cairoSurface(a);
-    cairo_surface_t* y = cairoSurface(b);
-    cairo_surface_flush(x);
-    cairo_surface_flush(y);
-    const int h = cairo_image_surface_get_height(x);
-    const int stride = cairo_image_surface_get_stride(x);
-    return h == cairo_image_surface_get_height(y) && stride == cairo_image_surface_get_stride(y) &&
-           std::memcmp(cairo_image_surface_get_data(x), cairo_image_surface_get_data(y),
-                       static_cast<size_t>(h) * stride) == 0;
-}
-
 // A canvas with something on it to erase or draw over, stamped with `stamp` as the hair
 // trimmer stamps its brush: scaled, at fractional places.
 RefPtr<Texture> stamped(Texture* stamp, const Rect& part, Color4B color, BlendFunc blend) {
@@ -244,7 +225,7 @@ TEST_F(OneColourPictureTest, DrawsAsABoxWithTheSamePixelsAsResamplingIt) {
         CairoRenderer::setShortcuts(false);
         RefPtr<Texture> slow = stamped(stamp.get(), c.part, c.color, c.blend);
         CairoRenderer::setShortcuts(true);
-        EXPECT_TRUE(samePixels(*quick, *slow));
+        EXPECT_TRUE(testing_support::sameBytes(*quick, *slow));
         EXPECT_GT(
             compareFrames(*quick, *filled(300, 200, {30, 120, 200, 255}, {200, 40, 40, 160}), 0)
                 .over,
@@ -269,7 +250,7 @@ TEST_F(OneColourPictureTest, APictureDrawnIntoIsCheckedAgain) {
     RefPtr<Texture> slow =
         stamped(stamp.get(), Rect(0, 0, 10, 10), {255, 255, 255, 255}, kBlendNormal);
     CairoRenderer::setShortcuts(true);
-    EXPECT_TRUE(samePixels(*quick, *slow));
+    EXPECT_TRUE(testing_support::sameBytes(*quick, *slow));
 }
 
 // A picture with a wide clear border, as most props and overlays have: drawn upright and
@@ -322,7 +303,7 @@ TEST_F(VisibleBoxTest, AnUprightPictureIsDrawnOverItsVisibleBoxWithTheSamePixels
         CairoRenderer::setShortcuts(false);
         RefPtr<Texture> slow = stamped(picture.get(), c.part, c.color, c.blend);
         CairoRenderer::setShortcuts(true);
-        EXPECT_TRUE(samePixels(*quick, *slow));
+        EXPECT_TRUE(testing_support::sameBytes(*quick, *slow));
     }
     // Drawn into, a picture is drawn whole again: its box would have to be searched anew.
     {
@@ -336,11 +317,11 @@ TEST_F(VisibleBoxTest, AnUprightPictureIsDrawnOverItsVisibleBoxWithTheSamePixels
     RefPtr<Texture> slow =
         stamped(picture.get(), Rect(0, 0, 90, 70), {255, 255, 255, 255}, kBlendNormal);
     CairoRenderer::setShortcuts(true);
-    EXPECT_TRUE(samePixels(*quick, *slow));
+    EXPECT_TRUE(testing_support::sameBytes(*quick, *slow));
     // A clear picture draws nothing at all, as it always looked.
-    EXPECT_TRUE(
-        samePixels(*stamped(clear.get(), Rect(0, 0, 40, 40), {255, 255, 255, 255}, kBlendNormal),
-                   *filled(300, 200, {30, 120, 200, 255}, {200, 40, 40, 160})));
+    EXPECT_TRUE(testing_support::sameBytes(
+        *stamped(clear.get(), Rect(0, 0, 40, 40), {255, 255, 255, 255}, kBlendNormal),
+        *filled(300, 200, {30, 120, 200, 255}, {200, 40, 40, 160})));
 }
 
 // An opaque picture with a small clear disc and an antialiased rim, as the round fade's mask.

@@ -62,16 +62,6 @@ class PicturesNamedAheadTest : public testing_support::EngineTest {
         ASSERT_TRUE(t->saveToPNG(dir + "/" + name));
     }
     static constexpr int kBigWide = 800, kBigHigh = 900;
-    // Every stored byte of a picture, row by row.
-    static std::vector<unsigned char> bytesOf(const Texture& texture) {
-        const Texture::PixelView view = texture.pixelView();
-        std::vector<unsigned char> bytes;
-        for (int row = 0; row < view.height; ++row) {
-            const unsigned char* at = view.data + static_cast<size_t>(row) * view.stride;
-            bytes.insert(bytes.end(), at, at + static_cast<size_t>(view.width) * 4);
-        }
-        return bytes;
-    }
     static bool decoded(const char* name) {
         Texture* t = TextureCache::instance().textureForKey(name);
         return t && t->pixels().isDecoded();
@@ -146,7 +136,7 @@ TEST_F(PicturesNamedAheadTest, ALargePictureIsSpreadOverFramesAndReadsAsOneDecod
     EXPECT_TRUE(decoded("big.png"));
     EXPECT_TRUE(decoded("a.png"));
     RefPtr<Texture> whole(Texture::createFromPNG(dir + "/big.png"));
-    EXPECT_EQ(bytesOf(*named[0]), bytesOf(*whole));
+    EXPECT_EQ(testing_support::storedBytes(*named[0]), testing_support::storedBytes(*whole));
 }
 
 TEST_F(PicturesNamedAheadTest, APictureDrawnBeforeItsLastBandIsFinishedAtOnce) {
@@ -159,7 +149,8 @@ TEST_F(PicturesNamedAheadTest, APictureDrawnBeforeItsLastBandIsFinishedAtOnce) {
     Sprite* shown = Sprite::create("big.png");
     EXPECT_EQ(shown->getTexture(), named[0].get());
     RefPtr<Texture> whole(Texture::createFromPNG(dir + "/big.png"));
-    EXPECT_EQ(bytesOf(*shown->getTexture()), bytesOf(*whole));
+    EXPECT_EQ(testing_support::storedBytes(*shown->getTexture()),
+              testing_support::storedBytes(*whole));
     EXPECT_FALSE(cache.decodeAheadWithin(8)) << "nothing left for the frames to do";
 }
 

@@ -60,13 +60,7 @@ TEST_P(FrameShortcutsScriptsTest, FramesMatchTheLongWayUpToTurnedEdges) {
         if (++frame % 45 != 0) return;
         engine::CairoRenderer::setShortcuts(true);
         director->renderFrame();
-        engine::RefPtr<engine::Texture> quick(engine::Texture::create(768, 1024));
-        {
-            engine::CairoRenderer copy(quick.get());
-            copy.drawTexture(director->renderFrame(), engine::Rect(0, 0, 768, 1024),
-                             copy.baseTransform(), {255, 255, 255, 255},
-                             {engine::kBlendOne, engine::kBlendZero});
-        }
+        engine::RefPtr<engine::Texture> quick = testing_support::copyOf(*director->renderFrame());
         engine::CairoRenderer::setShortcuts(false);
         engine::Texture* slow = director->renderFrame();
         engine::CairoRenderer::setShortcuts(true);
@@ -242,13 +236,7 @@ TEST_P(OneShortcutScriptsTest, FramesStayWithinTheShortcutsBound) {
         if (++frame % 15 != 0) return;
         shortcut.set(true);
         director->renderFrame();
-        engine::RefPtr<engine::Texture> quick(engine::Texture::create(768, 1024));
-        {
-            engine::CairoRenderer copy(quick.get());
-            copy.drawTexture(director->renderFrame(), engine::Rect(0, 0, 768, 1024),
-                             copy.baseTransform(), {255, 255, 255, 255},
-                             {engine::kBlendOne, engine::kBlendZero});
-        }
+        engine::RefPtr<engine::Texture> quick = testing_support::copyOf(*director->renderFrame());
         shortcut.set(false);
         engine::Texture* slow = director->renderFrame();
         shortcut.set(true);
