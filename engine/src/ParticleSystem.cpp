@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <numbers>
 #include <set>
+#include <unordered_map>
 
 #include "CairoTexture.h"
 #include "PathNames.h"
@@ -121,6 +123,31 @@ Texture* makeSoftDot() {
     return dot;
 }
 
+// A particle file read as a property list (a missing or bad one is logged, every time, and
+// gives null). Bursts create the same few files again and again, so each text's parse is kept:
+// keyed by name and text, a file changed on disk is read anew.
+std::shared_ptr<const PlistValue> parsedParticleFile(const std::string& file) {
+    FileUtils& files = FileUtils::instance();
+    if (!files.isFileExist(file)) {
+        errorLog("property list not found: %s", file.c_str());
+        return nullptr;
+    }
+    const std::string text = files.getStringFromFile(file);
+    std::string key = file;
+    key += '\0';
+    key += text;
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::shared_ptr<const PlistValue>> parsed;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = parsed.find(key);
+    if (it != parsed.end()) return it->second;
+    std::optional<PlistValue> list = parsePropertyList(text, file);
+    if (!list) return nullptr;
+    auto kept = std::make_shared<const PlistValue>(std::move(*list));
+    parsed.emplace(std::move(key), kept);
+    return kept;
+}
+
 }  // namespace
 
 ParticleSystem::ParticleSystem() = default;
@@ -135,7 +162,7 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
 
 bool ParticleSystem::initWithFile(const std::string& plistFile) {
     file_ = plistFile;
-    std::optional<PlistValue> list = loadPropertyList(plistFile);  // logs a missing or bad file
+    std::shared_ptr<const PlistValue> list = parsedParticleFile(plistFile);
     if (!list) {
         useBrokenLook();
         return false;
@@ -312,10 +339,13 @@ void ParticleSystem::emit(float dt) {
     if (emissionRate_ > 0 && particles_.size() < totalParticles_) {
         const float interval = 1.0f / emissionRate_;
         emitCounter_ += dt;
-        const AffineTransform toAnchorSpace = anchorSpaceTransform();
-        while (particles_.size() < totalParticles_ && emitCounter_ > interval) {
-            addParticle(toAnchorSpace);
-            emitCounter_ -= interval;
+        if (particles_.size() < totalParticles_ && emitCounter_ > interval) {
+            // Found only in frames that emit: the walk up to the world is most of a frame's cost.
+            const AffineTransform toAnchorSpace = anchorSpaceTransform();
+            do {
+                addParticle(toAnchorSpace);
+                emitCounter_ -= interval;
+            } while (particles_.size() < totalParticles_ && emitCounter_ > interval);
         }
     }
     elapsed_ += dt;
