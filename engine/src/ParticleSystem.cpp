@@ -75,6 +75,19 @@ Color4F readColor(const Keys& keys, const std::string& prefix, float def) {
             readReal(keys, (prefix + "Alpha").c_str(), def)};
 }
 
+// A particle's distance from the emitter, bit for bit what Vec2::length gives. The C library
+// here finds a float hypotenuse in double and rounds it once, so that sum is written out and
+// spares a library call per particle and frame; elsewhere, and for what is not finite, the
+// call itself.
+float distanceFromOrigin(Vec2 v) {
+#if defined(__GLIBC__)
+    const double x = v.x, y = v.y;
+    const auto r = static_cast<float>(std::sqrt(x * x + y * y));
+    if (std::isfinite(r)) return r;
+#endif
+    return v.length();
+}
+
 float clamp01(float v) {
     return std::clamp(v, 0.0f, 1.0f);
 }
@@ -409,7 +422,7 @@ void ParticleSystem::addParticle(const AffineTransform& emitterToAnchorSpace) {
 void ParticleSystem::advance(Particle& p, float dt) const {
     if (mode_ == EmitterMode::Gravity) {
         Vec2 radial;
-        if (p.pos.x != 0 || p.pos.y != 0) radial = p.pos / p.pos.length();
+        if (p.pos.x != 0 || p.pos.y != 0) radial = p.pos / distanceFromOrigin(p.pos);
         Vec2 tangential{-radial.y, radial.x};
         Vec2 accel = radial * p.radialAccel + tangential * p.tangentialAccel + gravity_;
         p.dir += accel * dt;
