@@ -31,10 +31,13 @@ void ActionManager::detach(Entry& e, size_t index) {
     if (!a) return;
     a->setRemoved(true);
     e.actions[index] = nullptr;
+    e.holes = true;
     a->release();
 }
 
 void ActionManager::compact(Entry& e) {
+    if (!e.holes) return;
+    e.holes = false;
     e.actions.erase(std::remove(e.actions.begin(), e.actions.end(), nullptr), e.actions.end());
 }
 
@@ -85,7 +88,10 @@ unsigned ActionManager::numberOfRunningActionsInTarget(const Node* target) const
 }
 
 void ActionManager::update(double dt) {
-    std::vector<Entry*> snapshot = order_;
+    // The targets as the frame began; the buffer is borrowed, so a nested update gets its own.
+    std::vector<Entry*> snapshot;
+    snapshot.swap(snapshot_);
+    snapshot.assign(order_.begin(), order_.end());
     for (Entry* e : snapshot) {
         if (!e->target->isActive()) continue;
         RefPtr<Node> keepTarget(e->target);
@@ -104,14 +110,18 @@ void ActionManager::update(double dt) {
         e->stepping = false;
         compact(*e);
     }
+    snapshot.clear();
+    snapshot_.swap(snapshot);
     dropEmptyEntries();
 }
 
 void ActionManager::dropEmptyEntries() {
+    const auto droppable = [](const Entry* e) { return e->actions.empty() && !e->stepping; };
+    if (std::none_of(order_.begin(), order_.end(), droppable)) return;
     std::vector<Entry*> keep;
     std::vector<Node*> toRelease;
     for (Entry* e : order_) {
-        if (e->actions.empty() && !e->stepping) {
+        if (droppable(e)) {
             byTarget_.erase(e->target);
             toRelease.push_back(e->target);
             delete e;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <limits>
 
 #include "TouchDispatcher.h"
@@ -261,10 +262,14 @@ void Director::step() {
     // time in the next frame.
     scheduler_.beginFrame();
     actions_.beginFrame();
-    std::deque<std::function<void()>> host;
+    // Moved out so call-backs may queue more (for the next frame); an empty vector, unlike a
+    // deque, costs no allocation in the usual frame that has none.
+    std::vector<std::function<void()>> host;
     {
         std::lock_guard<std::mutex> lock(queueMutex_);
-        host.swap(hostQueue_);
+        host.assign(std::make_move_iterator(hostQueue_.begin()),
+                    std::make_move_iterator(hostQueue_.end()));
+        hostQueue_.clear();
     }
     for (auto& fn : host) fn();
     if (animating_) {

@@ -89,6 +89,7 @@ void Scheduler::unscheduleAll() {
 void Scheduler::compact() {
     // Dead timers leave the list before any is destroyed: a call-back's captures may hold the
     // last reference to nodes whose destructors unschedule, and so come back in here.
+    if (std::none_of(timers_.begin(), timers_.end(), [](Timer* t) { return t->cancelled; })) return;
     auto dead = std::stable_partition(timers_.begin(), timers_.end(),
                                       [](Timer* t) { return !t->cancelled; });
     std::vector<Timer*> leaving(dead, timers_.end());
@@ -117,12 +118,12 @@ void Scheduler::fire(Timer& t, float dt) {
 void Scheduler::update(double dt) {
     inUpdate_ = true;
     uint64_t phaseStart = std::min(frameMark_, nextSeq_);
-    struct Due {
-        Timer* timer;
-        double overdue;
-    };
+    // The lists are borrowed from the last frame (so they need no allocation); a nested update
+    // gets empty ones of its own.
     std::vector<Due> due;
     std::vector<Timer*> perFrame;
+    due.swap(dueScratch_);
+    perFrame.swap(perFrameScratch_);
     for (Timer* t : timers_) {
         if (t->cancelled || t->seq >= phaseStart) continue;
         if (t->target && !t->target->isActive()) continue;
@@ -160,6 +161,10 @@ void Scheduler::update(double dt) {
         fire(*t, sinceLast);
     }
     inUpdate_ = false;
+    due.clear();
+    perFrame.clear();
+    dueScratch_.swap(due);
+    perFrameScratch_.swap(perFrame);
     compact();
 }
 

@@ -89,6 +89,26 @@ TEST_F(ParticleSystemTest, ReadsTheFileKeys) {
     EXPECT_EQ(p->getPositionType(), ParticleSystem::PositionType::Free);
 }
 
+// Bursts create the same files again and again, and what they read is kept: a file changed
+// since is read anew, and a bad one is reported at every creation.
+TEST_F(ParticleSystemTest, ARecreatedSystemReadsItsFileAsItIsNow) {
+    PlistValue::Dict keys = burstKeys();
+    const std::string path = writePlist("again.plist", keys);
+    EXPECT_EQ(ParticleSystem::create(path)->getTotalParticles(), 50u);
+    EXPECT_EQ(ParticleSystem::create(path)->getTotalParticles(), 50u);
+    keys["maxParticles"] = PlistValue::integer(7);
+    writePlist("again.plist", keys);
+    EXPECT_EQ(ParticleSystem::create(path)->getTotalParticles(), 7u);
+
+    Trace::instance().clear();
+    writeFile("again.plist", "<plist><dict><key>duration</key>");
+    EXPECT_FALSE(ParticleSystem::create(path)->isLoaded());
+    EXPECT_FALSE(ParticleSystem::create(path)->isLoaded());
+    EXPECT_EQ(traceLinesWith("again.plist").size(), 2u);
+    writePlist("again.plist", keys);
+    EXPECT_EQ(ParticleSystem::create(path)->getTotalParticles(), 7u);
+}
+
 TEST_F(ParticleSystemTest, BurstEmitsThenFinishesAndStaysAChildAtNoCost) {
     const size_t before = timers();
     ParticleSystem* p = addSystem(burstKeys());

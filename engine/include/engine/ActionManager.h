@@ -34,6 +34,7 @@ class ActionManager {
         Node* target = nullptr;        // retained while it has actions
         std::vector<Action*> actions;  // retained; null marks a removed slot
         bool stepping = false;
+        bool holes = false;  // some slot is null
     };
     Entry* entryFor(const Node* target) const;
     void detach(Entry& e, size_t index);
@@ -41,6 +42,7 @@ class ActionManager {
     void dropEmptyEntries();
 
     std::vector<Entry*> order_;
+    std::vector<Entry*> snapshot_;  // kept between frames so a frame's copy does not allocate
     uint64_t nextSeq_ = 1;
     uint64_t frameMark_ = UINT64_MAX;
     std::unordered_map<const Node*, Entry*> byTarget_;

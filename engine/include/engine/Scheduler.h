@@ -58,6 +58,10 @@ class Scheduler {
         uint64_t seq = 0;
         uint32_t timesFired = 0;
     };
+    struct Due {
+        Timer* timer;
+        double overdue;
+    };
     Timer* find(const Node* target, Selector s, bool isUpdate) const;
     void add(Timer t);
     void fire(Timer& t, float dt);
@@ -67,6 +71,8 @@ class Scheduler {
     uint64_t nextSeq_ = 1;
     uint64_t frameMark_ = UINT64_MAX;
     bool inUpdate_ = false;
+    std::vector<Due> dueScratch_;
+    std::vector<Timer*> perFrameScratch_;
 };
 
 }  // namespace engine
