@@ -101,3 +101,10 @@ void ScenePictures::keepShell() {
 ScenePictures::Named ScenePictures::decodeAhead(const std::vector<std::string>& pictures) {
     return engine::TextureCache::instance().decodeAhead(pictures);
 }
+
+ScenePictures::Named ScenePictures::decodeAhead(
+    std::initializer_list<std::vector<std::string>> lists) {
+    std::vector<std::string> pictures;
+    for (const std::vector<std::string>& list : lists) append(pictures, list);
+    return decodeAhead(pictures);
+}

@@ -13,6 +13,7 @@
 //   then, and holds what it shows.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -34,4 +35,6 @@ class ScenePictures {
     static void keepShell();
     using Named = std::vector<engine::RefPtr<engine::Texture>>;
     static Named decodeAhead(const std::vector<std::string>& pictures);
+    // Several screens' pictures at once: the next screen's and a popup's.
+    static Named decodeAhead(std::initializer_list<std::vector<std::string>> lists);
 };

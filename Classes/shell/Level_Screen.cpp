@@ -161,9 +161,8 @@ Vec2 Level_Screen::iconPosition(int level) {
 // Named once the fade into the map is over, so that they never decode beside a level's.
 void Level_Screen::onEnterTransitionDidFinish() {
     Layer::onEnterTransitionDidFinish();
-    std::vector<std::string> pictures = ScenePictures::mainScreen();
-    for (std::string& popup : ScenePictures::languageSelection()) pictures.push_back(popup);
-    picturesAhead = ScenePictures::decodeAhead(pictures);
+    picturesAhead = ScenePictures::decodeAhead(
+        {ScenePictures::mainScreen(), ScenePictures::languageSelection()});
 }
 
 bool Level_Screen::init() {

@@ -95,8 +95,8 @@ class Level_Screen : public engine::Layer {
     int targetWaypoint = 0;
     int chosenLevel = 0;
     unsigned int sirenId = 0;
-    ScenePictures::Named
-        picturesAhead;  // the main menu's (the map's way back), the language popup's
+    // The main menu's (the map's way back) and the language popup's.
+    ScenePictures::Named picturesAhead;
     ScenePictures::Named storyPictures;  // named for the story of the level tapped
 
   protected:

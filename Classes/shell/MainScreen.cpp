@@ -85,9 +85,8 @@ MainScreen* MainScreen::create() {
 
 void MainScreen::onEnter() {
     Layer::onEnter();
-    std::vector<std::string> pictures = ScenePictures::levelMap();
-    for (std::string& popup : ScenePictures::languageSelection()) pictures.push_back(popup);
-    picturesAhead = ScenePictures::decodeAhead(pictures);
+    picturesAhead =
+        ScenePictures::decodeAhead({ScenePictures::levelMap(), ScenePictures::languageSelection()});
 }
 
 bool MainScreen::init() {

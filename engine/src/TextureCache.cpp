@@ -91,7 +91,13 @@ std::vector<RefPtr<Texture>> TextureCache::decodeAhead(const std::vector<std::st
             textures_[file] = texture;
         }
         named.emplace_back(texture);
-        if (decodingInFrames_ && texture->pixels().pendingPixels() > 0) queued_.push_back(texture);
+        // Once in the queue, however many screens name it: the queue lets a picture go when
+        // only it and the cache hold it.
+        const bool queued =
+            std::any_of(queued_.begin(), queued_.end(),
+                        [&](const RefPtr<Texture>& t) { return t.get() == texture; });
+        if (decodingInFrames_ && !queued && texture->pixels().pendingPixels() > 0)
+            queued_.push_back(texture);
     }
     return named;
 }

@@ -124,6 +124,21 @@ TEST_F(PicturesNamedAheadTest, AFullFrameLeavesNoRoomAndPicturesNobodyHoldsAreNo
     EXPECT_EQ(cache.size(), 0u);
 }
 
+TEST_F(PicturesNamedAheadTest, APictureTwoScreensNameIsQueuedOnceAndGoesWhenBothLetGo) {
+    TextureCache& cache = TextureCache::instance();
+    cache.setDecodingInFrames(true);
+    {
+        auto story = cache.decodeAhead({"a.png", "b.png"});
+        auto level = cache.decodeAhead({"b.png"});
+        EXPECT_EQ(cache.queuedForDecoding(), 2u);
+    }
+    ReleasePool::instance().drain();
+    EXPECT_FALSE(cache.decodeAheadWithin(8)) << "both namers let go: nothing left to do";
+    EXPECT_FALSE(decoded("b.png"));
+    cache.removeUnusedTextures();
+    EXPECT_EQ(cache.size(), 0u);
+}
+
 TEST_F(PicturesNamedAheadTest, ALargePictureIsSpreadOverFramesAndReadsAsOneDecodedWhole) {
     bigPicture("big.png");
     TextureCache& cache = TextureCache::instance();
