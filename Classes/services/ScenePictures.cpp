@@ -7,6 +7,7 @@
 #include "engine/TextureCache.h"
 #include "language/GameLanguage.h"
 #include "shell/LanguageSelection.h"
+#include "shell/StoryView.h"
 
 namespace {
 
@@ -39,7 +40,6 @@ constexpr LevelSections kLevelSections[] = {
     {"Level 7:", "Levels 6 and 7"}, {"Level 8:", "Chest scenes"}, {"Level 9:", "Levels 3 and 9"},
     {"Level 10:", "Chest scenes"},
 };
-// The manifest's designs a player can pick are left out: only the one picked ever shows.
 constexpr const char* kSharedSection = "Shared by several screens";
 
 void append(std::vector<std::string>& to, const std::vector<std::string>& more) {
@@ -69,18 +69,13 @@ std::vector<std::string> ScenePictures::levelMap() {
 std::vector<std::string> ScenePictures::languageSelection() {
     std::vector<std::string> pictures = {"Complete_PopupBg.png", "PopUp_Box.png",
                                          "PopUp_Close.png"};
-    for (int n = 0; n < LanguageSelection::kLanguageCount; ++n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "Language_%d.png", n);
-        pictures.push_back(name);
-    }
+    for (int n = 0; n < LanguageSelection::kLanguageCount; ++n)
+        pictures.push_back(LanguageSelection::buttonPicture(n));
     return pictures;
 }
 
 std::vector<std::string> ScenePictures::story(int level) {
-    char picture[32];
-    std::snprintf(picture, sizeof picture, "imgStory_%d.png", level);
-    return {picture, "imgStoryClose.png", "font.png"};
+    return {StoryView::pictureOf(level), "imgStoryClose.png", "font.png"};
 }
 
 std::vector<std::string> ScenePictures::level(int level) {

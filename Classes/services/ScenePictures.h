@@ -26,10 +26,12 @@ class ScenePictures {
     static std::vector<std::string> levelMap();
     // The language popup's, which the menu and the map open on a tap.
     static std::vector<std::string> languageSelection();
-    // The story's of level `level`: its picture, its close button and the bitmap font's page.
+    // The story's of level `level`: its picture, its close button and the bitmap font's page
+    // (its lines' font in English; small beside the picture in other languages).
     static std::vector<std::string> story(int level);
     // The pictures of the manifest's sections for level `level` (1-10): its own, its frame's
-    // and those all surgery scenes share. Empty without a manifest or for an unknown level.
+    // and those all surgery scenes share; not its "Designs", of which only the one a player
+    // picks ever shows. Empty without a manifest or for an unknown level.
     static std::vector<std::string> level(int level);
     // Marks the map's and the fade mask's pictures to stay once loaded.
     static void keepShell();

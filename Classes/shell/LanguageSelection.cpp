@@ -1,6 +1,6 @@
 #include "shell/LanguageSelection.h"
 
-#include <cstdio>
+#include <string>
 
 #include "core/BannerSqueeze.h"
 #include "core/GameApplication.h"
@@ -35,6 +35,10 @@ void store(bool chosen, int languageId) {
     settings.flush();
 }
 }  // namespace
+
+std::string LanguageSelection::buttonPicture(int n) {
+    return "Language_" + std::to_string(n) + ".png";
+}
 
 LanguageSelection* LanguageSelection::create() {
     auto* layer = new LanguageSelection();
@@ -76,8 +80,7 @@ bool LanguageSelection::init() {
     closeButton->setScale(designScaleX(), designScaleY());
 
     for (int n = 0; n < kLanguageCount; ++n) {
-        char picture[32];
-        std::snprintf(picture, sizeof picture, "Language_%d.png", n);
+        const std::string picture = buttonPicture(n);
         engine::Vec2 at{kColumnX[n % 3] * xf, kRowY[n / 3] * yf + I5_Height};
         languageButtons[n] = addButton(picture, n, at);
         languageButtons[n]->setScale((xf + yf) / 2 * kLanguageScale);

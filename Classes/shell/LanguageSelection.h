@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "core/GameGlobals.h"
 #include "engine/Layer.h"
@@ -24,6 +25,8 @@ class LanguageSelection : public TouchStoringLayer {
     static constexpr int kLanguageCount = 11;
     static constexpr int kBackgroundTag = 1000;
     static constexpr int kCloseTag = 1001;
+    // The button picture of language `n` (0 to kLanguageCount - 1).
+    static std::string buttonPicture(int n);
 
     // Null when the build step fails.
     static LanguageSelection* create();

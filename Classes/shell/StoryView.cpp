@@ -101,6 +101,10 @@ engine::Scene* StoryView::scene() {
     return scene;
 }
 
+std::string StoryView::pictureOf(int level) {
+    return formatted("imgStory_%d.png", level);
+}
+
 StoryView* StoryView::create() {
     auto* layer = new StoryView();
     if (!layer->init()) {
@@ -134,7 +138,7 @@ bool StoryView::init() {
     scheduleOnce(&StoryView::KeyPadEnable, kBackKeyOnSeconds);
     storyLevel = whichLevel;
 
-    std::string picture = formatted("imgStory_%d.png", storyLevel);
+    const std::string picture = pictureOf(storyLevel);
     storyPicture = engine::MenuItemImage::create(picture, picture);
     storyPicture->setScale(0);
     pictureMenu = engine::Menu::create({storyPicture});

@@ -44,6 +44,8 @@ class StoryView : public TouchStoringLayer {
 
     // A new scene holding one new, built StoryView of `whichLevel`.
     static engine::Scene* scene();
+    // The picture the story of `level` shows.
+    static std::string pictureOf(int level);
     // Null when the build step fails.
     static StoryView* create();
     ~StoryView() override;

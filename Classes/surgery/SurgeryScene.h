@@ -153,6 +153,7 @@ class SurgeryScene : public engine::Layer {
     std::string getDescription() const override { return "SurgeryScene"; }
     // Holds the pictures of the level being played (`whichLevel`) while the scene runs, so that
     // those it first shows mid-level were decoded during its story, not when they first draw.
+    // The story names the same list to decode it early; naming it here is how the level holds it.
     void onEnter() override;
 
     // --- state

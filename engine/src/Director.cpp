@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <iterator>
-#include <limits>
 
 #include "TouchDispatcher.h"
 #include "cairo/CairoRenderer.h"
@@ -262,14 +260,12 @@ void Director::step() {
     // time in the next frame.
     scheduler_.beginFrame();
     actions_.beginFrame();
-    // Moved out so call-backs may queue more (for the next frame); an empty vector, unlike a
-    // deque, costs no allocation in the usual frame that has none.
+    // Swapped out so call-backs may queue more (for the next frame); a frame that has none
+    // allocates nothing.
     std::vector<std::function<void()>> host;
     {
         std::lock_guard<std::mutex> lock(queueMutex_);
-        host.assign(std::make_move_iterator(hostQueue_.begin()),
-                    std::make_move_iterator(hostQueue_.end()));
-        hostQueue_.clear();
+        host.swap(hostQueue_);
     }
     for (auto& fn : host) fn();
     if (animating_) {

@@ -7,7 +7,6 @@
 #include <mutex>
 #include <numbers>
 #include <set>
-#include <unordered_map>
 
 #include "CairoTexture.h"
 #include "PathNames.h"
@@ -75,19 +74,6 @@ Color4F readColor(const Keys& keys, const std::string& prefix, float def) {
             readReal(keys, (prefix + "Alpha").c_str(), def)};
 }
 
-// A particle's distance from the emitter, bit for bit what Vec2::length gives. The C library
-// here finds a float hypotenuse in double and rounds it once, so that sum is written out and
-// spares a library call per particle and frame; elsewhere, and for what is not finite, the
-// call itself.
-float distanceFromOrigin(Vec2 v) {
-#if defined(__GLIBC__)
-    const double x = v.x, y = v.y;
-    const auto r = static_cast<float>(std::sqrt(x * x + y * y));
-    if (std::isfinite(r)) return r;
-#endif
-    return v.length();
-}
-
 float clamp01(float v) {
     return std::clamp(v, 0.0f, 1.0f);
 }
@@ -136,31 +122,6 @@ Texture* makeSoftDot() {
     return dot;
 }
 
-// A particle file read as a property list (a missing or bad one is logged, every time, and
-// gives null). Bursts create the same few files again and again, so each text's parse is kept:
-// keyed by name and text, a file changed on disk is read anew.
-std::shared_ptr<const PlistValue> parsedParticleFile(const std::string& file) {
-    FileUtils& files = FileUtils::instance();
-    if (!files.isFileExist(file)) {
-        errorLog("property list not found: %s", file.c_str());
-        return nullptr;
-    }
-    const std::string text = files.getStringFromFile(file);
-    std::string key = file;
-    key += '\0';
-    key += text;
-    static std::mutex mutex;
-    static std::unordered_map<std::string, std::shared_ptr<const PlistValue>> parsed;
-    std::lock_guard<std::mutex> lock(mutex);
-    auto it = parsed.find(key);
-    if (it != parsed.end()) return it->second;
-    std::optional<PlistValue> list = parsePropertyList(text, file);
-    if (!list) return nullptr;
-    auto kept = std::make_shared<const PlistValue>(std::move(*list));
-    parsed.emplace(std::move(key), kept);
-    return kept;
-}
-
 }  // namespace
 
 ParticleSystem::ParticleSystem() = default;
@@ -175,7 +136,7 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
 
 bool ParticleSystem::initWithFile(const std::string& plistFile) {
     file_ = plistFile;
-    std::shared_ptr<const PlistValue> list = parsedParticleFile(plistFile);
+    std::shared_ptr<const PlistValue> list = sharedPropertyList(plistFile);
     if (!list) {
         useBrokenLook();
         return false;
@@ -422,7 +383,7 @@ void ParticleSystem::addParticle(const AffineTransform& emitterToAnchorSpace) {
 void ParticleSystem::advance(Particle& p, float dt) const {
     if (mode_ == EmitterMode::Gravity) {
         Vec2 radial;
-        if (p.pos.x != 0 || p.pos.y != 0) radial = p.pos / distanceFromOrigin(p.pos);
+        if (p.pos.x != 0 || p.pos.y != 0) radial = p.pos / p.pos.length();
         Vec2 tangential{-radial.y, radial.x};
         Vec2 accel = radial * p.radialAccel + tangential * p.tangentialAccel + gravity_;
         p.dir += accel * dt;

@@ -3,8 +3,10 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <pugixml.hpp>
 #include <sstream>
+#include <unordered_map>
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -345,13 +347,46 @@ std::optional<PlistValue> parsePropertyList(const std::string& xml,
     return value;
 }
 
-std::optional<PlistValue> loadPropertyList(const std::string& fileName) {
+namespace {
+
+// The file's text, or null (logged) when there is no such file.
+std::optional<std::string> readPropertyListText(const std::string& fileName) {
     auto& files = FileUtils::instance();
     if (!files.isFileExist(fileName)) {
         errorLog("property list not found: %s", fileName.c_str());
         return std::nullopt;
     }
-    return parsePropertyList(files.getStringFromFile(fileName), fileName);
+    return files.getStringFromFile(fileName);
+}
+
+}  // namespace
+
+std::optional<PlistValue> loadPropertyList(const std::string& fileName) {
+    std::optional<std::string> text = readPropertyListText(fileName);
+    if (!text) return std::nullopt;
+    return parsePropertyList(*text, fileName);
+}
+
+std::shared_ptr<const PlistValue> sharedPropertyList(const std::string& fileName) {
+    std::optional<std::string> text = readPropertyListText(fileName);
+    if (!text) return nullptr;
+    struct Parsed {
+        std::string text;
+        std::shared_ptr<const PlistValue> value;
+    };
+    static std::mutex mutex;
+    static std::unordered_map<std::string, Parsed> parsed;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = parsed.find(fileName);
+    if (it != parsed.end() && it->second.text == *text) return it->second.value;
+    std::optional<PlistValue> list = parsePropertyList(*text, fileName);
+    if (!list) {
+        if (it != parsed.end()) parsed.erase(it);
+        return nullptr;
+    }
+    auto value = std::make_shared<const PlistValue>(std::move(*list));
+    parsed[fileName] = {std::move(*text), value};
+    return value;
 }
 
 std::string writePropertyList(const PlistValue& value) {

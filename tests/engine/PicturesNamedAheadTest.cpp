@@ -151,7 +151,7 @@ TEST_F(PicturesNamedAheadTest, ALargePictureIsSpreadOverFramesAndReadsAsOneDecod
     EXPECT_TRUE(decoded("big.png"));
     EXPECT_TRUE(decoded("a.png"));
     RefPtr<Texture> whole(Texture::createFromPNG(dir + "/big.png"));
-    EXPECT_EQ(testing_support::storedBytes(*named[0]), testing_support::storedBytes(*whole));
+    EXPECT_TRUE(testing_support::sameBytes(*named[0], *whole));
 }
 
 TEST_F(PicturesNamedAheadTest, APictureDrawnBeforeItsLastBandIsFinishedAtOnce) {
@@ -164,8 +164,7 @@ TEST_F(PicturesNamedAheadTest, APictureDrawnBeforeItsLastBandIsFinishedAtOnce) {
     Sprite* shown = Sprite::create("big.png");
     EXPECT_EQ(shown->getTexture(), named[0].get());
     RefPtr<Texture> whole(Texture::createFromPNG(dir + "/big.png"));
-    EXPECT_EQ(testing_support::storedBytes(*shown->getTexture()),
-              testing_support::storedBytes(*whole));
+    EXPECT_TRUE(testing_support::sameBytes(*shown->getTexture(), *whole));
     EXPECT_FALSE(cache.decodeAheadWithin(8)) << "nothing left for the frames to do";
 }
 

@@ -182,8 +182,10 @@ TEST_F(DecodeAheadScriptsTest, ALevelsPicturesAreNamedOnlyOnceTheMapIsGoneAndHel
         const int step = ++steps[moment];
         if (moment == "Level_Screen") {
             EXPECT_TRUE(step == 1 || cached("MS_bg.png")) << "the map names the menu's pictures";
+            EXPECT_TRUE(step == 1 || cached("Language_0.png")) << "and the language popup's";
         } else if (moment == "Level_Screen fade") {
-            EXPECT_TRUE(cached("imgStory_2.png")) << "named when the level was tapped";
+            EXPECT_TRUE(step > 1 || cache.textureForKey("imgStory_2.png")->pixels().isDecoded())
+                << "named when the level was tapped, 2 s before the story";
             EXPECT_FALSE(cached("Ph2_BG_ipad.png")) << "named while the map is still there";
         } else if (moment == "StoryView") {
             EXPECT_TRUE(step == 1 || cached("Ph2_BG_ipad.png")) << "named from the story";

@@ -155,7 +155,7 @@ class Director {
     std::chrono::steady_clock::time_point frameStart_;
     RefPtr<Texture> lastFrame_;
     std::mutex queueMutex_;
-    std::deque<std::function<void()>> hostQueue_;
+    std::vector<std::function<void()>> hostQueue_;
     std::deque<InputEvent> input_;
 };
 

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,6 +66,9 @@ std::optional<PlistValue> parsePropertyList(const std::string& xml,
                                             const std::string& nameForErrors);
 // Reads a content file through FileUtils.
 std::optional<PlistValue> loadPropertyList(const std::string& fileName);
+// The same, shared: a file read again with the same text gives the parse kept from before (a
+// file changed on disk is parsed anew; a missing or bad one is logged every time, and is null).
+std::shared_ptr<const PlistValue> sharedPropertyList(const std::string& fileName);
 // A complete XML property list with its header; a Null value is written as an empty dict.
 std::string writePropertyList(const PlistValue& value);
 

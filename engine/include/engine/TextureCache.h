@@ -7,7 +7,7 @@
 //   retain their textures. The next `addImage` of a dropped name loads the file again (its
 //   header at once, its pixels when first drawn).
 // - After every scene change the pictures no node holds any more are dropped, except those
-//   marked `keep` (what comes back often: the menu, the map, the fade's mask).
+//   marked `keep` (what comes back often: the map, the fade's mask).
 // - Decoding ahead never changes what a frame shows, nor what is logged: a picture named ahead
 //   that is missing or unreadable is skipped quietly and reported when the game asks for it.
 #pragma once
