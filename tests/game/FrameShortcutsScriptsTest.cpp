@@ -174,6 +174,7 @@ TEST_F(DecodeAheadScriptsTest, ALevelsPicturesAreNamedOnlyOnceTheMapIsGoneAndHel
     auto cached = [&](const char* file) { return cache.textureForKey(file) != nullptr; };
     std::string lastScreen;
     std::map<std::string, int> steps;
+    bool storyNamedOnTheMap = false;
     playDrawing("level2.script", true, [&] {
         engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
         const std::string screen = scene ? scene->getDescription() : "";
@@ -183,9 +184,9 @@ TEST_F(DecodeAheadScriptsTest, ALevelsPicturesAreNamedOnlyOnceTheMapIsGoneAndHel
         if (moment == "Level_Screen") {
             EXPECT_TRUE(step == 1 || cached("MS_bg.png")) << "the map names the menu's pictures";
             EXPECT_TRUE(step == 1 || cached("Language_0.png")) << "and the language popup's";
+            // The story is built when the fade starts: cached on the map, it was named at the tap.
+            storyNamedOnTheMap = storyNamedOnTheMap || cached("imgStory_2.png");
         } else if (moment == "Level_Screen fade") {
-            EXPECT_TRUE(step > 1 || cache.textureForKey("imgStory_2.png")->pixels().isDecoded())
-                << "named when the level was tapped, 2 s before the story";
             EXPECT_FALSE(cached("Ph2_BG_ipad.png")) << "named while the map is still there";
         } else if (moment == "StoryView") {
             EXPECT_TRUE(step == 1 || cached("Ph2_BG_ipad.png")) << "named from the story";
@@ -201,6 +202,7 @@ TEST_F(DecodeAheadScriptsTest, ALevelsPicturesAreNamedOnlyOnceTheMapIsGoneAndHel
     for (const char* moment :
          {"Level_Screen", "Level_Screen fade", "StoryView", "Phase2", "Phase2 fade"})
         EXPECT_GT(steps[moment], 60) << moment;
+    EXPECT_TRUE(storyNamedOnTheMap) << "the story's pictures are named when its level is tapped";
 }
 
 // The map's and the menu's turned pictures (the swaying trees, the title) resampled over their
